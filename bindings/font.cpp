@@ -1,0 +1,4 @@
+// Methods of this subsystem are registered here, in the order of the module index.
+#include "bindings.h"
+
+void register_font(Engine& cls) { (void)cls; }

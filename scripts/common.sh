@@ -1,0 +1,17 @@
+# Shared by the demo, test and benchmark scripts: the interpreter, the build folders and a
+# configure-and-build step. Source it; do not run it.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Debian's interpreter sees the python3-* packages (pytest, pybind11); override with PYTHON=...
+PYTHON="${PYTHON:-/usr/bin/python3}"
+JOBS="${JOBS:-$(nproc)}"
+
+# build_tree DIR [cmake args...]: configure (once) and build DIR.
+build_tree() {
+  local dir="$1"; shift
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ROOT" -B "$dir" -DPython_EXECUTABLE="$PYTHON" "${launcher[@]}" "$@" >"$dir.configure.log" 2>&1 ||
+    { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$JOBS" 2>&1 | grep -E 'error|warning|Error' | grep -v '^make' || true
+  cmake --build "$dir" -j "$JOBS" >/dev/null 2>&1 || { cmake --build "$dir" -j1 2>&1 | tail -40; return 1; }
+}

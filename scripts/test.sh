@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds Vandrel and runs every test: unit tests (ctest), the Python tests (pytest), the examples
+# headless, the real-window tests under Xvfb, the unit and Python tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the mixer tests under ThreadSanitizer, and a short run of each
+# fuzzer. Exits non-zero when anything fails.
+set -uo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$ROOT"
+bash scripts/install_deps.sh || exit 1
+mkdir -p build-logs
+
+failed=()
+step() {  # step NAME COMMAND...: run, remember a failure, keep going
+  local name="$1"; shift
+  echo "=== $name"
+  "$@" || { echo "*** FAILED: $name"; failed+=("$name"); }
+}
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+run_ctest() { (cd "$1" && ctest --output-on-failure -j "$JOBS" "${@:2}" | tail -n 15); return "${PIPESTATUS[0]}"; }
+run_pytest() {  # run_pytest BUILD_DIR TEST_DIR [extra env...]
+  local dir="$1" tests="$2"; shift 2
+  env PYTHONPATH="$ROOT/$dir" VANDREL_BUILD="$ROOT/$dir" "$@" "$PYTHON" -m pytest -q -p no:cacheprovider "$tests"
+}
+
+# 1. Release build: unit tests, Python tests, examples, real-window tests.
+step "build" build_tree build
+step "unit tests" run_ctest build
+step "python tests" run_pytest build tests/python
+step "examples" run_pytest build tests/examples
+if command -v xvfb-run >/dev/null 2>&1; then
+  step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
+fi
+
+# 2. AddressSanitizer + UndefinedBehaviorSanitizer. Python itself is not instrumented, so the
+# runtime is preloaded and leak checking (which would report the interpreter's own) is off.
+asan_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined -DVANDREL_BENCH=OFF
+step "asan unit tests" env "${asan_env[@]}" bash -c "$(declare -f run_ctest); run_ctest build-asan"
+preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
+step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_PRELOAD="$preload"
+
+# 3. ThreadSanitizer for the tests that run the mixer while its callback runs.
+step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_BENCH=OFF -DVANDREL_MODULE=OFF
+step "tsan tests" run_ctest build-tsan -L tsan --no-tests=ignore
+
+# 4. Fuzzers, a few seconds each, when clang can build them.
+if command -v clang++ >/dev/null 2>&1; then
+  step "fuzz build" env CC=clang CXX=clang++ bash -c "source scripts/common.sh; build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+  for fuzzer in build-fuzz/*_fuzz; do
+    [ -x "$fuzzer" ] || continue
+    corpus="tests/fuzz/corpus/$(basename "$fuzzer")"
+    mkdir -p "build-fuzz/corpus-$(basename "$fuzzer")"
+    step "fuzz $(basename "$fuzzer")" "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+      "build-fuzz/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) -print_final_stats=0 2>build-logs/$(basename "$fuzzer").log ||
+      true
+  done
+fi
+
+echo
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED steps: ${failed[*]}"
+  exit 1
+fi
+echo "All test steps passed."

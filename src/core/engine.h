@@ -1,0 +1,312 @@
+// The Vandrel engine: one class that owns the window, the framebuffer and the state of every
+// subsystem. Members are declared once, here, in a fixed order; each subsystem defines its member
+// functions in its own folder (src/core, src/draw, src/sprite, src/tilemap, src/audio, src/gui).
+//
+// Sections of this header:
+//   1. shared types (Color, PixelPtr, SpriteSlot, TilemapSlot, Sound, Channel, Rect)
+//   2. the Vandrel class: data members in declaration order
+//   3. member functions, one banner per subsystem
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+typedef struct _Mix_Music Mix_Music;
+
+// 0xAARRGGBB; in memory the bytes are B, G, R, A, which is SDL_PIXELFORMAT_ARGB8888.
+using Color = uint32_t;
+
+// Pixel blocks come from calloc so that huge zero-filled frames cost nothing until touched and a
+// failed allocation is an ordinary null result rather than an exception.
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+using PixelPtr = std::unique_ptr<Color[], FreeDeleter>;
+
+struct Rect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+struct SpriteSlot {
+    int32_t width = 0;               // pixels, 1..16384 while in use, 0 when free
+    int32_t height = 0;              // pixels, 1..16384 while in use, 0 when free
+    PixelPtr pixels;                 // width x height, row-major; null when free
+    Color color_key = 0xFFFF00FF;    // transparent colour for SPRITE_COLORKEY
+    bool in_use = false;             // the slot holds a live sprite
+};
+
+struct TilemapSlot {
+    int32_t cols = 0;                         // 1..4096 while in use
+    int32_t rows = 0;                         // 1..4096 while in use
+    int32_t tile_size = 0;                    // edge of a square tile in pixels
+    int32_t tileset_id = -1;                  // sprite id of the tileset, -1 while free
+    std::unique_ptr<int32_t[]> tiles;         // cols x rows tile ids, row-major
+    bool in_use = false;                      // the slot holds a live tilemap
+};
+
+struct Sound {
+    uint8_t* data = nullptr;          // sample bytes, owned by the Sound (malloc'd)
+    uint32_t length = 0;              // size of data in bytes
+    uint32_t rate = 0;                // frames per second
+    uint16_t channel_count = 0;       // samples per frame
+    uint16_t bits = 0;                // bits per sample
+    bool owned_by_channel = false;    // a tone: released with the channel that plays it
+
+    Sound() = default;
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound() { std::free(data); }
+};
+
+struct Channel {
+    int32_t id = 0;              // 1..32700
+    Sound* sound = nullptr;      // what it plays
+    int32_t volume = 1000;       // 0..1000
+    int32_t repeat = 1;          // plays still due including this one; <= 0 is endless
+    uint32_t position = 0;       // byte offset of the next frame to mix
+};
+
+class Vandrel {
+public:
+    Vandrel();
+    ~Vandrel();
+    Vandrel(const Vandrel&) = delete;
+    Vandrel& operator=(const Vandrel&) = delete;
+
+    // ---- Data members, in declaration order --------------------------------------------------
+
+    // Window and library state
+    SDL_Window* window = nullptr;          // null before open and after a failed open
+    SDL_Renderer* renderer = nullptr;      // renderer of window
+    SDL_Texture* texture = nullptr;        // streaming ARGB8888 texture, framebuffer size
+    bool closed = false;                   // the user asked to close the window
+    bool active = true;                    // focused and neither minimised nor hidden
+    bool show_fps_title = false;           // the title carries the measured FPS
+    bool cursor_visible = true;            // mouse cursor shown over the window
+    bool has_focus = true;                 // last focus state from window events
+    bool minimized = false;                // minimised or hidden
+    bool video_ready = false;              // we initialised SDL's timer and video subsystems
+    bool image_ready = false;              // SDL2_image has been used
+    bool ttf_ready = false;                // TTF_Init succeeded
+    bool mixer_ready = false;              // SDL2_mixer's output is open
+    bool music_audio_ready = false;        // SDL's audio subsystem was started for music
+    std::string title;                     // window title without the FPS suffix
+    int32_t width = 0, height = 0;                   // framebuffer size in pixels
+    int32_t window_width = 0, window_height = 0;     // client size of the window in pixels
+    Rect clip;                             // ClipRect: inside the frame, or all zero
+    bool resizable = false;                // the window was opened resizable
+    bool aspect_locked = false;            // letterbox instead of stretching
+    Color letterbox_color = 0xFF000000;    // bars around a letterboxed picture
+    Rect present_rect;                     // last letterbox destination rectangle
+    PixelPtr framebuffer;                  // width x height pixels, row 0 at the top
+    std::unique_ptr<int32_t[]> text_map_x; // 1024 entries: glyph column per output column
+    std::unique_ptr<int32_t[]> text_map_y; // 1024 entries: glyph row per output row
+
+    // Input
+    int32_t keys[512] = {};                // key codes down at the latest snapshot
+    int32_t prev_keys[512] = {};           // keys before the latest update
+    int32_t mouse_x = 0, mouse_y = 0;      // pointer in framebuffer pixels
+    int32_t mouse_buttons[3] = {};         // left, right, middle
+    int32_t prev_mouse_buttons[3] = {};    // mouse_buttons before the latest update
+    int32_t wheel_delta = 0;               // wheel movement of the latest update, 120 per notch
+
+    // Widget interaction
+    uint32_t active_widget_id = 0;         // widget owning the current left press, 0 for none
+    uint32_t focused_field_id = 0;         // text field with keyboard focus, 0 for none
+    int32_t caret_index = 0;               // caret byte position in the focused field
+
+    // Timing (performance-counter ticks unless noted)
+    int32_t frame_counter = 0;             // update calls since open
+    uint64_t start_ticks = 0;              // counter at open
+    uint64_t last_frame_ticks = 0;         // counter at the previous update
+    uint64_t fps_window_start = 0;         // start of the current FPS measuring window
+    uint64_t frame_deadline = 0;           // when the last paced frame was due
+    uint64_t ticks_per_second = 0;         // counter frequency, never 0 once opened
+    double delta_time = 0.0;               // seconds between the last two updates
+    double fps = 0.0;                      // frames per second over the last full window
+    double fps_frames = 0.0;               // updates counted in the current window
+
+    // Resource tables
+    std::vector<SpriteSlot> sprites;                              // sprite id -> slot
+    std::vector<TilemapSlot> tilemaps;                            // map id -> slot
+    std::vector<std::pair<std::string, TTF_Font*>> font_cache;    // "path#size" -> open font
+
+    // Software mixer
+    std::map<std::string, Sound*> sound_cache;   // file name -> converted sound (owned)
+    std::map<int32_t, Channel> channels;         // channel id -> playing voice
+    int64_t next_channel_id = 1;                 // where the search for a free id starts
+    bool audio_ready = false;                    // the mixer's device is open
+    std::atomic<int32_t> master_volume{1000};    // 0..1000, read by the callback without the lock
+    SDL_AudioDeviceID audio_device = 0;          // 0 when none
+    SDL_AudioSpec audio_spec{};                  // format the device was opened with
+    bool audio_subsystem_ready = false;          // we initialised SDL audio for the mixer
+    int32_t mix_buffer[4096] = {};               // accumulators of the audio callback
+
+    // Music
+    Mix_Music* music = nullptr;            // the loaded piece
+    bool music_playing = false;            // the last play_music started the current piece
+    int32_t music_formats = 0;             // decoder flags reported by Mix_Init
+
+    // Scenes
+    int32_t current_scene = 0, next_scene = 0;   // scene in force, scene requested
+    bool scene_pending = false;                  // a change waits for the next update
+    bool scene_changed = true;                   // the scene changed at the last update
+    int32_t previous_scene = 0;                  // scene before the last change
+
+    // ---- Core: window and lifecycle (src/core/window.cpp) ------------------------------------
+    int open(int width, int height, const char* title, bool center = false, bool resizable = false);
+    bool is_closed() const { return closed; }
+    int get_width() const { return width; }
+    int get_height() const { return height; }
+    bool is_active() const { return active; }
+    void set_title(const char* title);
+    void show_fps(bool show);
+    void win_resize(int width, int height);
+    void set_maximized(bool maximized);
+    void show_mouse(bool show);
+    void aspect_lock(bool lock, Color color = 0xFF000000);
+    void close_window();
+    void refresh_title();
+    void refresh_window_size();
+    void apply_title();
+
+    // ---- Core: frame loop and timing (src/core/frame.cpp) ------------------------------------
+    void update();
+    void wait_frame(int fps);
+    double get_delta_time() const { return delta_time; }
+    double get_fps() const { return fps; }
+    double get_time() const;
+
+    // ---- Core: input (src/core/input.cpp) ----------------------------------------------------
+    void snapshot_input();
+    bool is_key_down(int key) const;
+    bool is_key_pressed(int key) const;
+    bool is_key_released(int key) const;
+    int get_mouse_x() const { return mouse_x; }
+    int get_mouse_y() const { return mouse_y; }
+    bool is_mouse_down(int button) const;
+    bool is_mouse_pressed(int button) const;
+    bool is_mouse_released(int button) const;
+    int get_mouse_wheel_delta() const { return wheel_delta; }
+
+    // ---- Core: scenes and message boxes (src/core/scene.cpp) ---------------------------------
+    void set_scene(int scene);
+    int get_scene() const { return current_scene; }
+    bool is_scene_changed() const { return scene_changed; }
+    int get_previous_scene() const { return previous_scene; }
+    void scene_step();
+    int show_message(const char* text, const char* title = nullptr, int buttons = 0);
+
+    // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
+    void clear(Color color = 0xFF000000);
+    void set_pixel(int x, int y, Color color);
+    Color get_pixel(int x, int y) const;
+    void set_clip(int x, int y, int w, int h);
+    void clear_clip();
+    void get_clip(int* x, int* y, int* w, int* h) const;
+    int get_clip_x() const { return clip.x; }
+    int get_clip_y() const { return clip.y; }
+    int get_clip_w() const { return clip.w; }
+    int get_clip_h() const { return clip.h; }
+    void screenshot(const char* filename);
+    void blend_pixel(int x, int y, Color color);
+
+    // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
+    void fill_span(int x1, int x2, int y, Color color);
+    void draw_line(int x1, int y1, int x2, int y2, Color color);
+    void draw_rect(int x, int y, int w, int h, Color color);
+    void fill_rect(int x, int y, int w, int h, Color color);
+    void draw_circle(int cx, int cy, int r, Color color);
+    void fill_circle(int cx, int cy, int r, Color color);
+    void draw_ellipse(int cx, int cy, int rx, int ry, Color color);
+    void fill_ellipse(int cx, int cy, int rx, int ry, Color color);
+    void draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
+    void fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
+
+    // ---- Drawing: bitmap font (src/draw) -----------------------------------------------------
+    void draw_text(int x, int y, const char* text, Color color);
+    void draw_number(int x, int y, int number, Color color);
+    void draw_text_scale(int x, int y, const char* text, Color color, int w, int h);
+    void draw_printf(int x, int y, Color color, const char* text);
+    void draw_printf_scale(int x, int y, Color color, int w, int h, const char* text);
+
+    // ---- Drawing: TrueType text (src/draw) ---------------------------------------------------
+    void draw_text_font(int x, int y, const char* text, Color color, const char* font_name, int font_size);
+    int get_text_width_font(const char* text, const char* font_name, int font_size);
+    int get_text_height_font(const char* text, const char* font_name, int font_size);
+    void draw_printf_font(int x, int y, Color color, const char* font_name, int font_size, const char* text);
+
+    // ---- Sprites (src/sprite) ----------------------------------------------------------------
+    int create_sprite(int width, int height);
+    int load_sprite(const char* filename);
+    int load_sprite_bmp(const char* filename);
+    void free_sprite(int id);
+    void draw_sprite(int id, int x, int y);
+    void draw_sprite_ex(int id, int x, int y, int flags);
+    void draw_sprite_region(int id, int x, int y, int sx, int sy, int sw, int sh);
+    void draw_sprite_region_ex(int id, int x, int y, int sx, int sy, int sw, int sh, int flags = 0);
+    void draw_sprite_scaled(int id, int x, int y, int w, int h, int flags = 0);
+    void draw_sprite_rotated(int id, int cx, int cy, double angle_deg, int flags = 0);
+    void draw_sprite_frame(int id, int x, int y, int frame_w, int frame_h, int frame_index, int flags = 0);
+    void draw_sprite_frame_scaled(int id, int x, int y, int frame_w, int frame_h, int frame_index, int w,
+                                  int h, int flags = 0);
+    void draw_sprite_frame_rotated(int id, int cx, int cy, int frame_w, int frame_h, int frame_index,
+                                   double angle_deg, int flags = 0);
+    void set_sprite_pixel(int id, int x, int y, Color color);
+    Color get_sprite_pixel(int id, int x, int y) const;
+    int get_sprite_width(int id) const;
+    int get_sprite_height(int id) const;
+    void set_sprite_color_key(int id, Color color);
+    Color get_sprite_color_key(int id) const;
+
+    // ---- Tilemaps and grid (src/tilemap) -----------------------------------------------------
+    int create_tilemap(int cols, int rows, int tile_size, int tileset_id);
+    bool save_tilemap(const char* filename, int map_id);
+    int load_tilemap(const char* filename, int tileset_id);
+    void free_tilemap(int map_id);
+    void set_tile(int map_id, int col, int row, int tile_id);
+    int get_tile(int map_id, int col, int row) const;
+    int get_tilemap_cols(int map_id) const;
+    int get_tilemap_rows(int map_id) const;
+    int get_tile_size(int map_id) const;
+    int world_to_tile_col(int map_id, int x) const;
+    int world_to_tile_row(int map_id, int y) const;
+    int get_tile_at_pixel(int map_id, int x, int y) const;
+    void fill_tile_rect(int map_id, int col, int row, int cols, int rows, int tile_id);
+    void clear_tilemap(int map_id, int tile_id = -1);
+    void draw_tilemap(int map_id, int x, int y, int flags = 0);
+    void draw_grid(int x, int y, int rows, int cols, int cell_size, Color color);
+    void fill_cell(int grid_x, int grid_y, int row, int col, int cell_size, Color color);
+
+    // ---- Audio: device and mixer (src/audio) -------------------------------------------------
+    bool open_audio_device();
+    int start_channel(Sound* sound, int repeat, int volume);
+    void end_channel_locked(int32_t id);
+    void mix_audio(uint8_t* stream, int len);
+    int stop_wav(int channel);
+    int is_playing(int channel);
+    int set_volume(int channel, int volume);
+    void stop_all();
+    int set_master_volume(int volume);
+    int get_master_volume() const { return master_volume.load(std::memory_order_relaxed); }
+
+    // ---- Audio: tones and WAV (src/audio) ----------------------------------------------------
+    int play_beep(int frequency, int duration, int repeat = 1, int volume = 1000);
+    int play_wav(const char* filename, int repeat = 1, int volume = 1000);
+
+    // ---- Audio: music (src/audio) ------------------------------------------------------------
+    bool play_music(const char* filename, bool loop = true);
+    void stop_music();
+    bool is_music_playing();
+
+    // ---- GUI widgets (src/gui) ---------------------------------------------------------------
+};

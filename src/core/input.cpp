@@ -1,0 +1,87 @@
+// Keyboard and mouse snapshots, and the queries scripts and widgets make of them.
+#include "input.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine.h"
+#include "present.h"
+
+// Key code of each SDL scancode from 4 to 229 (index = scancode - 4), -1 where the scancode has no
+// code. Only these physical keys are ever reported.
+const int8_t kScancodeToKey[kScancodeTableSize] = {
+    // 4..29: A..Z
+    65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
+    89, 90,
+    // 30..39: 1..9, 0
+    49, 50, 51, 52, 53, 54, 55, 56, 57, 48,
+    // 40 Return, 41 Escape, 42 Backspace, 43 Tab, 44 Space
+    13, 27, 8, 9, 32,
+    // 45..57: punctuation and Caps Lock
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    // 58..69: F1..F12
+    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,
+    // 70..78: Print Screen .. Page Down
+    -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    // 79 Right, 80 Left, 81 Down, 82 Up
+    39, 37, 40, 38,
+    // 83 Num Lock, 84 keypad /, 85 keypad *, 86 keypad -, 87 keypad +, 88 keypad Enter
+    -1, -1, -1, 109, 110, 13,
+    // 89..223: keypad digits and everything else up to the modifiers
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    // 224 left Ctrl, 225 left Shift, 226 left Alt, 227 left GUI, 228 right Ctrl, 229 right Shift
+    17, 16, -1, -1, 17, 16,
+};
+
+void Vandrel::snapshot_input() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::fill(std::begin(keys), std::end(keys), 0);
+    for (int scancode = kFirstScancode; scancode < kFirstScancode + kScancodeTableSize; ++scancode) {
+        const int code = kScancodeToKey[scancode - kFirstScancode];
+        if (code >= 0 && state && scancode < count && state[scancode]) keys[code] = 1;
+    }
+
+    int mx = 0, my = 0;
+    const Uint32 mask = SDL_GetMouseState(&mx, &my);
+    map_window_to_framebuffer(mx, my, width, height, window_width, window_height, aspect_locked,
+                              &mouse_x, &mouse_y);
+    mouse_buttons[0] = (mask & SDL_BUTTON_LMASK) ? 1 : 0;
+    mouse_buttons[1] = (mask & SDL_BUTTON_RMASK) ? 1 : 0;
+    mouse_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
+}
+
+bool Vandrel::is_key_down(int key) const { return keys[key & 511] != 0; }
+
+bool Vandrel::is_key_pressed(int key) const {
+    const int k = key & 511;
+    return keys[k] && !prev_keys[k];
+}
+
+bool Vandrel::is_key_released(int key) const {
+    const int k = key & 511;
+    return !keys[k] && prev_keys[k];
+}
+
+namespace {
+
+bool valid_button(int button) { return button >= 0 && button <= 2; }
+
+}  // namespace
+
+bool Vandrel::is_mouse_down(int button) const {
+    return valid_button(button) && mouse_buttons[button];
+}
+
+bool Vandrel::is_mouse_pressed(int button) const {
+    return valid_button(button) && mouse_buttons[button] && !prev_mouse_buttons[button];
+}
+
+bool Vandrel::is_mouse_released(int button) const {
+    return valid_button(button) && !mouse_buttons[button] && prev_mouse_buttons[button];
+}

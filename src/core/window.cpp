@@ -1,0 +1,255 @@
+// Engine construction and destruction, open, and the window-level operations.
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+#include "engine.h"
+
+namespace {
+
+// Only the first engine of a process seeds rand(), so a script that makes a second engine does not
+// restart its random sequence.
+std::atomic<bool> random_seeded{false};
+
+bool sdl_video_initialised() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+}  // namespace
+
+Vandrel::Vandrel() {
+    if (!random_seeded.exchange(true)) std::srand(unsigned(std::time(nullptr)));
+}
+
+Vandrel::~Vandrel() {
+    // Music first, then the mixer's device: once the device is closed no callback can touch the
+    // voices and sounds freed below.
+    if (mixer_ready) {
+        Mix_HaltMusic();
+        if (music) Mix_FreeMusic(music);
+        music = nullptr;
+    }
+    music_playing = false;
+    if (audio_device != 0) {
+        SDL_CloseAudioDevice(audio_device);
+        audio_device = 0;
+    }
+    audio_ready = false;
+    for (auto& entry : channels) {
+        if (entry.second.sound && entry.second.sound->owned_by_channel) delete entry.second.sound;
+    }
+    channels.clear();
+    for (auto& entry : sound_cache) delete entry.second;
+    sound_cache.clear();
+
+    if (video_ready || sdl_video_initialised()) SDL_ShowCursor(1);
+
+    for (auto& entry : font_cache) TTF_CloseFont(entry.second);
+    font_cache.clear();
+
+    for (auto& slot : sprites) {
+        slot.pixels.reset();
+        slot.in_use = false;
+    }
+    for (auto& slot : tilemaps) {
+        slot.tiles.reset();
+        slot.in_use = false;
+    }
+
+    close_window();
+    text_map_x.reset();
+    text_map_y.reset();
+
+    if (image_ready) {
+        IMG_Quit();
+        image_ready = false;
+    }
+    if (ttf_ready) {
+        TTF_Quit();
+        ttf_ready = false;
+    }
+    if (mixer_ready) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        mixer_ready = false;
+        music_formats = 0;
+    }
+    if (music_audio_ready) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        music_audio_ready = false;
+    }
+    // The mixer's own start of the audio subsystem is undone too, so an engine leaves SDL as it
+    // found it.
+    if (audio_subsystem_ready) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audio_subsystem_ready = false;
+    }
+    if (video_ready) {
+        SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+        video_ready = false;
+    }
+}
+
+int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_resizable) {
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return -9;
+    if (!video_ready) {
+        SDL_SetMainReady();
+        if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) return -1;
+        video_ready = true;
+    }
+
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    framebuffer.reset();
+
+    resizable = want_resizable;
+    clip = Rect{};
+    present_rect = Rect{};
+    width = w;
+    height = h;
+    window_width = w;
+    window_height = h;
+    title = new_title ? new_title : "";
+    closed = false;
+    active = true;
+    has_focus = true;
+    minimized = false;
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    int pos = center ? int(SDL_WINDOWPOS_CENTERED) : int(SDL_WINDOWPOS_UNDEFINED);
+    Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+    window = SDL_CreateWindow(title.c_str(), pos, pos, w, h, flags);
+    if (!window) {
+        close_window();
+        return -2;
+    }
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        close_window();
+        return -3;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture) {
+        close_window();
+        return -4;
+    }
+    framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * size_t(h), sizeof(Color))));
+    if (!framebuffer) {
+        close_window();
+        return -5;
+    }
+
+    std::fill(std::begin(keys), std::end(keys), 0);
+    std::fill(std::begin(prev_keys), std::end(prev_keys), 0);
+    std::fill(std::begin(mouse_buttons), std::end(mouse_buttons), 0);
+    std::fill(std::begin(prev_mouse_buttons), std::end(prev_mouse_buttons), 0);
+    wheel_delta = 0;
+    active_widget_id = 0;
+    focused_field_id = 0;
+    caret_index = 0;
+    frame_counter = 0;
+
+    clip = Rect{0, 0, w, h};
+    refresh_window_size();
+
+    ticks_per_second = SDL_GetPerformanceFrequency();
+    if (ticks_per_second == 0) ticks_per_second = 1;
+    uint64_t now = SDL_GetPerformanceCounter();
+    start_ticks = last_frame_ticks = fps_window_start = frame_deadline = now;
+    fps_frames = 0.0;
+    delta_time = 0.0;
+    fps = 0.0;
+
+    snapshot_input();
+    SDL_ShowCursor(cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+    apply_title();
+    return 0;
+}
+
+void Vandrel::close_window() {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    framebuffer.reset();
+    resizable = false;
+    width = height = 0;
+    window_width = window_height = 0;
+    clip = Rect{};
+    present_rect = Rect{};
+}
+
+void Vandrel::refresh_title() {
+    if (!window) return;
+    // snprintf cuts at 511 bytes, possibly inside a UTF-8 character; SDL copes with that.
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%s (FPS: %.1f)", title.c_str(), fps);
+    SDL_SetWindowTitle(window, buffer);
+}
+
+void Vandrel::refresh_window_size() {
+    if (window) {
+        SDL_GetWindowSize(window, &window_width, &window_height);
+    } else {
+        window_width = 0;
+        window_height = 0;
+    }
+}
+
+void Vandrel::apply_title() {
+    if (!window) return;
+    if (show_fps_title) {
+        refresh_title();
+    } else {
+        SDL_SetWindowTitle(window, title.c_str());
+    }
+}
+
+void Vandrel::set_title(const char* new_title) {
+    title = new_title ? new_title : "";
+    apply_title();
+}
+
+void Vandrel::show_fps(bool show) {
+    show_fps_title = show;
+    apply_title();
+}
+
+void Vandrel::win_resize(int w, int h) {
+    if (!window || w <= 0 || h <= 0) return;
+    if (resizable && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window);
+    SDL_SetWindowSize(window, w, h);
+    refresh_window_size();
+}
+
+void Vandrel::set_maximized(bool maximized) {
+    if (!window || !resizable) return;
+    if (maximized) {
+        SDL_MaximizeWindow(window);
+    } else {
+        SDL_RestoreWindow(window);
+    }
+    refresh_window_size();
+}
+
+void Vandrel::show_mouse(bool show) {
+    cursor_visible = show;
+    if (video_ready || sdl_video_initialised()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Vandrel::aspect_lock(bool lock, Color color) {
+    aspect_locked = lock;
+    letterbox_color = color;
+}

@@ -1,0 +1,26 @@
+"""Shared fixtures: the module, and a fresh engine with a small window under the dummy driver."""
+import os
+
+os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
+os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+
+import pytest
+
+import _pyselvane as vd
+
+
+@pytest.fixture
+def v():
+    """An engine without a window."""
+    engine = vd.Vandrel()
+    yield engine
+    del engine
+
+
+@pytest.fixture
+def win():
+    """An engine with an open 64 x 48 window (framebuffer all zero)."""
+    engine = vd.Vandrel()
+    assert engine.open(64, 48, "test") == 0
+    yield engine
+    del engine
