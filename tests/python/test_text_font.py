@@ -44,8 +44,10 @@ def test_named_groups_and_paths(v):
     text = "iiiWWW"
     mono = v.get_text_width_font(text, "Courier New", 20)
     assert mono == v.get_text_width_font(text, "monospace", 20) == v.get_text_width_font(text, MONO, 20)
-    assert v.get_text_width_font("iii", "Courier New", 20) == v.get_text_width_font("WWW", "Courier New", 20)
-    assert v.get_text_width_font("iii", "Arial", 20) < v.get_text_width_font("WWW", "Arial", 20)
+    # Equal advances in the monospace font (the last glyph's overhang may add a pixel).
+    narrow, wide = "i" * 10, "W" * 10
+    assert abs(v.get_text_width_font(narrow, "Courier New", 20) - v.get_text_width_font(wide, "Courier New", 20)) <= 2
+    assert v.get_text_width_font(narrow, "Arial", 20) * 2 < v.get_text_width_font(wide, "Arial", 20)
     assert v.get_text_width_font(text, "Times New Roman", 20) == v.get_text_width_font(text, SERIF, 20)
     assert v.get_text_width_font(text, "Times New Roman", 20) != v.get_text_width_font(text, "Arial", 20)
 
@@ -79,6 +81,7 @@ def test_measures_zero(v, call):
 
 @needs_dejavu
 def test_overloads_by_argument_count_and_keywords(win):
+    win.clear(BLACK)
     win.draw_text_font(2, 2, "Ag", WHITE, 20)
     five = frame(win)
     win.clear(BLACK)
