@@ -199,3 +199,28 @@ def test_relative_path_uses_working_directory(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     assert vd.save_int("rel.sav", "k", 1)
     assert (tmp_path / "rel.sav").read_bytes() == b"VANDREL_SAVE\nk=1\n"
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_garbage_files_only_raise_unicode_errors(sav, seed):
+    """Hand-edited files of any bytes: numbers and lookups never raise; strings raise only
+    UnicodeDecodeError, and only when the stored bytes are not UTF-8."""
+    import random as pyrandom
+    rng = pyrandom.Random(seed)
+    lines = [b"VANDREL_SAVE"]
+    for i in range(40):
+        junk = bytes(rng.randrange(256) for _ in range(rng.randrange(0, 3000 if i % 9 == 0 else 40)))
+        lines.append(b"k%d=" % i + junk.replace(b"\n", b"") if i % 2 else junk)
+    with open(sav, "wb") as f:
+        f.write(b"\n".join(lines))
+    for i in range(40):
+        key = "k%d" % i
+        vd.load_int(sav, key, 1)
+        vd.load_float(sav, key, 1.0)
+        vd.has_save_key(sav, key)
+        try:
+            vd.load_string(sav, key)
+        except UnicodeDecodeError:
+            pass
+    assert vd.save_int(sav, "fresh", 1)
+    assert vd.load_int(sav, "fresh") == 1
