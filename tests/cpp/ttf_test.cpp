@@ -86,7 +86,9 @@ TEST(ResolveFontName, AliasGroupsThenFallback) {
         {"Microsoft YaHei", join({kCjkGroup, kFallback})},
         {"Noto Sans CJK SC", join({kCjkGroup, kFallback})},
         {"Comic Sans", kFallback},
-        {"ari\xC3\xA9" "al", join({kSansGroup, kFallback})},  // non-ASCII bytes are dropped
+        {"ari\xC3\xA9"
+         "al",
+         join({kSansGroup, kFallback})},  // non-ASCII bytes are dropped
         {"", kFallback},
         {nullptr, kFallback},
     };
