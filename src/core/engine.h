@@ -244,6 +244,8 @@ public:
     int get_text_width_font(const char* text, const char* font_name, int font_size);
     int get_text_height_font(const char* text, const char* font_name, int font_size);
     void draw_printf_font(int x, int y, Color color, const char* font_name, int font_size, const char* text);
+    TTF_Font* get_font(const char* font_name, int font_size);              // cached; null on failure
+    void blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y);   // ARGB8888, clipped, blended
 
     // ---- Sprites (src/sprite) ----------------------------------------------------------------
     int create_sprite(int width, int height);
