@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/wav.h"
 #include "engine.h"
 
@@ -26,15 +30,39 @@ int clamp_volume(int volume) {
     return std::min(std::max(volume, 0), 1000);
 }
 
-// Adds one voice to the accumulators. Kept free of branches so the compiler vectorises it: one
-// float multiply per sample, truncated toward zero.
+// Adds one voice to the accumulators: each sample times the single-precision gain, truncated
+// toward zero. The SSE2 path (always present on x86-64) does eight samples a step with the same
+// float multiply and truncation, so it equals the scalar rule bit for bit.
 void add_voice(int32_t* acc, const int16_t* src, size_t count, float gain) {
-    for (size_t k = 0; k < count; ++k) acc[k] += int32_t(float(src[k]) * gain);
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        __m128i* a = reinterpret_cast<__m128i*>(acc + k);
+        _mm_storeu_si128(
+            a, _mm_add_epi32(_mm_loadu_si128(a), _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lo), g))));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1),
+                                              _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(hi), g))));
+    }
+#endif
+    for (; k < count; ++k) acc[k] += int32_t(float(src[k]) * gain);
 }
 
-// Saturates the summed block to 16 bits, once per output sample after every voice was added.
+// Saturates the summed block to 16 bits, once per output sample after every voice was added
+// (packs with signed saturation are exactly that clamp).
 void write_clamped(const int32_t* acc, int16_t* out, size_t count) {
-    for (size_t k = 0; k < count; ++k) out[k] = int16_t(std::min(std::max(acc[k], -32768), 32767));
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; k < count; ++k) out[k] = int16_t(std::min(std::max(acc[k], -32768), 32767));
 }
 
 }  // namespace

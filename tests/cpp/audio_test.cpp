@@ -93,15 +93,17 @@ TEST_P(CallbackGain, EachSampleIsTruncatedProductOfSingleGain) {
     const GainCase c = GetParam();
     Vandrel engine;
     Sounds sounds;
-    std::vector<int16_t> ramp(2048 * 2);
+    // 2045 frames: the vector path and its scalar tail both run, and the block ends in silence.
+    std::vector<int16_t> ramp(2045 * 2);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(int(i * 37 % 65536) - 32768);
     Sound* sound = sounds.add(make_sound(ramp));
     engine.set_master_volume(c.master);
-    ASSERT_EQ(engine.start_channel(sound, 0, c.volume), 1);
+    ASSERT_EQ(engine.start_channel(sound, 1, c.volume), 1);
     std::vector<int16_t> out = mix(engine, 4096);
     const float gain = (float(c.volume) / 1000.0f) * (float(c.master) / 1000.0f);
     for (size_t i = 0; i < out.size(); ++i) {
-        ASSERT_EQ(out[i], int16_t(int32_t(float(ramp[i]) * gain))) << "sample " << i;
+        const int16_t expected = i < ramp.size() ? int16_t(int32_t(float(ramp[i]) * gain)) : 0;
+        ASSERT_EQ(out[i], expected) << "sample " << i;
     }
 }
 
