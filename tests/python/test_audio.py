@@ -238,7 +238,7 @@ def test_eight_bit_22050_mono_is_resampled_linearly_to_44100_stereo(tmp_path):
     decoded = [(b - 128) * 256 for b in raw]
     expected = resample(decoded, 22050)
     assert len(expected) == 6000
-    # The spec'd example: even frames are the input frames, odd frames halfway, the last repeats.
+    # Halving the rate: even frames are the input frames, odd frames halfway, the last repeats.
     assert expected[0::2] == decoded
     assert expected[1] == int((decoded[0] + decoded[1]) / 2)
     assert expected[-1] == decoded[-1]
