@@ -24,15 +24,44 @@ bool counting = false;
 long allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+namespace {
+void* counted_alloc(std::size_t size) noexcept {
     if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+// Every form is replaced so that allocation and release always meet in malloc/free.
+void* operator new(std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
     throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_alloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_alloc(size);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
@@ -67,7 +96,8 @@ std::vector<int16_t> mix(Vandrel& engine, size_t samples) {
     return out;
 }
 
-// Owns the Sounds a test hands to an engine's channels without the engine's cache.
+// Owns the Sounds a test hands to an engine's channels without the engine's cache; declared
+// before the engine so it outlives it.
 struct Sounds {
     std::vector<Sound*> list;
     Sound* add(Sound* s) {
@@ -91,8 +121,8 @@ class CallbackGain : public ::testing::TestWithParam<GainCase> {};
 
 TEST_P(CallbackGain, EachSampleIsTruncatedProductOfSingleGain) {
     const GainCase c = GetParam();
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     // 2045 frames: the vector path and its scalar tail both run, and the block ends in silence.
     std::vector<int16_t> ramp(2045 * 2);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(int(i * 37 % 65536) - 32768);
@@ -112,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CallbackGain,
                                            GainCase{1, 1000}, GainCase{0, 1000}, GainCase{1000, 0}));
 
 TEST(Callback, SumSaturatesOnceAfterAllVoices) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     // +32767 + 32767 clips high and -32768 - 32768 clips low; +30000 + 30000 - 30000 shows that
     // only the finished sum is clamped, not the running one.
     Sound* a = sounds.add(make_sound(constant(2048, 32767, -32768)));
@@ -144,8 +174,8 @@ TEST(Callback, EmptyMapWritesSilence) {
 }
 
 TEST(Callback, VoiceEndingInsideBlockRestartsNextBlockAndRepeatsCount) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     Sound* sound = sounds.add(make_sound(constant(3000, 1000, -1000)));
     const int id = engine.start_channel(sound, 2, 1000);
     // First callback, two blocks of 2048 frames: frames 0..2047 of the sound, then 2048..2999,
@@ -165,8 +195,8 @@ TEST(Callback, VoiceEndingInsideBlockRestartsNextBlockAndRepeatsCount) {
 }
 
 TEST(Callback, EndlessVoiceLoopsUntilEnded) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     Sound* sound = sounds.add(make_sound(constant(100, 7, 7)));
     const int id = engine.start_channel(sound, 0, 1000);
     for (int i = 0; i < 50; ++i) {
@@ -182,8 +212,8 @@ TEST(Callback, EndlessVoiceLoopsUntilEnded) {
 }
 
 TEST(Callback, OwnedSoundGoesWithItsChannelCachedSoundStays) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     Sound* cached = sounds.add(make_sound(constant(10, 5, 5)));
     Sound* tone = make_sound(constant(10, 3, 3), true);  // released by the channel
     engine.start_channel(cached, 1, 1000);
@@ -198,8 +228,8 @@ TEST(Callback, OwnedSoundGoesWithItsChannelCachedSoundStays) {
 }
 
 TEST(Callback, MixesWithoutAllocating) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     for (int i = 0; i < 32; ++i)
         engine.start_channel(sounds.add(make_sound(constant(1500, 100, 100))), 0, 500);
     std::vector<int16_t> out(4096 * 3);
@@ -215,8 +245,8 @@ TEST(Callback, MixesWithoutAllocating) {
 // ---- Channel ids and controls without a device -----------------------------------------------
 
 TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
     for (int i = 1; i <= 32; ++i) ASSERT_EQ(engine.start_channel(sound, 0, 1000), i);
     EXPECT_EQ(engine.start_channel(sound, 0, 1000), -4);
@@ -234,8 +264,8 @@ TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
 }
 
 TEST(Channels, VolumeIsClampedOnStart) {
-    Vandrel engine;
     Sounds sounds;
+    Vandrel engine;
     Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
     engine.start_channel(sound, 1, 1500);
     engine.start_channel(sound, 1, -20);

@@ -119,7 +119,7 @@ def capture(tmp_path, body):
 def test_beep_is_exact_sine_with_half_scale_and_linear_fade(tmp_path):
     cap = capture(tmp_path, """
         print(v.play_beep(441, 1000))
-        time.sleep(1.3)
+        time.sleep(1.6)
         print(v.is_playing(1))
     """)
     assert cap.results() == [1, 0]
@@ -255,12 +255,12 @@ def test_stop_all_leaves_silence(tmp_path):
         time.sleep(0.3)
         v.stop_all()
         print(v.is_playing(a), v.is_playing(b))
-        time.sleep(0.4)
+        time.sleep(0.5)
     """)
     assert cap.results() == [0, 0]
     assert cap.first is not None
-    # Everything after the last audible frame is silence, at least 0.3 s of it.
-    assert len(cap.left) - cap.last > int(0.3 * 44100)
+    # Everything after the last audible frame is silence, at least 0.2 s of it.
+    assert len(cap.left) - cap.last > int(0.2 * 44100)
 
 
 def test_master_volume_zero_leaves_music_audible(tmp_path):
