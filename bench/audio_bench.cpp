@@ -83,6 +83,18 @@ void BM_Mix32Endless(benchmark::State& state) {
     engine.set_master_volume(900);
     std::vector<int16_t> out(kFrames * 2);
 
+    // The hook must see a deliberate allocation, or a count of 0 would prove nothing.
+    g_allocations = 0;
+    g_counting = true;
+    void* probe = std::malloc(16);
+    benchmark::DoNotOptimize(probe);
+    std::free(probe);
+    g_counting = false;
+    if (g_allocations.load() != 1) {
+        state.SkipWithError("the allocation hook is not in place");
+        return;
+    }
+
     g_allocations = 0;
     g_counting = true;
     for (auto _ : state) {
