@@ -293,9 +293,13 @@ public:
     void fill_cell(int grid_x, int grid_y, int row, int col, int cell_size, Color color);
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
+    // Starts SDL audio if nobody has and opens the 44100 Hz S16 stereo device, unpaused.
     bool open_audio_device();
+    // Takes the device lock; answers the new channel id or -4 with 32 channels busy.
     int start_channel(Sound* sound, int repeat, int volume);
+    // Device lock held by the caller. Releases the channel's sound only if the channel owns it.
     void end_channel_locked(int32_t id);
+    // The device callback (SDL holds the lock); tests call it directly on a hand-made map.
     void mix_audio(uint8_t* stream, int len);
     int stop_wav(int channel);
     int is_playing(int channel);
