@@ -14,7 +14,9 @@ namespace {
 constexpr int32_t kMaxSpriteSide = 16384;
 constexpr Color kDefaultColorKey = 0xFFFF00FF;
 
-bool side_ok(int64_t n) { return n >= 1 && n <= kMaxSpriteSide; }
+bool side_ok(int64_t n) {
+    return n >= 1 && n <= kMaxSpriteSide;
+}
 
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -22,8 +24,12 @@ uint32_t be32(const uint8_t* p) {
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // Reads up to n bytes at offset; answers how many arrived.
 size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
@@ -71,7 +77,7 @@ bool jpeg_declared_size(SDL_RWops* rw, int64_t* w, int64_t* h) {
 bool declared_size_acceptable(const char* filename) {
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (!rw) return true;  // the decoder reports the failure itself
-    uint8_t h[32] = {};
+    uint8_t h[64] = {};
     size_t got = read_at(rw, 0, h, sizeof h);
     Sint64 file_size = SDL_RWsize(rw);
     bool ok = true;
@@ -176,8 +182,8 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     const auto* src = static_cast<const uint8_t*>(converted->pixels);
     for (int32_t y = 0; y < slot.height; ++y) {
         // The surface pitch may include padding beyond width x 4 bytes.
-        std::memcpy(slot.pixels.get() + size_t(y) * size_t(slot.width), src + size_t(y) * size_t(converted->pitch),
-                    row_bytes);
+        std::memcpy(slot.pixels.get() + size_t(y) * size_t(slot.width),
+                    src + size_t(y) * size_t(converted->pitch), row_bytes);
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
