@@ -207,22 +207,24 @@ public:
     int show_message(const char* text, const char* title = nullptr, int buttons = 0);
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
-    void clear(Color color = 0xFF000000);
+    // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is
+    // a no-op without a framebuffer.
+    void clear(Color color = 0xFF000000);   // fills the clip rectangle, unblended, alpha included
     void set_pixel(int x, int y, Color color);
-    Color get_pixel(int x, int y) const;
-    void set_clip(int x, int y, int w, int h);
+    Color get_pixel(int x, int y) const;    // ignores the clip; 0 outside the frame
+    void set_clip(int x, int y, int w, int h);  // cut to the frame; no overlap gives (0, 0, 0, 0)
     void clear_clip();
     void get_clip(int* x, int* y, int* w, int* h) const;
     int get_clip_x() const { return clip.x; }
     int get_clip_y() const { return clip.y; }
     int get_clip_w() const { return clip.w; }
     int get_clip_h() const { return clip.h; }
-    void screenshot(const char* filename);
-    void blend_pixel(int x, int y, Color color);
+    void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
+    void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
-    void fill_span(int x1, int x2, int y, Color color);
-    void draw_line(int x1, int y1, int x2, int y2, Color color);
+    void fill_span(int x1, int x2, int y, Color color);  // both ends included, in either order
+    void draw_line(int x1, int y1, int x2, int y2, Color color);  // both ends included
     void draw_rect(int x, int y, int w, int h, Color color);
     void fill_rect(int x, int y, int w, int h, Color color);
     void draw_circle(int cx, int cy, int r, Color color);
@@ -233,6 +235,7 @@ public:
     void fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
 
     // ---- Drawing: bitmap font (src/draw) -----------------------------------------------------
+    // 8 x 8 cells, 8 pixels per printable byte, 10 per line; other bytes are skipped.
     void draw_text(int x, int y, const char* text, Color color);
     void draw_number(int x, int y, int number, Color color);
     void draw_text_scale(int x, int y, const char* text, Color color, int w, int h);
