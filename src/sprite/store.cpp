@@ -72,8 +72,9 @@ bool jpeg_declared_size(SDL_RWops* rw, int64_t* w, int64_t* h) {
 
 // Decoders allocate the whole picture before they notice that a file is truncated, so a forged
 // header could make them reserve gigabytes. A sprite side is at most 16384 pixels anyway, so files
-// whose header already declares more are refused before any decoder sees them, and an uncompressed
-// BMP must be long enough to hold the rows it declares. Formats not recognised here pass through.
+// whose header already declares more are refused before any decoder sees them; an uncompressed BMP
+// must be long enough to hold the rows it declares, and a PNG long enough to inflate to them.
+// Other formats are only held to the side limit, or pass through when not recognised.
 bool declared_size_acceptable(const char* filename) {
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (!rw) return true;  // the decoder reports the failure itself
@@ -82,9 +83,19 @@ bool declared_size_acceptable(const char* filename) {
     Sint64 file_size = SDL_RWsize(rw);
     bool ok = true;
     int64_t w = 1, hgt = 1;
-    if (got >= 24 && std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    if (got >= 26 && std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0) {
         w = be32(h + 16);
         hgt = be32(h + 20);
+        // Deflate expands at most 1032-fold, so a file far smaller than its declared rows
+        // (counted without filter bytes, at the bit depth and channel count of its header) cannot
+        // hold them, whatever the decoder would make of it.
+        static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+        const int channels = h[25] < 7 ? kChannels[h[25]] : 0;
+        const int64_t row_bits = w * h[24] * channels;
+        if (side_ok(w) && side_ok(hgt) && file_size >= 0 && channels > 0) {
+            const int64_t min_raw = (row_bits + 7) / 8 * hgt;
+            if (file_size * 1040 + 65536 < min_raw) ok = false;
+        }
     } else if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
         uint32_t info = le32(h + 14);
         uint32_t offset = le32(h + 10);

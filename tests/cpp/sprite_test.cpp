@@ -2,6 +2,7 @@
 // (no window) and compare against straightforward per-pixel versions of each blitter's rules.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -264,6 +265,49 @@ TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
     EXPECT_EQ(fresh.load_sprite_bmp(nullptr), -1);
     EXPECT_EQ(fresh.load_sprite(temp_path("missing.png").c_str()), -1);
     EXPECT_TRUE(fresh.sprites.empty());
+}
+
+uint32_t crc32(const std::vector<uint8_t>& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Headers within the sprite size limit but far larger than the file could hold: the decoders would
+// reserve (and clear) the whole declared picture before finding the data missing.
+TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
+    // A well-formed PNG start (signature, IHDR with its checksum, an IDAT chunk header) declaring
+    // 16384 x 16384 RGBA, followed by 200 bytes instead of the gigabyte it would need.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&png](const char* kind, std::vector<uint8_t> data) {
+        std::vector<uint8_t> body(kind, kind + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        for (int k = 3; k >= 0; --k) png.push_back(uint8_t(data.size() >> (8 * k)));
+        png.insert(png.end(), body.begin(), body.end());
+        const uint32_t crc = crc32(body);
+        for (int k = 3; k >= 0; --k) png.push_back(uint8_t(crc >> (8 * k)));
+    };
+    chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    chunk("IDAT", std::vector<uint8_t>(200, 0x5A));
+    std::vector<uint8_t> bmp = bmp24(2, 2);
+    put32(bmp, 18, 16384);
+    put32(bmp, 22, 16384);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const auto& bytes : {png, bmp}) {
+        std::string path = temp_path("forged.img");
+        write_file(path, bytes);
+        Vandrel fresh;
+        EXPECT_EQ(fresh.load_sprite(path.c_str()), -1);
+        EXPECT_EQ(fresh.load_sprite_bmp(path.c_str()), -1);
+        std::remove(path.c_str());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak memory grew by kilobytes";
 }
 
 // ---- Region blit -----------------------------------------------------------------------------
