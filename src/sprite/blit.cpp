@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "draw/blend.h"
 #include "engine.h"
@@ -188,6 +189,17 @@ inline bool round_stepped(double v, int64_t* out) {
     return true;
 }
 
+// Narrows the columns [lo, hi) of a row to those where slope * (X - cx) + offset can round into
+// [0, extent), widened by two pixels so that rounding inside the narrowed span stays exact.
+// Nearly flat slopes leave the range alone.
+inline void narrow_row(double slope, double offset, int extent, double cx, double* lo, double* hi) {
+    if (std::fabs(slope) < 1e-6) return;
+    double a = (-0.5 - offset) / slope + cx, b = (extent - 0.5 - offset) / slope + cx;
+    if (a > b) std::swap(a, b);
+    *lo = std::max(*lo, std::floor(a) - 2.0);
+    *hi = std::min(*hi, std::ceil(b) + 2.0);
+}
+
 }  // namespace
 
 // ---- Region blit --------------------------------------------------------------------------------
@@ -285,10 +297,17 @@ void Vandrel::draw_region_rotated(int id, int cx, int cy, int sx, int sy, int sw
     with_pixel_rule(flags, [&](auto key_on, auto alpha_on) {
         for (int64_t Y = y0; Y < y1; ++Y) {
             const double Q = double(Y - cy);
-            double u = exact_u(double(x0 - cx), Q);
-            double v = exact_v(double(x0 - cx), Q);
+            // Most of the box lies outside the turned rectangle; narrow the row to the columns
+            // where u and v can round into the source, with a margin, and test exactly within.
+            double lo = double(x0), hi = double(x1);
+            narrow_row(c, s * Q + ku, sw, double(cx), &lo, &hi);
+            narrow_row(-s, c * Q + kv, sh, double(cx), &lo, &hi);
+            if (lo >= hi) continue;
+            const int64_t row_x0 = int64_t(lo), row_x1 = int64_t(hi);
+            double u = exact_u(double(row_x0 - cx), Q);
+            double v = exact_v(double(row_x0 - cx), Q);
             Color* dst = framebuffer.get() + Y * width;
-            for (int64_t X = x0; X < x1; ++X, u += c, v -= s) {
+            for (int64_t X = row_x0; X < row_x1; ++X, u += c, v -= s) {
                 int64_t iu, iv;
                 if (!round_stepped(u, &iu)) iu = round_half_away(exact_u(double(X - cx), Q));
                 if (!round_stepped(v, &iv)) iv = round_half_away(exact_v(double(X - cx), Q));
