@@ -6,6 +6,7 @@
 //                                             of the map's size: about 1.0)
 // The colour-keyed, blended, scaled and rotated blits report megapixels per second.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -144,6 +145,8 @@ BENCHMARK(BM_DrawTilemap)->Arg(4096)->Arg(kViewW / kTile);
 // ratios from this same run can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour codes only on a terminal, so that logs of a run stay readable.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
