@@ -141,8 +141,8 @@ void BM_DrawTilemap(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTilemap)->Arg(4096)->Arg(kViewW / kTile);
 
-// Keeps each benchmark's CPU time per iteration (the machine is shared, so wall time is noisier) so that
-// ratios from this same run can be printed.
+// Keeps each benchmark's median CPU time per iteration (the machine is shared, so wall time is noisier) so
+// that ratios from this same run can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colour codes only on a terminal, so that logs of a run stay readable.
@@ -150,8 +150,8 @@ public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0) {
+                seconds[run.run_name.str()] = run.cpu_accumulated_time / double(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -165,6 +165,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Medians of several repetitions: the machine is shared and single runs wander.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, aggregates});
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
