@@ -43,13 +43,39 @@ size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
     return got;
 }
 
-// Walks JPEG marker segments up to the first start-of-frame and answers the size it declares.
-bool jpeg_declared_size(SDL_RWops* rw, int64_t* w, int64_t* h) {
+// What the marker segments of a JPEG file say before its first scan.
+struct JpegLayout {
+    int64_t width = 0, height = 0;  // from the frame header, 0 when none was found
+    bool huffman = false;           // Huffman coded (not arithmetic coded)
+    bool has_scan = false;          // a start-of-scan segment was reached
+    bool has_end = false;           // an end-of-image marker follows the first scan
+};
+
+// Whether the bytes from `from` on contain an end-of-image marker (FF D9). Entropy-coded data
+// never holds one: a coded FF is always followed by 00 or a restart marker.
+bool jpeg_has_end(SDL_RWops* rw, Sint64 from) {
+    if (SDL_RWseek(rw, from, RW_SEEK_SET) < 0) return false;
+    uint8_t buf[65536];
+    bool last_ff = false;
+    for (;;) {
+        size_t got = SDL_RWread(rw, buf, 1, sizeof buf);
+        if (got == 0) return false;
+        for (size_t k = 0; k < got; ++k) {
+            if (last_ff && buf[k] == 0xD9) return true;
+            last_ff = buf[k] == 0xFF;
+        }
+    }
+}
+
+// Walks the marker segments up to the first scan. Stops quietly at anything unexpected: the
+// decoder then judges the file on its own.
+JpegLayout jpeg_layout(SDL_RWops* rw) {
+    JpegLayout layout;
     Sint64 pos = 2;
-    for (int guard = 0; guard < 4096; ++guard) {
+    for (int guard = 0; guard < 65536; ++guard) {
         uint8_t m[9];
-        if (read_at(rw, pos, m, 4) < 4 || m[0] != 0xFF) return false;
-        uint8_t marker = m[1];
+        if (read_at(rw, pos, m, 4) < 4 || m[0] != 0xFF) return layout;
+        const uint8_t marker = m[1];
         if (marker == 0xFF) {  // fill byte
             pos += 1;
             continue;
@@ -58,23 +84,29 @@ bool jpeg_declared_size(SDL_RWops* rw, int64_t* w, int64_t* h) {
             pos += 2;
             continue;
         }
-        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (sof) {
-            if (read_at(rw, pos, m, 9) < 9) return false;
-            *h = be16(m + 5);
-            *w = be16(m + 7);
-            return true;
+        const uint16_t length = be16(m + 2);
+        if (marker == 0xD9 || length < 2) return layout;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (read_at(rw, pos, m, 9) < 9) return layout;
+            layout.height = be16(m + 5);
+            layout.width = be16(m + 7);
+            layout.huffman = marker < 0xC8;
+        } else if (marker == 0xDA) {
+            layout.has_scan = layout.width > 0;
+            layout.has_end = layout.has_scan && jpeg_has_end(rw, pos + 2 + length);
+            return layout;
         }
-        pos += 2 + be16(m + 2);
+        pos += 2 + length;
     }
-    return false;
+    return layout;
 }
 
 // Decoders allocate the whole picture before they notice that a file is truncated, so a forged
 // header could make them reserve gigabytes. A sprite side is at most 16384 pixels anyway, so files
 // whose header already declares more are refused before any decoder sees them; an uncompressed BMP
-// must be long enough to hold the rows it declares, and a PNG long enough to inflate to them.
-// Other formats are only held to the side limit, or pass through when not recognised.
+// must be long enough to hold the rows it declares, a PNG long enough to inflate to them, and a
+// JPEG complete and long enough to code its blocks. Other formats are only held to the side
+// limit, or pass through when not recognised.
 bool declared_size_acceptable(const char* filename) {
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (!rw) return true;  // the decoder reports the failure itself
@@ -123,7 +155,17 @@ bool declared_size_acceptable(const char* filename) {
         w = be32(h + 4);
         hgt = be32(h + 8);
     } else if (got >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
-        if (!jpeg_declared_size(rw, &w, &hgt)) w = hgt = 1;  // let the decoder judge
+        // The JPEG decoder pads a cut-off file with grey and reports success, so a file whose
+        // first scan has no end marker is refused here as truncated. A Huffman-coded picture
+        // spends at least one bit per 8 x 8 block, so it cannot be much smaller than w x h / 512
+        // bytes.
+        const JpegLayout layout = jpeg_layout(rw);
+        if (layout.width > 0) {
+            w = layout.width;
+            hgt = layout.height;
+        }
+        if (layout.has_scan && !layout.has_end) ok = false;
+        if (layout.huffman && file_size >= 0 && file_size * 512 + 65536 < w * hgt) ok = false;
     }
     // Zero sizes are left to the decoder, which refuses them without allocating.
     if (w > kMaxSpriteSide || hgt > kMaxSpriteSide || w < 0 || hgt < 0) ok = false;

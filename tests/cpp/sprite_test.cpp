@@ -1,6 +1,7 @@
 // Sprite table and sprite drawing. Drawing tests run on a framebuffer set up directly on the engine
 // (no window) and compare against straightforward per-pixel versions of each blitter's rules.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -276,6 +277,48 @@ uint32_t crc32(const std::vector<uint8_t>& bytes) {
     return ~crc;
 }
 
+// A 64 x 48 JPEG made by the image library itself.
+std::vector<uint8_t> jpeg_bytes() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int k = 0; k < 64 * 48; ++k)
+        static_cast<Uint32*>(surface->pixels)[k] = 0xFF000000u | (k * 2654435761u >> 8);
+    std::vector<uint8_t> bytes(1 << 20);
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+    const bool saved = IMG_SaveJPG_RW(surface, rw, 0, 90) == 0;
+    bytes.resize(saved ? size_t(SDL_RWtell(rw)) : 0);
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+// Offset of the frame header's height field in a JPEG (the first FF C0 is the frame header: coded
+// data never holds FF followed by C0).
+size_t jpeg_height_offset(const std::vector<uint8_t>& jpeg) {
+    for (size_t k = 0; k + 1 < jpeg.size(); ++k) {
+        if (jpeg[k] == 0xFF && jpeg[k + 1] == 0xC0) return k + 5;
+    }
+    return 0;
+}
+
+TEST_F(SpriteTest, JpegLoadsWholeButNotTruncated) {
+    const std::vector<uint8_t> jpeg = jpeg_bytes();
+    ASSERT_GT(jpeg.size(), 200u);
+    std::string path = temp_path("pic.jpg");
+    write_file(path, jpeg);
+    Vandrel fresh;
+    int id = fresh.load_sprite(path.c_str());
+    ASSERT_EQ(id, 0);
+    EXPECT_EQ(fresh.get_sprite_width(id), 64);
+    EXPECT_EQ(fresh.get_sprite_height(id), 48);
+    EXPECT_EQ(fresh.get_sprite_pixel(id, 10, 10) >> 24, 0xFFu);
+    for (size_t cut : {jpeg.size() / 2, jpeg.size() - 2, size_t(300)}) {
+        write_file(path, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(cut)));
+        EXPECT_EQ(fresh.load_sprite(path.c_str()), -1) << "cut at " << cut;
+    }
+    EXPECT_EQ(fresh.sprites.size(), 1u);
+    std::remove(path.c_str());
+}
+
 // Headers within the sprite size limit but far larger than the file could hold: the decoders would
 // reserve (and clear) the whole declared picture before finding the data missing.
 TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
@@ -295,9 +338,14 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
+    std::vector<uint8_t> jpeg = jpeg_bytes();  // complete, but claiming 16000 x 16000
+    const size_t at = jpeg_height_offset(jpeg);
+    ASSERT_GT(at, 0u);
+    jpeg[at] = jpeg[at + 2] = 16000 >> 8;
+    jpeg[at + 1] = jpeg[at + 3] = 16000 & 0xFF;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    for (const auto& bytes : {png, bmp}) {
+    for (const auto& bytes : {png, bmp, jpeg}) {
         std::string path = temp_path("forged.img");
         write_file(path, bytes);
         Vandrel fresh;
