@@ -2,7 +2,8 @@
 //   opaque clear and fill_rect against memset of the same buffer (target at least 0.80),
 //   translucent fill_rect (alpha 128) against memcpy of a buffer of the same size (at least 0.50).
 // Spans (filled circles), long diagonal lines and bitmap text are reported as pixels or glyphs per
-// second so that later work can see where time goes. All figures come from the same run.
+// second so that later work can see where time goes. All figures come from the same run; ratios use
+// CPU time per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -182,7 +183,7 @@ BENCHMARK(BM_draw_line)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text_scale);
 
-// Keeps each run's seconds per iteration and items per second so that the ratios can be printed
+// Keeps each run's CPU seconds per iteration and items per second so that the ratios can be printed
 // after the ordinary console table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -192,7 +193,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.benchmark_name();
-            seconds[name] = run.real_accumulated_time / double(run.iterations);
+            // CPU time rather than wall time: the benchmark often shares its cores with builds, and
+            // time spent descheduled would otherwise land on whichever benchmark it hit.
+            seconds[name] = run.cpu_accumulated_time / double(run.iterations);
             auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) items[name] = it->second;
         }
