@@ -7,8 +7,6 @@
 //   3. the rotated blit (draw_region_rotated): inverse mapping, source coordinates stepped per pixel
 //      but rounded exactly as if computed from scratch.
 // The script methods at the end pick a blitter and a source region.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +17,10 @@
 
 #include "draw/blend.h"
 #include "engine.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -65,6 +67,7 @@ void copy_row_reversed(Color* dst, const Color* src, size_t n) {
 // lets four pixels go per step with a mask instead of a branch each.
 void key_row(Color* dst, const Color* src, size_t n, int step, Color key) {
     size_t k = 0;
+#if defined(__SSE2__)
     const __m128i vkey = _mm_set1_epi32(int32_t(key));
     for (; k + 4 <= n; k += 4) {
         __m128i s;
@@ -79,6 +82,7 @@ void key_row(Color* dst, const Color* src, size_t n, int step, Color key) {
         __m128i out = _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), out);
     }
+#endif
     for (; k < n; ++k) {
         Color p = step > 0 ? src[k] : *(src - k);
         if (p != key) dst[k] = p;
