@@ -28,14 +28,15 @@ struct WavFormat {
 };
 
 // Checks the first 16 bytes of a "fmt " chunk body: integer PCM only (the extensible layout
-// carries tag 0xFFFE and is refused with the other non-PCM tags), one or two channels, 8 or 16 bits.
+// carries tag 0xFFFE and is refused with the other non-PCM tags), one or two channels, a rate of at
+// least kMinWavRate, 8 or 16 bits.
 bool parse_format(const uint8_t* body, WavFormat& format) {
     if (read_le16(body) != 1) return false;
     format.channel_count = read_le16(body + 2);
     format.rate = read_le32(body + 4);
     format.bits = read_le16(body + 14);
     if (format.channel_count != 1 && format.channel_count != 2) return false;
-    if (format.rate == 0) return false;
+    if (format.rate < kMinWavRate) return false;
     return format.bits == 8 || format.bits == 16;
 }
 

@@ -409,6 +409,7 @@ TEST(WavReader, RefusesMalformedTruncatedAndForgedFiles) {
         {"three channels", canonical(fmt_body(1, 3, 44100, 16), kPcm)},
         {"no channels", canonical(fmt_body(1, 0, 44100, 16), kPcm)},
         {"rate 0", canonical(fmt_body(1, 1, 0, 16), kPcm)},
+        {"rate below 1000 Hz", canonical(fmt_body(1, 1, 999, 16), kPcm)},
         {"24 bits", canonical(fmt_body(1, 1, 44100, 24), kPcm)},
         {"fmt chunk too small", riff(Bytes().chunk("fmt ", std::vector<uint8_t>(14, 1)).chunk("data", kPcm))},
         {"no data chunk", riff(Bytes().chunk("fmt ", good_fmt).chunk("LIST", std::vector<uint8_t>(40, 0)))},

@@ -348,6 +348,8 @@ def _broken_wavs():
         "24 bits": good[:34] + struct.pack("<H", 24) + good[36:],
         "three channels": good[:22] + struct.pack("<H", 3) + good[24:],
         "rate 0": good[:24] + struct.pack("<I", 0) + good[28:],
+        "rate 1 Hz (would expand 44100-fold)": good[:24] + struct.pack("<I", 1) + good[28:],
+        "rate 999 Hz": good[:24] + struct.pack("<I", 999) + good[28:],
         "chunk size near 4 GiB": huge_chunk,
         "data over 100 MiB": good[:40] + struct.pack("<I", 104857601) + good[44:],
         "empty data": wav_bytes([]),
