@@ -102,17 +102,10 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
         video_ready = true;
     }
 
-    if (texture) SDL_DestroyTexture(texture);
-    texture = nullptr;
-    if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    if (window) SDL_DestroyWindow(window);
-    window = nullptr;
-    framebuffer.reset();
+    // The previous window goes; everything close_window() zeroes is set again just below.
+    close_window();
 
     resizable = want_resizable;
-    clip = Rect{};
-    present_rect = Rect{};
     width = w;
     height = h;
     window_width = w;
