@@ -29,7 +29,7 @@ size_t copy_field_text(const char* src, char* dst) {
         // started inside the kept part and goes too.
         while (len > 0 && is_continuation(src[len])) --len;
     }
-    std::memcpy(dst, src, len);
+    std::memmove(dst, src, len);  // the caller may hand the same buffer in and out
     dst[len] = '\0';
     return len;
 }

@@ -748,7 +748,7 @@ TEST(TextInput, IdleLookAndFocusWithBlinkingCaret) {
     ref.v.draw_text(14, 28, "OK", kWhite);
     EXPECT_TRUE(same_image(f.u, ref));
 
-    f.u.frame_counter = 0;
+    f.u.v.frame_counter = 0;
     f.u.step(20, 25, true);  // frame_counter becomes 1
     f.u.wipe();
     EXPECT_FALSE(f.draw());
