@@ -1,0 +1,227 @@
+// Bulk blending: scalar reference loops, SSE2 and AVX2 forms, and the run-time choice between them.
+//
+// The vector forms widen each 8-bit channel to 16 bits, form s*a + d*(255-a) (at most 65025, so it
+// fits an unsigned 16-bit lane) and divide by 255 exactly: for every v below 65536,
+// v / 255 == (v * 0x8081) >> 23, which is one unsigned high multiply and a shift by 7.
+#include "blend.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VANDREL_X86 1
+#include <immintrin.h>
+#else
+#define VANDREL_X86 0
+#endif
+
+namespace blend_impl {
+
+void fill_scalar(Color* dst, size_t n, Color src) {
+    uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill_n(dst, n, src);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src);
+}
+
+void copy_scalar(Color* dst, const Color* src, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+}
+
+#if VANDREL_X86
+
+namespace {
+
+// Source channels premultiplied by alpha, laid out as two pixels of 16-bit lanes (B, G, R, A).
+inline void split_source(Color src, short* lanes) {
+    uint32_t a = src >> 24;
+    lanes[0] = static_cast<short>((src & 0xFF) * a);
+    lanes[1] = static_cast<short>(((src >> 8) & 0xFF) * a);
+    lanes[2] = static_cast<short>(((src >> 16) & 0xFF) * a);
+    lanes[3] = 0;
+}
+
+// v / 255 for every unsigned 16-bit lane.
+inline __m128i div255_sse2(__m128i v) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i div255_avx2(__m256i v) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+}  // namespace
+
+void fill_sse2(Color* dst, size_t n, Color src) {
+    uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill_n(dst, n, src);
+        return;
+    }
+    short l[4];
+    split_source(src, l);
+    const __m128i sa = _mm_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0]);
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), sa);
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), sa);
+        __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    for (; i < n; ++i) dst[i] = blend_color(dst[i], src);
+}
+
+__attribute__((target("avx2"))) void fill_avx2(Color* dst, size_t n, Color src) {
+    uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill_n(dst, n, src);
+        return;
+    }
+    short l[4];
+    split_source(src, l);
+    const __m256i sa = _mm256_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0], l[3], l[2], l[1],
+                                        l[0], l[3], l[2], l[1], l[0]);
+    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - a));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia), sa);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia), sa);
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    for (; i < n; ++i) dst[i] = blend_color(dst[i], src);
+}
+
+// Per-pixel alpha: the alpha word of each pixel is spread over its four lanes with the 16-bit
+// shuffles. Alpha 255 needs no special case (s*255/255 == s and the alpha byte is forced to 255),
+// but alpha 0 must leave dst's alpha byte alone, so those pixels are restored through a mask.
+void copy_sse2(Color* dst, const Color* src, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i slo = _mm_unpacklo_epi8(s, zero);
+        __m128i shi = _mm_unpackhi_epi8(s, zero);
+        __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+        __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, alo),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
+        __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
+        __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero);
+        out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+}
+
+__attribute__((target("avx2"))) void copy_avx2(Color* dst, const Color* src, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i slo = _mm256_unpacklo_epi8(s, zero);
+        __m256i shi = _mm256_unpackhi_epi8(s, zero);
+        __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+        __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+        __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
+        __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
+        __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
+        out = _mm256_blendv_epi8(out, d, keep);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+}
+
+bool blend_has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+#else  // not x86: the scalar loops stand in for the vector forms.
+
+void fill_sse2(Color* dst, size_t n, Color src) {
+    fill_scalar(dst, n, src);
+}
+void fill_avx2(Color* dst, size_t n, Color src) {
+    fill_scalar(dst, n, src);
+}
+void copy_sse2(Color* dst, const Color* src, size_t n) {
+    copy_scalar(dst, src, n);
+}
+void copy_avx2(Color* dst, const Color* src, size_t n) {
+    copy_scalar(dst, src, n);
+}
+bool blend_has_avx2() {
+    return false;
+}
+
+#endif
+
+}  // namespace blend_impl
+
+namespace {
+
+using FillFn = void (*)(Color*, size_t, Color);
+using CopyFn = void (*)(Color*, const Color*, size_t);
+
+// Chosen once, on first use; the function-local statics make the choice thread-safe.
+FillFn fill_fn() {
+    static const FillFn fn = blend_impl::blend_has_avx2() ? blend_impl::fill_avx2 : blend_impl::fill_sse2;
+    return fn;
+}
+
+CopyFn copy_fn() {
+    static const CopyFn fn = blend_impl::blend_has_avx2() ? blend_impl::copy_avx2 : blend_impl::copy_sse2;
+    return fn;
+}
+
+}  // namespace
+
+void blend_fill(Color* dst, size_t n, Color src) {
+    uint32_t a = src >> 24;
+    if (a == 0 || n == 0) return;
+    if (a == 255) {
+        std::fill_n(dst, n, src);
+        return;
+    }
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src);
+        return;
+    }
+    fill_fn()(dst, n, src);
+}
+
+void blend_copy(Color* dst, const Color* src, size_t n) {
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+        return;
+    }
+    copy_fn()(dst, src, n);
+}

@@ -1,0 +1,338 @@
+// Shape rasterizer: spans, lines, rectangles, circles, ellipses and triangles.
+//
+// Sections: shared helpers; spans and rectangles; lines; circles and ellipses; triangles.
+// Outlines plot single pixels, which are clipped one by one; filled shapes go row by row through a
+// span writer that clips each row once and hands the run to the bulk blender. The exact pixel sets
+// (rounding, degenerate cases, pixels plotted twice) are relied on by the widgets, so each
+// algorithm keeps its arithmetic exactly as written. Coordinates are widened to 64 bits inside, and
+// the few products of two coordinate differences (up to 2^32 each) are formed in 128 bits, so that
+// no script input, however far outside the frame, can overflow.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "blend.h"
+#include "engine.h"
+
+namespace {
+
+using i128 = __int128;
+
+// ---- Shared helpers ----------------------------------------------------------------------------
+
+// Truncating division toward zero of a 128-bit product by a 64-bit divisor; the quotient always
+// lies between two coordinates that fit 64 bits.
+inline int64_t muldiv(int64_t a, int64_t b, int64_t c) {
+    return int64_t(i128(a) * i128(b) / i128(c));
+}
+
+// False when nothing this call could draw would show: no frame, an empty clip or alpha 0. Outline
+// shapes check it first so that hidden calls do not walk their outline at all.
+inline bool can_draw(const Vandrel& e, Color color) {
+    return e.framebuffer && e.clip.w > 0 && e.clip.h > 0 && (color >> 24) != 0;
+}
+
+inline bool inside_clip(const Rect& clip, int64_t x, int64_t y) {
+    return x >= clip.x && y >= clip.y && x < int64_t(clip.x) + clip.w && y < int64_t(clip.y) + clip.h;
+}
+
+// One pixel at 64-bit coordinates. Clips to ClipRect and blends.
+inline void plot(Vandrel& e, int64_t x, int64_t y, Color color) {
+    if (inside_clip(e.clip, x, y)) e.blend_pixel(int(x), int(y), color);
+}
+
+// One run at 64-bit coordinates. Both ends included, in either order. Clips and blends.
+void span(Vandrel& e, int64_t x1, int64_t x2, int64_t y, Color color) {
+    const Rect& c = e.clip;
+    if (!e.framebuffer || c.w <= 0 || c.h <= 0) return;
+    if (y < c.y || y >= int64_t(c.y) + c.h) return;
+    int64_t lo = std::max<int64_t>(std::min(x1, x2), c.x);
+    int64_t hi = std::min<int64_t>(std::max(x1, x2), int64_t(c.x) + c.w - 1);
+    if (lo > hi) return;
+    blend_fill(e.framebuffer.get() + size_t(y) * size_t(e.width) + size_t(lo), size_t(hi - lo + 1), color);
+}
+
+// The rows [first, last] of [lo, hi] that lie inside the clip; empty when first > last. Rows outside
+// the clip would draw nothing, so the filled shapes never visit them.
+inline void clip_rows(const Rect& c, int64_t lo, int64_t hi, int64_t* first, int64_t* last) {
+    *first = std::max<int64_t>(lo, c.y);
+    *last = std::min<int64_t>(hi, int64_t(c.y) + c.h - 1);
+}
+
+// Bresenham between two points already inside the clip: every pixel of the walk lies in the box
+// spanned by the end points, so it needs no per-pixel clip test. One loop per blending mode.
+template <bool Opaque>
+void walk_line(Color* fb, size_t stride, int x, int y, int x2, int y2, Color color) {
+    int dx = std::abs(x2 - x), dy = std::abs(y2 - y);
+    int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
+    int err = dx - dy;
+    for (;;) {
+        Color& p = fb[size_t(y) * stride + size_t(x)];
+        p = Opaque ? color : blend_color(p, color);
+        if (x == x2 && y == y2) break;
+        int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Cohen-Sutherland against the inclusive clip box, then the walk. The moved end points are
+// truncated, so the clipped line may differ by a pixel from the visible part of the unclipped one.
+void line(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) {
+    const Rect& c = e.clip;
+    if (!can_draw(e, color)) return;
+    const int64_t xmin = c.x, ymin = c.y, xmax = int64_t(c.x) + c.w - 1, ymax = int64_t(c.y) + c.h - 1;
+    auto region = [&](int64_t x, int64_t y) {
+        int code = x < xmin ? 1 : x > xmax ? 2 : 0;
+        return code | (y < ymin ? 4 : y > ymax ? 8 : 0);
+    };
+    for (;;) {
+        int c1 = region(x1, y1), c2 = region(x2, y2);
+        if ((c1 | c2) == 0) break;
+        if (c1 & c2) return;
+        int out = c1 ? c1 : c2;
+        int64_t x, y;
+        // A bit set in one code only means the two end points differ in that coordinate, so none
+        // of these divisions is by zero.
+        if (out & 4) {
+            x = x1 + muldiv(x2 - x1, ymin - y1, y2 - y1);
+            y = ymin;
+        } else if (out & 8) {
+            x = x1 + muldiv(x2 - x1, ymax - y1, y2 - y1);
+            y = ymax;
+        } else if (out & 2) {
+            y = y1 + muldiv(y2 - y1, xmax - x1, x2 - x1);
+            x = xmax;
+        } else {
+            y = y1 + muldiv(y2 - y1, xmin - x1, x2 - x1);
+            x = xmin;
+        }
+        if (c1) {
+            x1 = x;
+            y1 = y;
+        } else {
+            x2 = x;
+            y2 = y;
+        }
+    }
+    if ((color >> 24) == 255)
+        walk_line<true>(e.framebuffer.get(), size_t(e.width), int(x1), int(y1), int(x2), int(y2), color);
+    else
+        walk_line<false>(e.framebuffer.get(), size_t(e.width), int(x1), int(y1), int(x2), int(y2), color);
+}
+
+// The up to four mirror images (cx +- x, cy +- y), each distinct point once.
+void plot_four(Vandrel& e, int64_t cx, int64_t cy, int64_t x, int64_t y, Color color) {
+    plot(e, cx + x, cy + y, color);
+    if (x != 0) plot(e, cx - x, cy + y, color);
+    if (y != 0) {
+        plot(e, cx + x, cy - y, color);
+        if (x != 0) plot(e, cx - x, cy - y, color);
+    }
+}
+
+// The degenerate ellipses shared by the outline and the filled form. True when handled.
+bool degenerate_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
+    if (rx < 0 || ry < 0) return true;
+    if (rx == 0 && ry == 0) {
+        plot(e, cx, cy, color);
+        return true;
+    }
+    if (rx == 0) {
+        line(e, cx, cy - ry, cx, cy + ry, color);
+        return true;
+    }
+    if (ry == 0) {
+        line(e, cx - rx, cy, cx + rx, cy, color);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- Spans and rectangles ----------------------------------------------------------------------
+
+// One horizontal run on row y. Both ends included, in either order. Clips to ClipRect and blends
+// (an opaque colour is a plain fill).
+void Vandrel::fill_span(int x1, int x2, int y, Color color) {
+    span(*this, x1, x2, y, color);
+}
+
+// Outline: top and bottom spans, then the side columns between them. Clips and blends; a rectangle
+// one pixel high or wide blends its coinciding pixels twice.
+void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
+    if (w <= 0 || h <= 0 || !can_draw(*this, color)) return;
+    const int64_t x2 = int64_t(x) + w - 1, y2 = int64_t(y) + h - 1;
+    span(*this, x, x2, y, color);
+    span(*this, x, x2, y2, color);
+    int64_t first, last;
+    clip_rows(clip, int64_t(y) + 1, y2 - 1, &first, &last);
+    for (int64_t r = first; r <= last; ++r) {
+        plot(*this, x, r, color);
+        plot(*this, x2, r, color);
+    }
+}
+
+// Filled rectangle, right and bottom edges excluded. Clips and blends; an opaque colour fills the
+// first row and copies it down.
+void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
+    if (!framebuffer || w <= 0 || h <= 0 || clip.w < 1 || clip.h < 1 || (color >> 24) == 0) return;
+    const int64_t x0 = std::max<int64_t>(x, clip.x), x1 = std::min<int64_t>(int64_t(x) + w, clip.x + clip.w);
+    const int64_t y0 = std::max<int64_t>(y, clip.y), y1 = std::min<int64_t>(int64_t(y) + h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t stride = size_t(width), n = size_t(x1 - x0);
+    Color* first = framebuffer.get() + size_t(y0) * stride + size_t(x0);
+    if ((color >> 24) == 255) {
+        std::fill_n(first, n, color);
+        Color* row = first;
+        for (int64_t r = y0 + 1; r < y1; ++r) {
+            row += stride;
+            std::memcpy(row, first, n * sizeof(Color));
+        }
+        return;
+    }
+    // Full-width rectangles are one contiguous block: one long run keeps the vector loop busy.
+    if (n == stride) {
+        blend_fill(first, n * size_t(y1 - y0), color);
+        return;
+    }
+    Color* row = first;
+    for (int64_t r = y0; r < y1; ++r, row += stride) blend_fill(row, n, color);
+}
+
+// ---- Lines -------------------------------------------------------------------------------------
+
+// Both ends included. Clipped once to ClipRect before walking; blends.
+void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
+    line(*this, x1, y1, x2, y2, color);
+}
+
+// ---- Circles and ellipses ----------------------------------------------------------------------
+
+// Midpoint circle. Clips and blends; every outline pixel is plotted exactly once.
+void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
+    if (r < 0 || !can_draw(*this, color)) return;
+    int64_t x = 0, y = r, d = 1 - int64_t(r);
+    while (x <= y) {
+        if (x == 0) {
+            // The axis points: four, or the centre alone for r = 0.
+            plot_four(*this, cx, cy, 0, y, color);
+            if (y != 0) {
+                plot(*this, int64_t(cx) + y, cy, color);
+                plot(*this, int64_t(cx) - y, cy, color);
+            }
+        } else if (x == y) {
+            plot_four(*this, cx, cy, x, y, color);
+        } else {
+            plot_four(*this, cx, cy, x, y, color);
+            plot_four(*this, cx, cy, y, x, color);
+        }
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+        ++x;
+    }
+}
+
+void Vandrel::fill_circle(int cx, int cy, int r, Color color) {
+    fill_ellipse(cx, cy, r, r, color);
+}
+
+// Midpoint ellipse: integer step terms, double decision values. Clips and blends; no point of one
+// step is plotted twice.
+void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
+    if (!can_draw(*this, color)) return;
+    if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
+    // Step terms grow to 2 * rx^2 * ry, beyond 64 bits for radii above about a million.
+    const i128 A = i128(rx) * rx, B = i128(ry) * ry;
+    int64_t x = 0, y = ry;
+    i128 px = 0, py = 2 * A * ry;
+    double d1 = double(B) - double(i128(ry) * A) + 0.25 * double(A);
+    for (;;) {
+        plot_four(*this, cx, cy, x, y, color);
+        ++x;
+        px += 2 * B;
+        if (d1 < 0) {
+            d1 += double(px + B);
+        } else {
+            --y;
+            py -= 2 * A;
+            d1 += double(px + B - py);
+        }
+        if (px >= py) break;
+    }
+    double d2 =
+        double(B) * (x + 0.5) * (x + 0.5) + double(A) * double(y - 1) * double(y - 1) - double(A) * double(B);
+    while (y >= 0) {
+        plot_four(*this, cx, cy, x, y, color);
+        --y;
+        py -= 2 * A;
+        if (d2 > 0) {
+            d2 += double(A - py);
+        } else {
+            ++x;
+            px += 2 * B;
+            d2 += double(px - py + A);
+        }
+    }
+}
+
+// One span per row, half width rounded from the ellipse equation. Clips and blends each pixel once.
+void Vandrel::fill_ellipse(int cx, int cy, int rx, int ry, Color color) {
+    if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
+    int64_t first, last;
+    clip_rows(clip, int64_t(cy) - ry, int64_t(cy) + ry, &first, &last);
+    const double ry2 = double(ry) * double(ry);
+    for (int64_t row = first; row <= last; ++row) {
+        const int64_t dy = row - cy;
+        double t = 1.0 - double(dy) * double(dy) / ry2;
+        if (t < 0) t = 0;
+        const int64_t half = int64_t(std::sqrt(t) * rx + 0.5);
+        span(*this, int64_t(cx) - half, int64_t(cx) + half, row, color);
+    }
+}
+
+// ---- Triangles ---------------------------------------------------------------------------------
+
+// Three lines, 1-2, 2-3, 3-1. Clips and blends; shared corners are blended twice.
+void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+    line(*this, x1, y1, x2, y2, color);
+    line(*this, x2, y2, x3, y3, color);
+    line(*this, x3, y3, x1, y1, color);
+}
+
+// Scanline fill between the long edge (top to bottom) and the two short edges. Clips and blends;
+// each pixel is written once.
+void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+    struct P {
+        int64_t x, y;
+    } v[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
+    std::stable_sort(v, v + 3, [](const P& a, const P& b) { return a.y < b.y; });
+    const int64_t tx = v[0].x, ty = v[0].y, mx = v[1].x, my = v[1].y, bx = v[2].x, by = v[2].y;
+    if (ty == by) {
+        span(*this, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);
+        return;
+    }
+    int64_t first, last;
+    clip_rows(clip, ty, by, &first, &last);
+    for (int64_t y = first; y <= last; ++y) {
+        const int64_t xl = tx + muldiv(bx - tx, y - ty, by - ty);
+        int64_t xs;
+        if (y < my)
+            xs = tx + muldiv(y - ty, mx - tx, my - ty);
+        else
+            xs = by == my ? mx : mx + muldiv(bx - mx, y - my, by - my);
+        span(*this, xs, xl, y, color);
+    }
+}

@@ -1,0 +1,155 @@
+// The blending rule and its vector forms: every (source channel, destination channel, alpha)
+// combination goes through the scalar rule and through each vector path, and the results must be
+// bit-identical.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "draw/blend.h"
+
+namespace {
+
+struct FillPath {
+    const char* name;
+    void (*fn)(Color*, size_t, Color);
+    bool needs_avx2;
+};
+
+struct CopyPath {
+    const char* name;
+    void (*fn)(Color*, const Color*, size_t);
+    bool needs_avx2;
+};
+
+const FillPath kFillPaths[] = {
+    {"scalar", blend_impl::fill_scalar, false},
+    {"sse2", blend_impl::fill_sse2, false},
+    {"avx2", blend_impl::fill_avx2, true},
+    {"dispatch", blend_fill, false},
+};
+
+const CopyPath kCopyPaths[] = {
+    {"scalar", blend_impl::copy_scalar, false},
+    {"sse2", blend_impl::copy_sse2, false},
+    {"avx2", blend_impl::copy_avx2, true},
+    {"dispatch", blend_copy, false},
+};
+
+// The rule written out once more, independently of blend_color, so that a fault in blend_color
+// cannot hide behind the vector paths agreeing with it.
+Color reference(Color dst, Color src) {
+    uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src;
+    Color out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        out |= ((s * a + d * (255 - a)) / 255) << shift;
+    }
+    return out;
+}
+
+// 256 destination pixels holding every channel value d in red, 255 - d in green and a scrambled
+// value in blue; the alpha bytes vary so that a path which leaks dst alpha is caught. 259 pixels
+// in all, so the vector loops also run their scalar tails.
+std::vector<Color> destination_row() {
+    std::vector<Color> row(259);
+    for (uint32_t i = 0; i < row.size(); ++i) {
+        uint32_t d = i & 0xFF;
+        row[i] = ((i * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | ((d * 73u + 11u) & 0xFF);
+    }
+    return row;
+}
+
+}  // namespace
+
+TEST(BlendColor, WorkedExamples) {
+    EXPECT_EQ(blend_color(0xFF336699u, 0x80FF8040u), 0xFF99736Cu);
+    EXPECT_EQ(blend_color(0x12345678u, 0x00FFFFFFu), 0x12345678u);  // alpha 0: untouched
+    EXPECT_EQ(blend_color(0x12345678u, 0xFF010203u), 0xFF010203u);  // alpha 255: stored as is
+    EXPECT_EQ(blend_color(0x00000000u, 0xFE000000u) >> 24, 0xFFu);  // alpha 254: opaque result
+    EXPECT_EQ(blend_color(0x00FFFFFFu, 0x01000000u), 0xFFFEFEFEu);  // truncation: 254.0039 -> 254
+}
+
+TEST(BlendColor, MatchesIndependentReferenceExhaustively) {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t s = 0; s < 256; ++s)
+            for (uint32_t d = 0; d < 256; ++d) {
+                Color src = a << 24 | s << 16 | d << 8 | s;
+                Color dst = 0x40000000u | d << 16 | s << 8 | d;
+                ASSERT_EQ(blend_color(dst, src), reference(dst, src)) << a << " " << s << " " << d;
+            }
+}
+
+// Every alpha, every source channel value, every destination channel value, through every path.
+TEST(BlendFill, AllPathsBitIdenticalForEveryCombination) {
+    const std::vector<Color> base = destination_row();
+    bool avx2 = blend_impl::blend_has_avx2();
+    for (const FillPath& path : kFillPaths) {
+        if (path.needs_avx2 && !avx2) continue;
+        std::vector<Color> got(base.size());
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t s = 0; s < 256; ++s) {
+                Color src = a << 24 | s << 16 | ((s * 5u) & 0xFF) << 8 | (255 - s);
+                got = base;
+                path.fn(got.data(), got.size(), src);
+                for (size_t i = 0; i < base.size(); ++i)
+                    ASSERT_EQ(got[i], reference(base[i], src))
+                        << path.name << " alpha " << a << " src " << std::hex << src << " dst " << base[i];
+            }
+    }
+}
+
+TEST(BlendCopy, AllPathsBitIdenticalForEveryCombination) {
+    const std::vector<Color> base = destination_row();
+    bool avx2 = blend_impl::blend_has_avx2();
+    for (const CopyPath& path : kCopyPaths) {
+        if (path.needs_avx2 && !avx2) continue;
+        std::vector<Color> src(base.size()), got(base.size());
+        for (uint32_t a = 0; a < 256; ++a)
+            for (uint32_t s = 0; s < 256; ++s) {
+                // Alpha a in most pixels, with alpha 0 and 255 mixed in so that the skip mask is
+                // exercised inside a vector, not only in whole vectors.
+                for (size_t i = 0; i < src.size(); ++i) {
+                    uint32_t pa = (i % 7 == 3) ? 0 : (i % 11 == 5) ? 255 : a;
+                    src[i] = pa << 24 | s << 16 | ((s + i) & 0xFF) << 8 | ((s ^ i) & 0xFF);
+                }
+                got = base;
+                path.fn(got.data(), src.data(), got.size());
+                for (size_t i = 0; i < base.size(); ++i)
+                    ASSERT_EQ(got[i], reference(base[i], src[i]))
+                        << path.name << " src " << std::hex << src[i] << " dst " << base[i];
+            }
+    }
+}
+
+// Random lengths and offsets: the head, body and tail of each vector loop, at odd alignments.
+TEST(BlendCopy, RandomRunsAtOddOffsets) {
+    std::mt19937 rng(1234);
+    bool avx2 = blend_impl::blend_has_avx2();
+    std::vector<Color> dst(300), src(300), want(300);
+    for (int round = 0; round < 2000; ++round) {
+        for (auto& p : dst) p = rng();
+        for (auto& p : src) p = rng();
+        size_t off = rng() % 16, n = rng() % 280;
+        for (size_t i = 0; i < dst.size(); ++i)
+            want[i] = (i >= off && i < off + n) ? reference(dst[i], src[i]) : dst[i];
+        for (const CopyPath& path : kCopyPaths) {
+            if (path.needs_avx2 && !avx2) continue;
+            std::vector<Color> got = dst;
+            path.fn(got.data() + off, src.data() + off, n);
+            ASSERT_EQ(got, want) << path.name << " off " << off << " n " << n;
+        }
+        Color one = src[0];
+        for (size_t i = 0; i < dst.size(); ++i)
+            want[i] = (i >= off && i < off + n) ? reference(dst[i], one) : dst[i];
+        for (const FillPath& path : kFillPaths) {
+            if (path.needs_avx2 && !avx2) continue;
+            std::vector<Color> got = dst;
+            path.fn(got.data() + off, n, one);
+            ASSERT_EQ(got, want) << path.name << " off " << off << " n " << n;
+        }
+    }
+}
