@@ -267,6 +267,13 @@ public:
     int get_sprite_height(int id) const;
     void set_sprite_color_key(int id, Color color);
     Color get_sprite_color_key(int id) const;
+    // Internal: the slot of a live sprite, or null for an invalid id.
+    SpriteSlot* live_sprite(int id);
+    const SpriteSlot* live_sprite(int id) const;
+    // Internal: the scaled and rotated blitters behind the script methods.
+    void draw_region_scaled(int id, int x, int y, int sx, int sy, int sw, int sh, int w, int h, int flags);
+    void draw_region_rotated(int id, int cx, int cy, int sx, int sy, int sw, int sh, double angle_deg,
+                             int flags);
 
     // ---- Tilemaps and grid (src/tilemap) -----------------------------------------------------
     int create_tilemap(int cols, int rows, int tile_size, int tileset_id);
@@ -286,6 +293,11 @@ public:
     void draw_tilemap(int map_id, int x, int y, int flags = 0);
     void draw_grid(int x, int y, int rows, int cols, int cell_size, Color color);
     void fill_cell(int grid_x, int grid_y, int row, int col, int cell_size, Color color);
+    // Internal: the slot of a live tilemap, or null for an invalid id.
+    TilemapSlot* live_tilemap(int map_id);
+    const TilemapSlot* live_tilemap(int map_id) const;
+    // Internal: load_tilemap over any stream (a file, or memory for the fuzzer); closes the stream.
+    int load_tilemap_stream(SDL_RWops* stream, int tileset_id);
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
     bool open_audio_device();

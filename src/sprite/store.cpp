@@ -1,0 +1,255 @@
+// The sprite table: creation, loading from image files, freeing, pixel access and colour keys.
+//
+// Sections: slot lookup and creation; image files (size screening, surface adoption, loaders);
+// pixel access and colour keys.
+#include <SDL_image.h>
+
+#include <cstring>
+#include <new>
+
+#include "engine.h"
+
+namespace {
+
+constexpr int32_t kMaxSpriteSide = 16384;
+constexpr Color kDefaultColorKey = 0xFFFF00FF;
+
+bool side_ok(int64_t n) {
+    return n >= 1 && n <= kMaxSpriteSide;
+}
+
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// Reads up to n bytes at offset; answers how many arrived.
+size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
+    if (SDL_RWseek(rw, offset, RW_SEEK_SET) < 0) return 0;
+    size_t got = 0;
+    while (got < n) {
+        size_t r = SDL_RWread(rw, buf + got, 1, n - got);
+        if (r == 0) break;
+        got += r;
+    }
+    return got;
+}
+
+// Walks JPEG marker segments up to the first start-of-frame and answers the size it declares.
+bool jpeg_declared_size(SDL_RWops* rw, int64_t* w, int64_t* h) {
+    Sint64 pos = 2;
+    for (int guard = 0; guard < 4096; ++guard) {
+        uint8_t m[9];
+        if (read_at(rw, pos, m, 4) < 4 || m[0] != 0xFF) return false;
+        uint8_t marker = m[1];
+        if (marker == 0xFF) {  // fill byte
+            pos += 1;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) {
+            if (read_at(rw, pos, m, 9) < 9) return false;
+            *h = be16(m + 5);
+            *w = be16(m + 7);
+            return true;
+        }
+        pos += 2 + be16(m + 2);
+    }
+    return false;
+}
+
+// Decoders allocate the whole picture before they notice that a file is truncated, so a forged
+// header could make them reserve gigabytes. A sprite side is at most 16384 pixels anyway, so files
+// whose header already declares more are refused before any decoder sees them, and an uncompressed
+// BMP must be long enough to hold the rows it declares. Formats not recognised here pass through.
+bool declared_size_acceptable(const char* filename) {
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    if (!rw) return true;  // the decoder reports the failure itself
+    uint8_t h[64] = {};
+    size_t got = read_at(rw, 0, h, sizeof h);
+    Sint64 file_size = SDL_RWsize(rw);
+    bool ok = true;
+    int64_t w = 1, hgt = 1;
+    if (got >= 24 && std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        w = be32(h + 16);
+        hgt = be32(h + 20);
+    } else if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
+        uint32_t info = le32(h + 14);
+        uint32_t offset = le32(h + 10);
+        int64_t bits = 0, compression = 0;
+        if (info == 12) {
+            w = le16(h + 18);
+            hgt = le16(h + 20);
+            bits = le16(h + 24);
+        } else {
+            w = int32_t(le32(h + 18));
+            hgt = int32_t(le32(h + 22));
+            if (hgt < 0) hgt = -hgt;
+            bits = le16(h + 28);
+            compression = got >= 34 ? le32(h + 30) : 0;
+        }
+        // Uncompressed or bit-field rows have a fixed size, so the file must contain all of them.
+        if (side_ok(w) && side_ok(hgt) && (compression == 0 || compression == 3) && bits > 0 && bits <= 32) {
+            int64_t row = ((w * bits + 31) / 32) * 4;
+            if (file_size >= 0 && int64_t(offset) + row * hgt > file_size) ok = false;
+        }
+    } else if (got >= 10 && std::memcmp(h, "GIF8", 4) == 0) {
+        w = le16(h + 6);
+        hgt = le16(h + 8);
+    } else if (got >= 12 && std::memcmp(h, "qoif", 4) == 0) {
+        w = be32(h + 4);
+        hgt = be32(h + 8);
+    } else if (got >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) {
+        if (!jpeg_declared_size(rw, &w, &hgt)) w = hgt = 1;  // let the decoder judge
+    }
+    // Zero sizes are left to the decoder, which refuses them without allocating.
+    if (w > kMaxSpriteSide || hgt > kMaxSpriteSide || w < 0 || hgt < 0) ok = false;
+    SDL_RWclose(rw);
+    return ok;
+}
+
+}  // namespace
+
+// ---- Slot lookup and creation -----------------------------------------------------------------
+
+SpriteSlot* Vandrel::live_sprite(int id) {
+    if (id < 0 || size_t(id) >= sprites.size() || !sprites[size_t(id)].in_use) return nullptr;
+    return &sprites[size_t(id)];
+}
+
+const SpriteSlot* Vandrel::live_sprite(int id) const {
+    if (id < 0 || size_t(id) >= sprites.size() || !sprites[size_t(id)].in_use) return nullptr;
+    return &sprites[size_t(id)];
+}
+
+int Vandrel::create_sprite(int width, int height) {
+    if (!side_ok(width) || !side_ok(height)) return -1;
+    size_t index = 0;
+    while (index < sprites.size() && sprites[index].in_use) ++index;
+    if (index == sprites.size()) {
+        try {
+            sprites.emplace_back();
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
+    // calloc: a fresh sprite is transparent black, and big ones cost nothing until drawn into.
+    PixelPtr pixels(static_cast<Color*>(std::calloc(size_t(width) * size_t(height), sizeof(Color))));
+    if (!pixels) return -1;  // the chosen (possibly appended) slot stays free
+    SpriteSlot& slot = sprites[index];
+    slot.width = width;
+    slot.height = height;
+    slot.pixels = std::move(pixels);
+    slot.color_key = kDefaultColorKey;
+    slot.in_use = true;
+    return int(index);
+}
+
+// ---- Image files ------------------------------------------------------------------------------
+
+namespace {
+
+// Converts a decoded surface to ARGB8888, copies it into a new sprite and releases the surface.
+// Answers the sprite id or -1.
+int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!converted) return -1;
+    if (!side_ok(converted->w) || !side_ok(converted->h)) {
+        SDL_FreeSurface(converted);
+        return -1;
+    }
+    int id = engine.create_sprite(converted->w, converted->h);
+    if (id < 0 || SDL_LockSurface(converted) != 0) {
+        SDL_FreeSurface(converted);
+        if (id >= 0) engine.free_sprite(id);
+        return -1;
+    }
+    SpriteSlot& slot = engine.sprites[size_t(id)];
+    const size_t row_bytes = size_t(slot.width) * sizeof(Color);
+    const auto* src = static_cast<const uint8_t*>(converted->pixels);
+    for (int32_t y = 0; y < slot.height; ++y) {
+        // The surface pitch may include padding beyond width x 4 bytes.
+        std::memcpy(slot.pixels.get() + size_t(y) * size_t(slot.width),
+                    src + size_t(y) * size_t(converted->pitch), row_bytes);
+    }
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return id;
+}
+
+}  // namespace
+
+int Vandrel::load_sprite(const char* filename) {
+    if (!filename) return -1;
+    image_ready = true;  // only recorded, so that destruction calls IMG_Quit
+    if (!declared_size_acceptable(filename)) return -1;
+    SDL_Surface* decoded = IMG_Load(filename);
+    if (!decoded) return load_sprite_bmp(filename);
+    return adopt_surface(*this, decoded);
+}
+
+int Vandrel::load_sprite_bmp(const char* filename) {
+    if (!filename) return -1;
+    if (!declared_size_acceptable(filename)) return -1;
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    if (!rw) return -1;
+    SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);  // closes the stream on every path
+    if (!decoded) return -1;
+    return adopt_surface(*this, decoded);
+}
+
+void Vandrel::free_sprite(int id) {
+    SpriteSlot* slot = live_sprite(id);
+    if (!slot) return;
+    slot->pixels.reset();
+    slot->width = 0;
+    slot->height = 0;
+    slot->color_key = kDefaultColorKey;
+    slot->in_use = false;
+}
+
+// ---- Pixel access and colour keys ------------------------------------------------------------
+
+void Vandrel::set_sprite_pixel(int id, int x, int y, Color color) {
+    SpriteSlot* slot = live_sprite(id);
+    if (!slot || x < 0 || y < 0 || x >= slot->width || y >= slot->height) return;
+    slot->pixels[size_t(y) * size_t(slot->width) + size_t(x)] = color;  // stored raw, never blended
+}
+
+Color Vandrel::get_sprite_pixel(int id, int x, int y) const {
+    const SpriteSlot* slot = live_sprite(id);
+    if (!slot || x < 0 || y < 0 || x >= slot->width || y >= slot->height) return 0;
+    return slot->pixels[size_t(y) * size_t(slot->width) + size_t(x)];
+}
+
+int Vandrel::get_sprite_width(int id) const {
+    const SpriteSlot* slot = live_sprite(id);
+    return slot ? slot->width : 0;
+}
+
+int Vandrel::get_sprite_height(int id) const {
+    const SpriteSlot* slot = live_sprite(id);
+    return slot ? slot->height : 0;
+}
+
+void Vandrel::set_sprite_color_key(int id, Color color) {
+    if (SpriteSlot* slot = live_sprite(id)) slot->color_key = color;
+}
+
+Color Vandrel::get_sprite_color_key(int id) const {
+    const SpriteSlot* slot = live_sprite(id);
+    return slot ? slot->color_key : kDefaultColorKey;
+}

@@ -1,0 +1,129 @@
+// The tilemap table: creation, cell edits and queries, and world-to-cell conversion.
+#include <algorithm>
+#include <new>
+
+#include "engine.h"
+
+namespace {
+
+constexpr int32_t kMaxMapSide = 4096;
+
+// Division rounding toward minus infinity, so that pixel -1 lies in cell -1, not cell 0.
+int32_t floor_div(int32_t a, int32_t b) {
+    int64_t q = int64_t(a) / b;
+    if ((int64_t(a) % b != 0) && ((a < 0) != (b < 0))) --q;
+    return int32_t(q);
+}
+
+}  // namespace
+
+TilemapSlot* Vandrel::live_tilemap(int map_id) {
+    if (map_id < 0 || size_t(map_id) >= tilemaps.size() || !tilemaps[size_t(map_id)].in_use) return nullptr;
+    return &tilemaps[size_t(map_id)];
+}
+
+const TilemapSlot* Vandrel::live_tilemap(int map_id) const {
+    if (map_id < 0 || size_t(map_id) >= tilemaps.size() || !tilemaps[size_t(map_id)].in_use) return nullptr;
+    return &tilemaps[size_t(map_id)];
+}
+
+int Vandrel::create_tilemap(int cols, int rows, int tile_size, int tileset_id) {
+    if (tile_size <= 0 || tileset_id < 0 || rows <= 0 || cols <= 0) return -1;
+    const SpriteSlot* tileset = live_sprite(tileset_id);
+    if (!tileset) return -1;
+    if (cols > kMaxMapSide || rows > kMaxMapSide) return -1;
+    // The tileset must hold at least one whole tile.
+    if (tileset->width / tile_size < 1 || tileset->height / tile_size < 1) return -1;
+
+    size_t index = 0;
+    while (index < tilemaps.size() && tilemaps[index].in_use) ++index;
+    if (index == tilemaps.size()) {
+        try {
+            tilemaps.emplace_back();
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
+    const size_t count = size_t(cols) * size_t(rows);
+    std::unique_ptr<int32_t[]> tiles(new (std::nothrow) int32_t[count]);
+    if (!tiles) return -1;  // an appended slot stays in the table, free
+    std::fill_n(tiles.get(), count, -1);
+
+    TilemapSlot& slot = tilemaps[index];
+    slot.cols = cols;
+    slot.rows = rows;
+    slot.tile_size = tile_size;
+    slot.tileset_id = tileset_id;
+    slot.tiles = std::move(tiles);
+    slot.in_use = true;
+    return int(index);
+}
+
+void Vandrel::free_tilemap(int map_id) {
+    TilemapSlot* map = live_tilemap(map_id);
+    if (!map) return;
+    map->tiles.reset();
+    map->tileset_id = -1;
+    map->in_use = false;
+}
+
+void Vandrel::set_tile(int map_id, int col, int row, int tile_id) {
+    TilemapSlot* map = live_tilemap(map_id);
+    if (!map || col < 0 || row < 0 || col >= map->cols || row >= map->rows || tile_id < -1) return;
+    map->tiles[size_t(row) * size_t(map->cols) + size_t(col)] = tile_id;
+}
+
+int Vandrel::get_tile(int map_id, int col, int row) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    if (!map || col < 0 || row < 0 || col >= map->cols || row >= map->rows) return -1;
+    return map->tiles[size_t(row) * size_t(map->cols) + size_t(col)];
+}
+
+int Vandrel::get_tilemap_cols(int map_id) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    return map ? map->cols : 0;
+}
+
+int Vandrel::get_tilemap_rows(int map_id) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    return map ? map->rows : 0;
+}
+
+int Vandrel::get_tile_size(int map_id) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    return map ? map->tile_size : 0;
+}
+
+int Vandrel::world_to_tile_col(int map_id, int x) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    return map ? floor_div(x, map->tile_size) : 0;
+}
+
+int Vandrel::world_to_tile_row(int map_id, int y) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    return map ? floor_div(y, map->tile_size) : 0;
+}
+
+int Vandrel::get_tile_at_pixel(int map_id, int x, int y) const {
+    const TilemapSlot* map = live_tilemap(map_id);
+    if (!map) return -1;
+    return get_tile(map_id, floor_div(x, map->tile_size), floor_div(y, map->tile_size));
+}
+
+void Vandrel::fill_tile_rect(int map_id, int col, int row, int cols, int rows, int tile_id) {
+    TilemapSlot* map = live_tilemap(map_id);
+    if (!map || cols <= 0 || rows <= 0 || tile_id < -1) return;
+    // 64-bit ends: col + cols must not wrap for huge requests.
+    const int64_t c0 = std::max<int64_t>(col, 0), c1 = std::min<int64_t>(int64_t(col) + cols, map->cols);
+    const int64_t r0 = std::max<int64_t>(row, 0), r1 = std::min<int64_t>(int64_t(row) + rows, map->rows);
+    if (c0 >= c1 || r0 >= r1) return;
+    for (int64_t r = r0; r < r1; ++r) {
+        std::fill(map->tiles.get() + r * map->cols + c0, map->tiles.get() + r * map->cols + c1, tile_id);
+    }
+}
+
+void Vandrel::clear_tilemap(int map_id, int tile_id) {
+    TilemapSlot* map = live_tilemap(map_id);
+    if (!map || tile_id < -1) return;
+    std::fill_n(map->tiles.get(), size_t(map->cols) * size_t(map->rows), tile_id);
+}
