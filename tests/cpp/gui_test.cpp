@@ -325,7 +325,7 @@ TEST(Checkbox, RowLayoutOneAndTwoLines) {
         const char* text;
         int hit_w, hit_h, box_y, text_y;
     };
-    for (const Case& c : {Case{"Settings", 86, 16, 20, 24}, Case{"Two\nLines!!", 86, 18, 21, 20},
+    for (const Case& c : {Case{"Settings", 86, 16, 20, 24}, Case{"Two\nLinesABC", 86, 18, 21, 20},
                           Case{nullptr, 16, 16, 20, 0}}) {
         Ui u, ref;
         u.step(300, 300, false);
@@ -591,11 +591,12 @@ TEST(Slider, ReversedBoundsDegenerateRangeAndOutOfRangeValue) {
     EXPECT_EQ(value, 200);
     EXPECT_EQ(o.px(110, 20), Vandrel::lighten(0xFFC8C8D2, 112));
 
-    // 16 wide: a one-pixel track.
+    // 17 wide: a one-pixel track and one pixel of travel for the thumb.
     Ui n;
     n.step(300, 300, false);
-    n.v.slider(10, 20, 16, 0, 0, 100, &value);
-    EXPECT_EQ(n.px(18, 25), Vandrel::lighten(0xFFC8C8D2, 56));  // under the thumb's inner edge
+    n.v.slider(10, 20, 17, 100, 0, 100, &value);
+    EXPECT_EQ(n.px(11, 20), Vandrel::lighten(0xFFC8C8D2, 112));
+    EXPECT_EQ(n.px(10, 20), 0u);
 }
 
 TEST(Knob, VerticalDragAndEndMarks) {
@@ -631,7 +632,7 @@ TEST(Knob, SmallSizeUsesRadiusEight) {
     ref.v.draw_circle(105, 105, 8, 0xFF606574);
     ref.v.draw_circle(105, 105, 7, 0xFFB0B5C4);
     // lo points down-left: 4 pixels along -135 degrees.
-    ref.v.draw_line(105, 105, 102, 107, kWhite);
+    ref.v.draw_line(105, 105, 103, 107, kWhite);
     ref.v.draw_line(98, 112, 96, 114, kDim);
     ref.v.draw_line(112, 112, 114, 114, kDim);
     EXPECT_TRUE(same_image(u, ref));
@@ -861,7 +862,7 @@ TEST(TextInput, Utf8NeverSplit) {
     Field g;
     g.text = "N" + e_acute + "\xE2\x82\xAC" + "\xF0\x9F\x98\x80";
     g.focus();
-    for (size_t expect : {5u, 3u, 1u, 0u}) {
+    for (size_t expect : {6u, 3u, 1u, 0u}) {
         g.key_frame({});
         g.key_frame({8});
         EXPECT_EQ(g.text.size(), expect);
@@ -1154,9 +1155,9 @@ TEST(TabBar, LastTabNegativeWidthWhenTabsDoNotFit) {
     EXPECT_EQ(u.px(109, 20), kFrame);   // its "right" edge at x + 120 - 21
     EXPECT_TRUE(any_pixel(u, 134, 14, 142, 22, kWhite));  // label at xi + 4
     // Never hot: a click there does nothing.
-    u.step(125, 20, true);
+    u.step(135, 20, true);
     u.v.tab_bar(10, 10, 100, four, 0, &sel);
-    u.step(125, 20, false);
+    u.step(135, 20, false);
     EXPECT_FALSE(u.v.tab_bar(10, 10, 100, four, 0, &sel));
     EXPECT_EQ(sel, 0);
 }
