@@ -5,12 +5,28 @@
 // decorations; value widgets; text input; lists, menus and tabs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine.h"
+
+// Counts allocations while `counting` is set, to show that widgets allocate nothing per call.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -1217,6 +1233,64 @@ TEST(Collapsible, HeaderArrowAndToggle) {
     EXPECT_FALSE(z.v.collapsible(10, 10, 0, "Audio", true, &open));
     EXPECT_TRUE(open);
     EXPECT_FALSE(any_pixel(z, 0, 0, 200, 50, kFrame));
+}
+
+// ---- Allocation ---------------------------------------------------------------------------------
+
+TEST(Widgets, AllocateNothingPerCall) {
+    Ui u;
+    const std::vector<std::string> items = {"One", "Two", "Three", "Four", "Five", "Six"};
+    const std::vector<Color> colors = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const std::string long_text = std::string(300, 'x') + "\xC3\xA9";
+    char out[256];
+    bool b = false;
+    int i = 0, j = 0, k = 0, l = 0, round = 0;
+    u.v.focused_field_id = Vandrel::widget_id(0x54584931, 10, 10, 200, 24, "textinput");
+    // A warm-up round first (the drawing layer may set itself up on first use), then a press frame
+    // over several widgets and a release frame, so every path that changes state runs counted.
+    for (bool down : {true, false, true, false}) {
+        u.step(20, 20, down);
+        u.v.keys['A'] = 1;
+        u.v.keys[8] = 1;
+        u.v.wheel_delta = -120;
+        allocations = 0;
+        counting = true;
+        u.v.button(10, 10, 100, 30, "Button", 0xFF3366CC);
+        u.v.image_button(10, 10, 100, 30, 0, 0xFF3366CC);
+        u.v.checkbox(10, 10, "Check", true, &b);
+        u.v.radio_box(10, 10, "Radio", 0, 1, &i);
+        u.v.toggle_button(10, 10, 100, 30, "Toggle", false, 0xFF3366CC, &b);
+        u.v.label(10, 10, 100, 30, "Label", 0xFF000000, 0xFFFFFFFF);
+        u.v.separator(10, 10, 100);
+        u.v.v_separator(10, 10, 100);
+        u.v.tooltip(10, 10, "Tip\nTwo lines");
+        u.v.progress_bar(10, 10, 100, 20, 30, 100, 0xFF00FF00);
+        u.v.slider(10, 10, 100, 5, 0, 10, &i);
+        u.v.knob(10, 10, 40, 5, 0, 10, &i);
+        u.v.spinner(10, 10, 100, 5, 0, 10, 1, &i);
+        u.v.color_picker(10, 10, colors, 0, &i);
+        u.v.text_input(10, 10, 200, long_text.c_str(), true, out, &b);
+        u.v.dropdown(10, 10, 100, items, 1, true, &i, &b);
+        u.v.list_box(10, 10, 100, 60, items, 1, 1, &i, &j);
+        u.v.menu(10, 10, items, true, &b);
+        u.v.tab_bar(10, 10, 200, items, 1, &i);
+        u.v.tab_panel(10, 10, 200, 100, items, 1, &i, &j, &k, &l);
+        counting = false;
+        const long widgets = allocations.exchange(0);
+        // The collapsible's arrow is a fill_triangle; it may cost what that primitive costs, no more.
+        counting = true;
+        u.v.collapsible(10, 10, 100, "Section", true, &b);
+        counting = false;
+        const long header = allocations.exchange(0);
+        counting = true;
+        u.v.fill_triangle(18, 18, 25, 18, 21, 24, 0xFFFFFFFF);
+        counting = false;
+        const long triangle = allocations.exchange(0);
+        if (++round > 2) {
+            EXPECT_EQ(widgets, 0) << (down ? "press frame" : "release frame");
+            EXPECT_EQ(header, triangle) << (down ? "press frame" : "release frame");
+        }
+    }
 }
 
 }  // namespace
