@@ -1,13 +1,13 @@
 // One frame of a settings screen with one widget of every kind, at 640 x 480, with the pointer
-// resting over the slider. Reported in microseconds per frame and as a ratio to clearing the same
-// frame, measured in the same run. The allocs_per_frame counter must stay 0: widgets
-// allocate nothing per call (the lists are built once, as a script's would be converted once per
-// call by the bindings).
+// resting over the slider. Reported in microseconds of CPU time per frame and as a ratio to
+// clearing the same frame, measured in the same run. allocs_per_frame counts every allocation during the frame:
+// the widgets themselves allocate nothing (the lists are built once here, as the bindings convert
+// a script's lists once per call), so any count comes from the drawing primitives they call.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,8 +19,11 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Thread CPU time: the build machine is shared, and wall time would count other processes.
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ void BM_SettingsFrame(benchmark::State& state) {
     s.frame();
     allocations = 0;
     long frames = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     for (auto _ : state) {
         counting = true;
         s.frame();
@@ -101,15 +104,15 @@ void BM_SettingsFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(s.v.framebuffer.get());
         ++frames;
     }
-    const double frame_s = seconds_since(start) / double(frames ? frames : 1);
+    const double frame_s = (cpu_seconds() - start) / double(frames ? frames : 1);
     // The same run measures a plain clear of the frame, so the ratio holds on any machine.
     const int clears = 2000;
-    const auto clear_start = std::chrono::steady_clock::now();
+    const double clear_start = cpu_seconds();
     for (int i = 0; i < clears; ++i) {
         s.v.clear(0xFF181C26 + Color(i & 1));
         benchmark::DoNotOptimize(s.v.framebuffer.get());
     }
-    const double clear_s = seconds_since(clear_start) / clears;
+    const double clear_s = (cpu_seconds() - clear_start) / clears;
     state.counters["allocs_per_frame"] = double(allocations.load()) / double(frames ? frames : 1);
     state.counters["us_per_frame"] = frame_s * 1e6;
     state.counters["frame_vs_clear"] = frame_s / clear_s;
