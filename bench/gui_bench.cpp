@@ -1,8 +1,8 @@
 // One frame of a settings screen with one widget of every kind, at 640 x 480, with the pointer
 // resting over the slider. Reported in microseconds of CPU time per frame and as a ratio to
-// clearing the same frame, measured in the same run. allocs_per_frame counts every allocation during the frame:
-// the widgets themselves allocate nothing (the lists are built once here, as the bindings convert
-// a script's lists once per call), so any count comes from the drawing primitives they call.
+// clearing the same frame, measured in the same run. allocs_per_frame counts every allocation during the
+// frame: the widgets themselves allocate nothing (the lists are built once here, as the bindings convert a
+// script's lists once per call), so any count comes from the drawing primitives they call.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -33,21 +33,26 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 struct Screen {
     Vandrel v;
     std::vector<std::string> quality = {"Low", "Medium", "High", "Ultra"};
-    std::vector<std::string> resolutions = {"640 x 480", "800 x 600", "1024 x 768", "1280 x 720",
+    std::vector<std::string> resolutions = {"640 x 480",   "800 x 600",   "1024 x 768", "1280 x 720",
                                             "1920 x 1080", "2560 x 1440", "3840 x 2160"};
     std::vector<std::string> tabs = {"Video", "Audio", "Controls"};
     std::vector<std::string> menu_items = {"Reset", "Load", "Save", "Quit"};
     std::vector<Color> palette = {0xFFE04040, 0xFFE0A040, 0xFFE0E040, 0xFF40E040, 0xFF40E0E0,
                                   0xFF4040E0, 0xFFA040E0, 0xFFE040A0, 0xFFFFFFFF, 0xFF808080};
-    bool fullscreen = true, vsync = false, muted = false, open_dropdown = true, section = true, menu_open = true;
+    bool fullscreen = true, vsync = false, muted = false, open_dropdown = true, section = true,
+         menu_open = true;
     int tab = 0, quality_index = 2, res_index = 3, res_scroll = 0, volume = 70, balance = 50, lives = 3;
     int difficulty = 1, color_index = 4;
     char name[256] = "PLAYER";

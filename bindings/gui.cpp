@@ -5,8 +5,8 @@
 using Items = std::vector<std::string>;
 
 void register_gui(Engine& cls) {
-    cls.def("button", &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("text"),
-            py::arg("color"));
+    cls.def("button", &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+            py::arg("text"), py::arg("color"));
     cls.def(
         "checkbox",
         [](Vandrel& v, int x, int y, const char* text, bool checked) {
@@ -72,7 +72,8 @@ void register_gui(Engine& cls) {
             const bool changed = v.dropdown(x, y, w, items, selected_index, open, &selected, &is_open);
             return py::make_tuple(changed, selected, is_open);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"), py::arg("selected_index"), py::arg("open"));
+        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"), py::arg("selected_index"),
+        py::arg("open"));
     cls.def(
         "tab_bar",
         [](Vandrel& v, int x, int y, int w, const Items& tabs, int selected_tab) {
@@ -86,7 +87,8 @@ void register_gui(Engine& cls) {
             py::arg("sprite_id"), py::arg("color"));
     cls.def(
         "list_box",
-        [](Vandrel& v, int x, int y, int w, int h, const Items& items, int selected_index, int scroll_offset) {
+        [](Vandrel& v, int x, int y, int w, int h, const Items& items, int selected_index,
+           int scroll_offset) {
             int selected = selected_index, scroll = scroll_offset;
             const bool changed =
                 v.list_box(x, y, w, h, items, selected_index, scroll_offset, &selected, &scroll);
@@ -117,7 +119,8 @@ void register_gui(Engine& cls) {
             const bool changed = v.knob(x, y, size, value, min_val, max_val, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"), py::arg("min_val"), py::arg("max_val"));
+        py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"), py::arg("min_val"),
+        py::arg("max_val"));
     cls.def(
         "menu",
         [](Vandrel& v, int x, int y, const Items& items, bool open) {

@@ -13,7 +13,9 @@ constexpr uint32_t kFnvPrime = 16777619u;
 
 // Whole words are mixed in one step, not byte by byte: ids must stay stable across releases, so
 // the exact variant matters more than hash quality.
-inline uint32_t mix(uint32_t hash, uint32_t word) { return (hash ^ word) * kFnvPrime; }
+inline uint32_t mix(uint32_t hash, uint32_t word) {
+    return (hash ^ word) * kFnvPrime;
+}
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 
 namespace {
 
-int clamp_index(int i, size_t n) { return std::min(std::max(i, 0), int(std::min<size_t>(n, INT32_MAX)) - 1); }
+int clamp_index(int i, size_t n) {
+    return std::min(std::max(i, 0), int(std::min<size_t>(n, INT32_MAX)) - 1);
+}
 
 // A row spans the list's inner columns only, so the 1-pixel outline is never part of a row.
 bool row_hot(const Vandrel& v, int x, int w, int64_t top, int row_h) {
@@ -20,7 +22,9 @@ void tab_span(int x, int w, size_t n, size_t i, int tab_w, int* xi, int* wi) {
     *wi = i + 1 == n ? gui::clamp_i32(int64_t(w) - int64_t(n - 1) * tab_w) : tab_w;
 }
 
-int tab_width(int w, size_t n) { return std::max(int(w / int64_t(n)), 40); }
+int tab_width(int w, size_t n) {
+    return std::max(int(w / int64_t(n)), 40);
+}
 
 }  // namespace
 
@@ -72,8 +76,8 @@ bool Vandrel::dropdown(int x, int y, int w, const std::vector<std::string>& item
     // A release away from the header and the whole panel closes the list; the outline and the
     // bottom margin count as the panel.
     if (left_released() && !head_hot) {
-        const bool in_panel = x <= mouse_x && int64_t(mouse_x) < int64_t(x) + w && int64_t(y) + 24 <= mouse_y &&
-                              int64_t(mouse_y) < int64_t(y) + 24 + panel_h;
+        const bool in_panel = x <= mouse_x && int64_t(mouse_x) < int64_t(x) + w &&
+                              int64_t(y) + 24 <= mouse_y && int64_t(mouse_y) < int64_t(y) + 24 + panel_h;
         if (!in_panel) open = false;
     }
 
@@ -172,8 +176,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     }
     // A press anywhere outside dismisses the menu; a press on its margins does not.
     if (left_pressed()) {
-        const bool inside =
-            mx <= mouse_x && mouse_x < mx + mw && my <= mouse_y && mouse_y < my + mh;
+        const bool inside = mx <= mouse_x && mouse_x < mx + mw && my <= mouse_y && mouse_y < my + mh;
         if (!inside) open = false;
     }
 
@@ -214,8 +217,11 @@ int Vandrel::tab_strip(uint32_t tag, int x, int y, int w, const std::vector<std:
             int lw = 0, lh = 0;
             text_extent(label_text, &lw, &lh);
             const int64_t dx = int64_t(wi) - lw, dy = 26 - int64_t(lh);
-            draw_shadowed_text(gui::clamp_i32(xi + (dx > 0 ? dx >> 1 : 4)), gui::clamp_i32(y + (dy > 0 ? dy >> 1 : 4)),
-                               label_text, is_selected ? gui::kWhite : is_hot ? gui::kDimTextColor : 0xFF888888,
+            draw_shadowed_text(gui::clamp_i32(xi + (dx > 0 ? dx >> 1 : 4)),
+                               gui::clamp_i32(y + (dy > 0 ? dy >> 1 : 4)), label_text,
+                               is_selected ? gui::kWhite
+                               : is_hot    ? gui::kDimTextColor
+                                           : 0xFF888888,
                                0x78000000);
         }
         if (clicked) {

@@ -23,7 +23,9 @@ void Vandrel::draw_bevel(int x, int y, int w, int h, Color face, bool sunken) {
     }
 }
 
-void Vandrel::draw_frame(int x, int y, int w, int h) { draw_rect(x, y, w, h, gui::kFrameColor); }
+void Vandrel::draw_frame(int x, int y, int w, int h) {
+    draw_rect(x, y, w, h, gui::kFrameColor);
+}
 
 // Shadow first, one pixel right and down, so the text sits on top of it.
 void Vandrel::draw_shadowed_text(int x, int y, const char* text, Color color, Color shadow) {

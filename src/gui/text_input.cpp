@@ -13,7 +13,9 @@ namespace {
 constexpr size_t kMaxTextBytes = 255;
 constexpr int kKeyBackspace = 8;
 
-inline bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Copies at most 255 bytes of `src` into the 256-byte `dst`, cutting before a character that
 // would not fit whole. Returns the length. Never reads past the 256th byte of `src`.

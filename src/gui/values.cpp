@@ -16,13 +16,19 @@ struct Range {
     int clamp(int64_t v) const { return int(std::min(std::max(v, lo), hi)); }
 };
 
-Color spinner_face(bool held, bool is_hot) { return held ? 0xFF797989 : is_hot ? 0xFF88889A : 0xFF78788C; }
+Color spinner_face(bool held, bool is_hot) {
+    return held ? 0xFF797989 : is_hot ? 0xFF88889A : 0xFF78788C;
+}
 
 constexpr double kPi = 3.14159265358979323846;
 
 // Point at `radius` from the centre in direction `deg` (0 up, clockwise), truncated toward zero.
-int polar_dx(double radius, double deg) { return int(std::trunc(radius * std::sin(deg * kPi / 180.0))); }
-int polar_dy(double radius, double deg) { return int(std::trunc(radius * std::cos(deg * kPi / 180.0))); }
+int polar_dx(double radius, double deg) {
+    return int(std::trunc(radius * std::sin(deg * kPi / 180.0)));
+}
+int polar_dy(double radius, double deg) {
+    return int(std::trunc(radius * std::cos(deg * kPi / 180.0)));
+}
 
 }  // namespace
 
@@ -50,7 +56,10 @@ bool Vandrel::slider(int x, int y, int w, int value, int min_val, int max_val, i
     int64_t tx = int64_t(x) + int64_t(len) * (int64_t(value) - range.lo) / range.span;
     if (tx < x) tx = x;
     if (tx > int64_t(x) + w - 16) tx = int64_t(x) + w - 16;
-    draw_bevel(gui::clamp_i32(tx), y, 16, 16, dragging ? 0xFFBDBDC6 : is_hot ? 0xFFCECED7 : 0xFFC8C8D2,
+    draw_bevel(gui::clamp_i32(tx), y, 16, 16,
+               dragging ? 0xFFBDBDC6
+               : is_hot ? 0xFFCECED7
+                        : 0xFFC8C8D2,
                dragging);
 
     drag_end(id);

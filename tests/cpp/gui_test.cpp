@@ -25,8 +25,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -72,9 +76,8 @@ struct Ui {
     for (int y = 0; y < a.v.height; ++y) {
         for (int x = 0; x < a.v.width; ++x) {
             if (a.px(x, y) != b.px(x, y)) {
-                return ::testing::AssertionFailure()
-                       << "first difference at (" << x << ", " << y << "): 0x" << std::hex << a.px(x, y)
-                       << " vs 0x" << b.px(x, y);
+                return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): 0x"
+                                                     << std::hex << a.px(x, y) << " vs 0x" << b.px(x, y);
             }
         }
     }
@@ -158,17 +161,26 @@ TEST_P(PressReleaseTable, FollowsTheFiveSteps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PressReleaseTable,
-    ::testing::Values(
-        PressCase{"click", {{true, false, false, false, false}, {true, true, true, false, true},
-                            {true, true, true, false, true}, {true, false, false, true, false}}},
-        // Ownership stays while the pointer is outside; a release outside cancels.
-        PressCase{"drag_off", {{true, true, true, false, true}, {false, true, false, false, true},
-                               {false, false, false, false, false}}},
-        PressCase{"drag_off_and_back", {{true, true, true, false, true}, {false, true, false, false, true},
-                                        {true, true, true, false, true}, {true, false, false, true, false}}},
-        // Pressed elsewhere: moving on and releasing is no click and never held.
-        PressCase{"press_elsewhere", {{false, true, false, false, false}, {true, true, false, false, false},
-                                      {true, false, false, false, false}}}),
+    ::testing::Values(PressCase{"click",
+                                {{true, false, false, false, false},
+                                 {true, true, true, false, true},
+                                 {true, true, true, false, true},
+                                 {true, false, false, true, false}}},
+                      // Ownership stays while the pointer is outside; a release outside cancels.
+                      PressCase{"drag_off",
+                                {{true, true, true, false, true},
+                                 {false, true, false, false, true},
+                                 {false, false, false, false, false}}},
+                      PressCase{"drag_off_and_back",
+                                {{true, true, true, false, true},
+                                 {false, true, false, false, true},
+                                 {true, true, true, false, true},
+                                 {true, false, false, true, false}}},
+                      // Pressed elsewhere: moving on and releasing is no click and never held.
+                      PressCase{"press_elsewhere",
+                                {{false, true, false, false, false},
+                                 {true, true, false, false, false},
+                                 {true, false, false, false, false}}}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(PressRelease, FirstOfTwoSameIdButtonsTakesTheClick) {
@@ -237,8 +249,9 @@ TEST(Colour, ContrastTextFollowsLuminance) {
     struct Case {
         Color face, text, shadow;
     };
-    for (const Case& c : {Case{0xFF8C8C8C, 0xFF000000, 0x70FFFFFF}, Case{0xFF808080, 0xFFFFFFFF, kShadow},
-                          Case{0xFF969696, 0xFF000000, 0x70FFFFFF}, Case{0x00FFFFFF, 0xFF000000, 0x70FFFFFF}}) {
+    for (const Case& c :
+         {Case{0xFF8C8C8C, 0xFF000000, 0x70FFFFFF}, Case{0xFF808080, 0xFFFFFFFF, kShadow},
+          Case{0xFF969696, 0xFF000000, 0x70FFFFFF}, Case{0x00FFFFFF, 0xFF000000, 0x70FFFFFF}}) {
         Color text = 0, shadow = 0;
         Vandrel::contrast_text_colors(c.face, &text, &shadow);
         EXPECT_EQ(text, c.text) << std::hex << c.face;
@@ -251,9 +264,9 @@ TEST(TextExtent, LinesPrintableBytesOnly) {
         const char* text;
         int w, h;
     };
-    for (const Case& c : {Case{"abc\n0123456789", 80, 18}, Case{"x", 8, 8}, Case{"\t\r\x01", 0, 8},
-                          Case{"", 0, 8}, Case{nullptr, 0, 8}, Case{"\xC3\xA9t\xC3\xA9", 8, 8},
-                          Case{"a\n\n", 8, 28}}) {
+    for (const Case& c :
+         {Case{"abc\n0123456789", 80, 18}, Case{"x", 8, 8}, Case{"\t\r\x01", 0, 8}, Case{"", 0, 8},
+          Case{nullptr, 0, 8}, Case{"\xC3\xA9t\xC3\xA9", 8, 8}, Case{"a\n\n", 8, 28}}) {
         int w = -1, h = -1;
         Vandrel::text_extent(c.text, &w, &h);
         EXPECT_EQ(w, c.w) << (c.text ? c.text : "(null)");
@@ -265,9 +278,9 @@ TEST(Bevel, EdgesAndCorners) {
     Ui u(40, 40);
     const Color face = 0xFF808080;
     u.v.draw_bevel(5, 5, 10, 8, face, false);
-    EXPECT_EQ(u.px(5, 5), Vandrel::lighten(face, 112));    // top-left: top then left, both light
-    EXPECT_EQ(u.px(14, 5), Vandrel::darken(face, 112));    // right edge drawn last wins
-    EXPECT_EQ(u.px(5, 12), Vandrel::darken(face, 112));    // bottom over left
+    EXPECT_EQ(u.px(5, 5), Vandrel::lighten(face, 112));  // top-left: top then left, both light
+    EXPECT_EQ(u.px(14, 5), Vandrel::darken(face, 112));  // right edge drawn last wins
+    EXPECT_EQ(u.px(5, 12), Vandrel::darken(face, 112));  // bottom over left
     EXPECT_EQ(u.px(6, 6), Vandrel::lighten(face, 56));
     EXPECT_EQ(u.px(13, 11), Vandrel::darken(face, 56));
     EXPECT_EQ(u.px(8, 8), face);
@@ -295,9 +308,9 @@ TEST(Button, LooksAndTextPlacement) {
         bool sunken;
         int tx, ty;
     };
-    for (const Case& c : {Case{300, 300, false, 0xFF3366CC, false, 52, 31},
-                          Case{60, 35, false, 0xFF5781D5, false, 52, 31},
-                          Case{60, 35, true, 0xFF2B57AF, true, 53, 32}}) {
+    for (const Case& c :
+         {Case{300, 300, false, 0xFF3366CC, false, 52, 31}, Case{60, 35, false, 0xFF5781D5, false, 52, 31},
+          Case{60, 35, true, 0xFF2B57AF, true, 53, 32}}) {
         Ui u, ref;
         u.step(c.mx, c.my, c.down);
         EXPECT_FALSE(u.v.button(10, 20, 100, 30, "OK", 0xFF3366CC));
@@ -515,8 +528,8 @@ TEST(Tooltip, FlipsAtRightAndBottomEdges) {
     struct Case {
         int x, y, bx, by;
     };
-    for (const Case& c : {Case{630, 100, 608, 100}, Case{100, 470, 100, 438}, Case{100, 100, 100, 100},
-                          Case{-5, 5, 0, 5}}) {
+    for (const Case& c :
+         {Case{630, 100, 608, 100}, Case{100, 470, 100, 438}, Case{100, 100, 100, 100}, Case{-5, 5, 0, 5}}) {
         Ui u, ref;
         u.v.tooltip(c.x, c.y, "Tip");
         ref.v.fill_rect(c.bx + 2, c.by + 2, 32, 16, 0x64000000);
@@ -575,8 +588,8 @@ TEST(Slider, PressSetsValueAndDragFollowsAnywhere) {
     struct Move {
         int mx, my, expect;
     };
-    for (const Move& m : {Move{118, 28, 100}, Move{500, 28, 100}, Move{18, 28, 0}, Move{-40, 28, 0},
-                          Move{68, 400, 50}}) {
+    for (const Move& m :
+         {Move{118, 28, 100}, Move{500, 28, 100}, Move{18, 28, 0}, Move{-40, 28, 0}, Move{68, 400, 50}}) {
         u.step(m.mx, m.my, true);
         draw();
         EXPECT_EQ(value, m.expect) << m.mx << "," << m.my;
@@ -674,10 +687,10 @@ TEST(Spinner, LayoutStepsAndClamping) {
         bool changed;
         int expect;
     };
-    for (const Click& c : {Click{5, 0, 10, 3, 70, true, 8}, Click{8, 0, 10, 3, 70, true, 10},
-                           Click{0, 0, 10, 3, 12, false, 0}, Click{5, 0, 10, 0, 70, true, 6},
-                           Click{5, 0, 10, -4, 12, true, 4}, Click{20, 0, 10, 3, 12, true, 17},
-                           Click{5, 10, 0, 3, 12, true, 2}}) {
+    for (const Click& c :
+         {Click{5, 0, 10, 3, 70, true, 8}, Click{8, 0, 10, 3, 70, true, 10}, Click{0, 0, 10, 3, 12, false, 0},
+          Click{5, 0, 10, 0, 70, true, 6}, Click{5, 0, 10, -4, 12, true, 4},
+          Click{20, 0, 10, 3, 12, true, 17}, Click{5, 10, 0, 3, 12, true, 2}}) {
         Ui s;
         int out = 0;
         auto draw = [&]() { return s.v.spinner(10, 20, 80, c.value, c.min_val, c.max_val, c.step, &out); };
@@ -695,7 +708,7 @@ TEST(Spinner, NarrowIsStill64Wide) {
     u.step(300, 300, false);
     int value = 0;
     u.v.spinner(10, 20, 40, 1, 0, 10, 1, &value);
-    EXPECT_EQ(u.px(40, 21), 0xFF1C202Cu);                  // field (34, 20, 16, 24)
+    EXPECT_EQ(u.px(40, 21), 0xFF1C202Cu);                       // field (34, 20, 16, 24)
     EXPECT_EQ(u.px(73, 43), Vandrel::darken(0xFF78788C, 112));  // plus button ends at x 73
     EXPECT_EQ(u.px(74, 43), 0u);
 }
@@ -708,9 +721,9 @@ TEST(ColorPicker, GridRingsAndSelectOnPress) {
     u.step(300, 300, false);
     EXPECT_FALSE(u.v.color_picker(10, 10, colors, 3, &sel));
     EXPECT_EQ(sel, 3);
-    EXPECT_EQ(u.px(171, 51), kFrame);                   // 162 x 42 panel
-    EXPECT_EQ(u.px(12 + 5, 32 + 5), colors[8]);         // swatch 8 at (x + 2, y + 22)
-    EXPECT_EQ(u.px(71, 11), kWhite);                    // ring of swatch 3 one pixel outside
+    EXPECT_EQ(u.px(171, 51), kFrame);            // 162 x 42 panel
+    EXPECT_EQ(u.px(12 + 5, 32 + 5), colors[8]);  // swatch 8 at (x + 2, y + 22)
+    EXPECT_EQ(u.px(71, 11), kWhite);             // ring of swatch 3 one pixel outside
     EXPECT_EQ(u.px(72, 12), colors[3]);
 
     // Press on swatch 5: chosen at once; the pressed swatch shows only its hover ring.
@@ -812,8 +825,8 @@ TEST(TextInput, NonCharacterKeysTypeNothing) {
         int code;
         const char* typed;
     };
-    for (const Case& c : {Case{37, ""}, Case{38, ""}, Case{39, ""}, Case{40, ""}, Case{112, ""}, Case{123, ""},
-                          Case{109, "-"}, Case{110, "+"}, Case{'Z', "Z"}}) {
+    for (const Case& c : {Case{37, ""}, Case{38, ""}, Case{39, ""}, Case{40, ""}, Case{112, ""},
+                          Case{123, ""}, Case{109, "-"}, Case{110, "+"}, Case{'Z', "Z"}}) {
         Field f;
         f.text = "X";
         f.focus();
@@ -974,9 +987,10 @@ TEST(Dropdown, ReleaseRulesOnTheOpenList) {
         int sel;
         bool open;
     };
-    for (const Case& c : {Case{11, 90, true, 2, false}, Case{10, 90, false, 1, true}, Case{129, 90, false, 1, true},
-                          Case{50, 44, false, 1, true}, Case{50, 99, false, 1, true}, Case{130, 90, false, 1, false},
-                          Case{50, 70, true, 1, false}}) {
+    for (const Case& c :
+         {Case{11, 90, true, 2, false}, Case{10, 90, false, 1, true}, Case{129, 90, false, 1, true},
+          Case{50, 44, false, 1, true}, Case{50, 99, false, 1, true}, Case{130, 90, false, 1, false},
+          Case{50, 70, true, 1, false}}) {
         Ui u;
         int sel = -1;
         bool open = false;
@@ -1064,7 +1078,7 @@ TEST(ListBox, RowsIndicatorAndTinyHeight) {
     EXPECT_EQ(u.px(11, 50), 0xFF30384Eu);  // hot row
     EXPECT_EQ(u.px(11, 70), 0xFF3C508Cu);  // chosen row (item 8)
     EXPECT_EQ(u.px(11, 30), 0xFF202430u);
-    EXPECT_EQ(u.px(10, 50), kFrame);       // rows stay inside the outline
+    EXPECT_EQ(u.px(10, 50), kFrame);  // rows stay inside the outline
     // Indicator: 48 high, at the bottom of its travel (y 60..107), 3 wide at x + w - 5.
     EXPECT_EQ(u.px(105, 60), 0xFF7882A0u);
     EXPECT_EQ(u.px(107, 107), 0xFF7882A0u);
@@ -1103,7 +1117,8 @@ TEST(Menu, PlacementInsideTheFramebuffer) {
         ref.v.fill_rect(c.mx + 3, c.my + 3, 96, 96, 0x64000000);
         ref.v.fill_rect(c.mx, c.my, 96, 96, 0xFF2A3042);
         ref.v.draw_rect(c.mx, c.my, 96, 96, kFrame);
-        for (int i = 0; i < 4; ++i) ref.v.draw_text(c.mx + 8, c.my + 4 + 22 * i + 7, four[size_t(i)].c_str(), kDim);
+        for (int i = 0; i < 4; ++i)
+            ref.v.draw_text(c.mx + 8, c.my + 4 + 22 * i + 7, four[size_t(i)].c_str(), kDim);
         EXPECT_TRUE(same_image(u, ref)) << c.x << "," << c.y;
     }
 }
@@ -1138,9 +1153,9 @@ TEST(TabBar, WidthsAndClicks) {
     EXPECT_FALSE(u.v.tab_bar(10, 10, 200, kThree, 0, &sel));
     // Tabs at 10, 76, 142 with widths 66, 66, 68: their edge columns.
     for (int x : {10, 75, 76, 141, 142, 209}) EXPECT_EQ(u.px(x, 20), kFrame) << x;
-    EXPECT_EQ(u.px(12, 11), 0xFF5A8CDCu);   // stripe on the selected tab
-    EXPECT_EQ(u.px(80, 20), 0xFF262C3Eu);   // another tab
-    EXPECT_EQ(u.px(50, 35), kFrame);        // closing line over the selected tab's bottom row
+    EXPECT_EQ(u.px(12, 11), 0xFF5A8CDCu);  // stripe on the selected tab
+    EXPECT_EQ(u.px(80, 20), 0xFF262C3Eu);  // another tab
+    EXPECT_EQ(u.px(50, 35), kFrame);       // closing line over the selected tab's bottom row
 
     // A click on tab 2 selects it; the click frame still shows tab 0 selected.
     u.step(150, 20, true);
@@ -1167,8 +1182,8 @@ TEST(TabBar, LastTabNegativeWidthWhenTabsDoNotFit) {
     u.v.tab_bar(10, 10, 100, four, 3, &sel);
     // Tab 3 starts at x + 120 with width -20: no fill, but its edges and label are drawn.
     EXPECT_EQ(u.px(130, 20), kFrame);
-    EXPECT_EQ(u.px(130, 11), kFrame);   // no stripe: nothing filled
-    EXPECT_EQ(u.px(109, 20), kFrame);   // its "right" edge at x + 120 - 21
+    EXPECT_EQ(u.px(130, 11), kFrame);                     // no stripe: nothing filled
+    EXPECT_EQ(u.px(109, 20), kFrame);                     // its "right" edge at x + 120 - 21
     EXPECT_TRUE(any_pixel(u, 134, 14, 142, 22, kWhite));  // label at xi + 4
     // Never hot: a click there does nothing.
     u.step(135, 20, true);
