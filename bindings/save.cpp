@@ -1,4 +1,18 @@
-// Free functions of this subsystem are registered here, in the order of the module index.
+// Save-file functions, registered as free functions in the order of the module index.
+#include "save/save.h"
+
 #include "bindings.h"
 
-void register_save(py::module_& m) { (void)m; }
+void register_save(py::module_& m) {
+    m.def("save_int", &save_int, py::arg("filename"), py::arg("key"), py::arg("value"));
+    m.def("save_float", &save_float, py::arg("filename"), py::arg("key"), py::arg("value"));
+    m.def("save_string", &save_string, py::arg("filename"), py::arg("key"), py::arg("value"));
+    m.def("load_int", &load_int, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0);
+    m.def("load_float", &load_float, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0.0);
+    // The std::string result is decoded strictly, so a hand-edited value that is not UTF-8 raises
+    // UnicodeDecodeError.
+    m.def("load_string", &load_string, py::arg("filename"), py::arg("key"), py::arg("default_value") = "");
+    m.def("has_save_key", &has_save_key, py::arg("filename"), py::arg("key"));
+    m.def("delete_save_key", &delete_save_key, py::arg("filename"), py::arg("key"));
+    m.def("delete_save", &delete_save, py::arg("filename"));
+}

@@ -4,6 +4,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian's interpreter sees the python3-* packages (pytest, pybind11); override with PYTHON=...
 PYTHON="${PYTHON:-/usr/bin/python3}"
 JOBS="${JOBS:-$(nproc)}"
+# Let ccache share objects between checkouts in different folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # build_tree DIR [cmake args...]: configure (once) and build DIR.
 build_tree() {

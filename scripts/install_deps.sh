@@ -9,7 +9,7 @@ packages=(
   pybind11-dev python3-dev python3-pytest
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils fonts-dejavu-core
+  xvfb xdotool x11-utils xfonts-base fonts-dejavu-core
 )
 
 missing=()

@@ -207,22 +207,24 @@ public:
     int show_message(const char* text, const char* title = nullptr, int buttons = 0);
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
-    void clear(Color color = 0xFF000000);
+    // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is
+    // a no-op without a framebuffer.
+    void clear(Color color = 0xFF000000);   // fills the clip rectangle, unblended, alpha included
     void set_pixel(int x, int y, Color color);
-    Color get_pixel(int x, int y) const;
-    void set_clip(int x, int y, int w, int h);
+    Color get_pixel(int x, int y) const;    // ignores the clip; 0 outside the frame
+    void set_clip(int x, int y, int w, int h);  // cut to the frame; no overlap gives (0, 0, 0, 0)
     void clear_clip();
     void get_clip(int* x, int* y, int* w, int* h) const;
     int get_clip_x() const { return clip.x; }
     int get_clip_y() const { return clip.y; }
     int get_clip_w() const { return clip.w; }
     int get_clip_h() const { return clip.h; }
-    void screenshot(const char* filename);
-    void blend_pixel(int x, int y, Color color);
+    void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
+    void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
-    void fill_span(int x1, int x2, int y, Color color);
-    void draw_line(int x1, int y1, int x2, int y2, Color color);
+    void fill_span(int x1, int x2, int y, Color color);  // both ends included, in either order
+    void draw_line(int x1, int y1, int x2, int y2, Color color);  // both ends included
     void draw_rect(int x, int y, int w, int h, Color color);
     void fill_rect(int x, int y, int w, int h, Color color);
     void draw_circle(int cx, int cy, int r, Color color);
@@ -233,6 +235,7 @@ public:
     void fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
 
     // ---- Drawing: bitmap font (src/draw) -----------------------------------------------------
+    // 8 x 8 cells, 8 pixels per printable byte, 10 per line; other bytes are skipped.
     void draw_text(int x, int y, const char* text, Color color);
     void draw_number(int x, int y, int number, Color color);
     void draw_text_scale(int x, int y, const char* text, Color color, int w, int h);
@@ -244,6 +247,8 @@ public:
     int get_text_width_font(const char* text, const char* font_name, int font_size);
     int get_text_height_font(const char* text, const char* font_name, int font_size);
     void draw_printf_font(int x, int y, Color color, const char* font_name, int font_size, const char* text);
+    TTF_Font* get_font(const char* font_name, int font_size);              // cached; null on failure
+    void blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y);   // ARGB8888, clipped, blended
 
     // ---- Sprites (src/sprite) ----------------------------------------------------------------
     int create_sprite(int width, int height);
@@ -300,9 +305,13 @@ public:
     int load_tilemap_stream(SDL_RWops* stream, int tileset_id);
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
+    // Starts SDL audio if nobody has and opens the 44100 Hz S16 stereo device, unpaused.
     bool open_audio_device();
+    // Takes the device lock; answers the new channel id or -4 with 32 channels busy.
     int start_channel(Sound* sound, int repeat, int volume);
+    // Device lock held by the caller. Releases the channel's sound only if the channel owns it.
     void end_channel_locked(int32_t id);
+    // The device callback (SDL holds the lock); tests call it directly on a hand-made map.
     void mix_audio(uint8_t* stream, int len);
     int stop_wav(int channel);
     int is_playing(int channel);

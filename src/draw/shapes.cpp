@@ -258,7 +258,8 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
     const i128 A = i128(rx) * rx, B = i128(ry) * ry;
     int64_t x = 0, y = ry;
     i128 px = 0, py = 2 * A * ry;
-    double d1 = double(B) - double(i128(ry) * A) + 0.25 * double(A);
+    // Integer terms are summed exactly and converted once, as the step terms are.
+    double d1 = double(B - i128(ry) * A) + 0.25 * double(A);
     for (;;) {
         plot_four(*this, cx, cy, x, y, color);
         ++x;
@@ -272,8 +273,7 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
         }
         if (px >= py) break;
     }
-    double d2 =
-        double(B) * (x + 0.5) * (x + 0.5) + double(A) * double(y - 1) * double(y - 1) - double(A) * double(B);
+    double d2 = double(B) * (x + 0.5) * (x + 0.5) + double(A * (i128(y - 1) * (y - 1))) - double(A * B);
     while (y >= 0) {
         plot_four(*this, cx, cy, x, y, color);
         --y;

@@ -3,6 +3,8 @@ import os
 
 os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
 os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+# A message box on a real display would wait for a click; these tests run without one.
+os.environ.pop("DISPLAY", None)
 
 import pytest
 

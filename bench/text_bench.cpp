@@ -1,0 +1,115 @@
+// TrueType text and save-file costs. draw_text_font is split into its parts (the per-call font
+// lookup with its candidate-file test, the SDL_ttf render, the compositing) so that each part can
+// be read as a share of the whole call from one run.
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "draw/ttf.h"
+#include "engine.h"
+#include "save/save.h"
+
+namespace {
+
+const char* const kLine = "Score 0012345  Lives 3  Lvl 07";  // 30 characters
+constexpr int kSize = 20;
+
+Vandrel& engine() {
+    static Vandrel* v = [] {
+        auto* e = new Vandrel;
+        e->open(640, 120, "bench");
+        e->clear(0xFF202020);
+        return e;
+    }();
+    return *v;
+}
+
+void BM_DrawTextFont(benchmark::State& state) {
+    Vandrel& v = engine();
+    if (!v.get_font("Arial", kSize)) return state.SkipWithError("no font installed");
+    for (auto _ : state) v.draw_text_font(10, 10, kLine, 0xFFFFFFFF, "Arial", kSize);
+}
+BENCHMARK(BM_DrawTextFont);
+
+// The per-call font lookup: name resolution, the open-and-close existence test, the cache search.
+void BM_GetFontCached(benchmark::State& state) {
+    Vandrel& v = engine();
+    for (auto _ : state) benchmark::DoNotOptimize(v.get_font("Arial", kSize));
+}
+BENCHMARK(BM_GetFontCached);
+
+// Just the candidate test on the first installed file.
+void BM_CandidateFileTest(benchmark::State& state) {
+    for (auto _ : state) {
+        SDL_RWops* rw = SDL_RWFromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+        if (rw) SDL_RWclose(rw);
+        benchmark::DoNotOptimize(rw);
+    }
+}
+BENCHMARK(BM_CandidateFileTest);
+
+void BM_RenderLine(benchmark::State& state) {
+    TTF_Font* font = engine().get_font("Arial", kSize);
+    if (!font) return state.SkipWithError("no font installed");
+    for (auto _ : state) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, kLine, SDL_Color{255, 255, 255, 255});
+        benchmark::DoNotOptimize(s);
+        SDL_FreeSurface(s);
+    }
+}
+BENCHMARK(BM_RenderLine);
+
+void BM_CompositeLine(benchmark::State& state) {
+    Vandrel& v = engine();
+    TTF_Font* font = v.get_font("Arial", kSize);
+    if (!font) return state.SkipWithError("no font installed");
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, kLine, SDL_Color{255, 255, 255, 255});
+    for (auto _ : state) v.blend_argb_surface(s, 10, 10);
+    state.counters["pixels"] = double(s->w) * s->h;
+    SDL_FreeSurface(s);
+}
+BENCHMARK(BM_CompositeLine);
+
+std::string full_save_file() {
+    static std::string path;
+    if (path.empty()) {
+        path = "/tmp/vandrel_bench_" + std::to_string(getpid()) + ".sav";
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fprintf(f, "VANDREL_SAVE\n");
+        for (int i = 0; i < 256; ++i) std::fprintf(f, "entry_%03d=%d\n", i, i * 37);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// The last key of a full file: every entry is parsed and compared.
+void BM_LoadInt256(benchmark::State& state) {
+    std::string path = full_save_file();
+    for (auto _ : state) benchmark::DoNotOptimize(load_int(path.c_str(), "entry_255", -1));
+}
+BENCHMARK(BM_LoadInt256);
+
+// A full rewrite: parse, write a temporary file, flush it to disk, rename.
+void BM_SaveInt256(benchmark::State& state) {
+    std::string path = full_save_file();
+    int n = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(save_int(path.c_str(), "entry_128", n++));
+}
+BENCHMARK(BM_SaveInt256);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(full_save_file().c_str());
+    return 0;
+}

@@ -1,0 +1,208 @@
+// The software mixer: the audio device, the channel map, the mixing callback and the channel
+// controls scripts call.
+//
+// Two threads meet here. SDL's audio thread runs mix_audio with the device lock held; the
+// script's thread changes the channel map, its channels and the sounds they play only between
+// SDL_LockAudioDevice and SDL_UnlockAudioDevice. master_volume is the one value the callback
+// reads without the lock, hence an atomic.
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "audio/wav.h"
+#include "engine.h"
+
+namespace {
+
+constexpr int kMaxChannels = 32;
+constexpr int64_t kLastChannelId = 32700;
+// Samples (not frames) mixed per block: the size of mix_buffer.
+constexpr size_t kBlockSamples = 4096;
+
+void SDLCALL audio_callback(void* userdata, Uint8* stream, int len) {
+    static_cast<Vandrel*>(userdata)->mix_audio(stream, len);
+}
+
+int clamp_volume(int volume) {
+    return std::min(std::max(volume, 0), 1000);
+}
+
+// Adds one voice to the accumulators: each sample times the single-precision gain, truncated
+// toward zero. The SSE2 path (always present on x86-64) does eight samples a step with the same
+// float multiply and truncation, so it equals the scalar rule bit for bit.
+void add_voice(int32_t* acc, const int16_t* src, size_t count, float gain) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        __m128i* a = reinterpret_cast<__m128i*>(acc + k);
+        _mm_storeu_si128(
+            a, _mm_add_epi32(_mm_loadu_si128(a), _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(lo), g))));
+        _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1),
+                                              _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(hi), g))));
+    }
+#endif
+    for (; k < count; ++k) acc[k] += int32_t(float(src[k]) * gain);
+}
+
+// Saturates the summed block to 16 bits, once per output sample after every voice was added
+// (packs with signed saturation are exactly that clamp).
+void write_clamped(const int32_t* acc, int16_t* out, size_t count) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + k + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; k < count; ++k) out[k] = int16_t(std::min(std::max(acc[k], -32768), 32767));
+}
+
+}  // namespace
+
+bool Vandrel::open_audio_device() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        audio_subsystem_ready = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = int(audio::kMixRate);
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 2048;
+    want.silence = 0;
+    want.callback = audio_callback;
+    want.userdata = this;
+    // No changes allowed: SDL converts to the hardware's format itself, so the callback always
+    // sees 44100 Hz stereo S16.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &audio_spec, 0);
+    if (id == 0) return false;
+    audio_device = id;
+    SDL_PauseAudioDevice(id, 0);
+    return true;
+}
+
+int Vandrel::start_channel(Sound* sound, int repeat, int volume) {
+    SDL_LockAudioDevice(audio_device);
+    if (channels.size() >= size_t(kMaxChannels)) {
+        SDL_UnlockAudioDevice(audio_device);
+        return -4;
+    }
+    int64_t id = next_channel_id;
+    if (id > kLastChannelId || id < 1) id = 1;
+    while (channels.count(int32_t(id)) != 0) {
+        ++id;
+        if (id > kLastChannelId) id = 1;
+    }
+    next_channel_id = id + 1;
+    Channel channel;
+    channel.id = int32_t(id);
+    channel.sound = sound;
+    channel.volume = clamp_volume(volume);
+    channel.repeat = repeat;
+    channel.position = 0;
+    channels.emplace(channel.id, channel);
+    SDL_UnlockAudioDevice(audio_device);
+    return int(id);
+}
+
+void Vandrel::end_channel_locked(int32_t id) {
+    auto it = channels.find(id);
+    if (it == channels.end()) return;
+    Sound* sound = it->second.sound;
+    channels.erase(it);
+    // Cached sounds belong to the sound cache and may be shared by other channels.
+    if (sound && sound->owned_by_channel) delete sound;
+}
+
+// The device callback, also called directly by tests. Mixes in blocks of at most 4096 samples;
+// a voice that ends inside a block contributes nothing more to it and, when it loops, restarts
+// in the next block. Allocates nothing; ending a voice frees only what that voice owned.
+void Vandrel::mix_audio(uint8_t* stream, int len) {
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    size_t remaining = len > 0 ? size_t(len) / 2 : 0;
+    while (remaining > 0) {
+        if (channels.empty()) {
+            std::memset(out, 0, remaining * sizeof(int16_t));
+            return;
+        }
+        const size_t n = std::min(remaining, kBlockSamples);
+        std::fill_n(mix_buffer, n, 0);
+        for (auto it = channels.begin(); it != channels.end();) {
+            Channel& channel = it->second;
+            const Sound* sound = channel.sound;
+            const uint32_t frames = uint32_t(std::min<size_t>((sound->length - channel.position) / 4, n / 2));
+            if (frames > 0) {
+                const float gain = (float(channel.volume) / 1000.0f) *
+                                   (float(master_volume.load(std::memory_order_relaxed)) / 1000.0f);
+                const int16_t* src = reinterpret_cast<const int16_t*>(sound->data + channel.position);
+                add_voice(mix_buffer, src, size_t(frames) * 2, gain);
+                channel.position += 4 * frames;
+            }
+            if (channel.position >= sound->length) {
+                if (channel.repeat == 1) {
+                    const int32_t id = it->first;
+                    ++it;
+                    end_channel_locked(id);
+                    continue;
+                }
+                if (channel.repeat > 1) --channel.repeat;
+                channel.position = 0;
+            }
+            ++it;
+        }
+        write_clamped(mix_buffer, out, n);
+        out += n;
+        remaining -= n;
+    }
+}
+
+int Vandrel::stop_wav(int channel) {
+    if (audio_device == 0) return 0;
+    SDL_LockAudioDevice(audio_device);
+    const bool found = channels.count(channel) != 0;
+    if (found) end_channel_locked(channel);
+    SDL_UnlockAudioDevice(audio_device);
+    return found ? 1 : 0;
+}
+
+int Vandrel::is_playing(int channel) {
+    if (audio_device == 0) return 0;
+    SDL_LockAudioDevice(audio_device);
+    const bool found = channels.count(channel) != 0;
+    SDL_UnlockAudioDevice(audio_device);
+    return found ? 1 : 0;
+}
+
+int Vandrel::set_volume(int channel, int volume) {
+    if (audio_device == 0) return -1;
+    SDL_LockAudioDevice(audio_device);
+    int result = -1;
+    auto it = channels.find(channel);
+    if (it != channels.end()) {
+        it->second.volume = clamp_volume(volume);
+        result = it->second.volume;
+    }
+    SDL_UnlockAudioDevice(audio_device);
+    return result;
+}
+
+void Vandrel::stop_all() {
+    if (audio_device == 0) return;
+    SDL_LockAudioDevice(audio_device);
+    while (!channels.empty()) end_channel_locked(channels.begin()->first);
+    SDL_UnlockAudioDevice(audio_device);
+}
+
+int Vandrel::set_master_volume(int volume) {
+    const int stored = clamp_volume(volume);
+    master_volume.store(stored, std::memory_order_relaxed);
+    return stored;
+}

@@ -1,0 +1,74 @@
+// Streamed music through SDL2_mixer's own output. It shares nothing with the software mixer: no
+// device lock, and the master volume does not reach it.
+#include <SDL_mixer.h>
+
+#include "audio/wav.h"
+#include "engine.h"
+
+namespace {
+
+constexpr int kDecoderFlags =
+    MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID | MIX_INIT_OPUS;
+
+// Opens SDL2_mixer lazily; a failed attempt leaves mixer_ready false so the next play retries.
+bool open_mixer(Vandrel& engine) {
+    if (!engine.music_audio_ready) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        engine.music_audio_ready = true;
+    }
+    engine.music_formats = Mix_Init(kDecoderFlags);
+    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) return false;
+    Mix_AllocateChannels(8);
+    engine.mixer_ready = true;
+    return true;
+}
+
+// The decoder flag a file needs by its extension, 0 when loading may simply be tried.
+int decoder_needed(const char* filename) {
+    if (audio::has_extension(filename, "mid") || audio::has_extension(filename, "midi")) return MIX_INIT_MID;
+    if (audio::has_extension(filename, "mp3")) return MIX_INIT_MP3;
+    if (audio::has_extension(filename, "ogg")) return MIX_INIT_OGG;
+    if (audio::has_extension(filename, "flac")) return MIX_INIT_FLAC;
+    return 0;
+}
+
+}  // namespace
+
+bool Vandrel::play_music(const char* filename, bool loop) {
+    if (!filename) return false;
+    if (!mixer_ready && !open_mixer(*this)) return false;
+
+    const int needed = decoder_needed(filename);
+    if (needed != 0 && (music_formats & needed) == 0) {
+        stop_music();
+        return false;
+    }
+    // The old piece goes first, so a failed load or start leaves no music at all.
+    Mix_HaltMusic();
+    if (music) Mix_FreeMusic(music);
+    music = nullptr;
+    music_playing = false;
+
+    music = Mix_LoadMUS(filename);
+    if (!music) return false;
+    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+        Mix_FreeMusic(music);
+        music = nullptr;
+        return false;
+    }
+    music_playing = true;
+    return true;
+}
+
+void Vandrel::stop_music() {
+    if (mixer_ready) {
+        Mix_HaltMusic();
+        if (music) Mix_FreeMusic(music);
+        music = nullptr;
+    }
+    music_playing = false;
+}
+
+bool Vandrel::is_music_playing() {
+    return mixer_ready && music && music_playing && Mix_PlayingMusic() != 0;
+}

@@ -1,0 +1,57 @@
+// Helpers shared inside the audio subsystem: the WAV reader, the conversion of raw PCM to the
+// mixer's format, and the file-extension test of the music decoder check. They touch no engine
+// state, so the unit tests and the fuzz harness call them directly.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+struct Sound;
+
+namespace audio {
+
+// The mixer's one format: 44100 Hz, signed 16-bit little-endian, stereo, 4 bytes a frame.
+constexpr uint32_t kMixRate = 44100;
+constexpr uint32_t kMixFrameBytes = 4;
+// Largest data chunk a WAV file may carry (100 MiB).
+constexpr uint32_t kMaxWavData = 104857600;
+
+// Sample bytes as read from a file, before conversion; owns its data.
+struct RawPcm {
+    uint8_t* data = nullptr;     // malloc'd sample bytes
+    uint32_t length = 0;         // bytes in data
+    uint32_t rate = 0;           // frames per second
+    uint16_t channel_count = 0;  // 1 or 2
+    uint16_t bits = 0;           // 8 or 16
+
+    RawPcm() = default;
+    RawPcm(const RawPcm&) = delete;
+    RawPcm& operator=(const RawPcm&) = delete;
+    ~RawPcm() { std::free(data); }
+};
+
+// Reads a RIFF/WAVE file of integer PCM (mono or stereo, 8 or 16 bits) from a seekable stream
+// positioned at its start. The "fmt " and "data" chunks are found by walking the chunk list, so
+// chunks before them (LIST, JUNK, ...) are skipped. Refuses anything malformed, truncated or
+// larger than kMaxWavData without allocating more than the stream holds. On success out owns
+// the data bytes.
+bool read_wav_stream(std::FILE* file, RawPcm& out);
+
+// read_wav_stream on the named file; the file is closed on every path.
+bool load_wav_file(const char* filename, RawPcm& out);
+
+// Frames the conversion of `frames` input frames at `rate` Hz produces, or -1 when the result
+// could not be described by a Sound (its byte length would not fit 32 bits) or rate is 0.
+int64_t converted_frame_count(uint32_t frames, uint32_t rate);
+
+// Converts raw PCM to a new Sound in the mixer format (linear resampling, mono widened to
+// stereo; 44100 Hz input passes through unchanged). Null when the input is unusable, yields no
+// whole frame, or the memory cannot be had. The Sound is not owned_by_channel.
+Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
+                             uint16_t bits);
+
+// True when path ends in "." followed by ext (at least one character), ASCII case ignored.
+bool has_extension(const char* path, const char* ext);
+
+}  // namespace audio

@@ -1,0 +1,240 @@
+// TrueType text: font name resolution, the font cache, drawing and measuring.
+//
+// Fonts are looked up by fixed paths under /usr/share/fonts; the first candidate that exists is
+// opened once per point size and stays open in font_cache until the engine goes. Every line is
+// rendered afresh by SDL_ttf and blended into the framebuffer inside ClipRect.
+#include "draw/ttf.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "draw/blend.h"
+#include "engine.h"
+
+namespace {
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+constexpr const char* kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+constexpr const char* kLiberationMono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+constexpr const char* kFreeSans = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+constexpr const char* kNotoSans = "/usr/share/fonts/opentype/noto/NotoSans-Regular.ttf";
+constexpr const char* kNotoCjkTtc = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr const char* kNotoCjkOtf = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.otf";
+constexpr const char* kWqyTtc = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+constexpr const char* kWqyTtf = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttf";
+
+struct AliasGroup {
+    std::vector<const char*> words;  // normalised names
+    std::vector<const char*> paths;  // in order of preference
+};
+
+const std::vector<AliasGroup>& alias_groups() {
+    static const std::vector<AliasGroup> groups = {
+        {{"arial", "sans", "default", "dejavusans"}, {kDejaVuSans, kLiberationSans, kFreeSans}},
+        {{"timesnewroman", "times", "serif"}, {kDejaVuSerif, kLiberationSerif}},
+        {{"couriernew", "courier", "monospace"}, {kDejaVuMono, kLiberationMono}},
+        {{"microsoftyahei", "simhei", "msgothic", "meiryo", "notosanscjk", "notosanscjksc"},
+         {kNotoCjkTtc, kNotoCjkOtf, kWqyTtc, kWqyTtf}},
+    };
+    return groups;
+}
+
+const char* const kFallbackFonts[] = {kDejaVuSans, kDejaVuMono, kLiberationSans,
+                                      kFreeSans,   kNotoSans,   kNotoCjkTtc};
+
+// Lower-case ASCII letters and digits only, so "Times New Roman", "times-new-roman" and
+// "TIMES_NEW_ROMAN" all become "timesnewroman".
+std::string normalise_font_name(const char* name) {
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p) {
+        char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            out += c;
+        } else if (c >= 'A' && c <= 'Z') {
+            out += char(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool ascii_iequal(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
+        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
+        if (ca != cb) return false;
+    }
+    return *a == *b;
+}
+
+// A "." followed by at least one character, and the text after the last "." is ext.
+bool has_extension(const char* path, const char* ext) {
+    if (!path || !ext || *ext == '\0') return false;
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || dot[1] == '\0') return false;
+    return ascii_iequal(dot + 1, ext);
+}
+
+bool looks_like_font_path(const char* name) {
+    if (std::strpbrk(name, "/:\\")) return true;
+    for (const char* ext : {"ttf", "ttc", "otf", "otc"}) {
+        if (has_extension(name, ext)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void resolve_font_name(const char* name, std::vector<std::string>& list) {
+    if (!name) name = "";
+    if (*name != '\0' && looks_like_font_path(name)) list.emplace_back(name);
+    const std::string word = normalise_font_name(name);
+    for (const AliasGroup& group : alias_groups()) {
+        bool match =
+            std::any_of(group.words.begin(), group.words.end(), [&](const char* w) { return word == w; });
+        if (match) {
+            list.insert(list.end(), group.paths.begin(), group.paths.end());
+            break;
+        }
+    }
+    list.insert(list.end(), std::begin(kFallbackFonts), std::end(kFallbackFonts));
+}
+
+// Opens (or finds in the cache) the font for a name and size; null when the size is not positive,
+// SDL_ttf cannot start, no candidate file exists, or the chosen file does not open as a font.
+// Failures are not remembered, so a font installed later is picked up by the next call.
+TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
+    if (font_size < 1) return nullptr;
+    if (!ttf_ready) {
+        if (TTF_Init() != 0) return nullptr;
+        ttf_ready = true;
+    }
+    std::vector<std::string> candidates;
+    if (font_name && *font_name != '\0') resolve_font_name(font_name, candidates);
+    resolve_font_name("default", candidates);
+
+    // Existence is checked on every call, before the cache: a font file removed or installed
+    // since the last call changes which file the name means.
+    const std::string* chosen = nullptr;
+    for (const std::string& path : candidates) {
+        if (SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb")) {
+            SDL_RWclose(stream);
+            chosen = &path;
+            break;
+        }
+    }
+    if (!chosen) return nullptr;
+
+    std::string key = *chosen + "#" + std::to_string(font_size);
+    for (const auto& entry : font_cache) {
+        if (entry.first == key) return entry.second;
+    }
+    TTF_Font* font = TTF_OpenFont(chosen->c_str(), font_size);
+    if (!font) return nullptr;
+    font_cache.emplace_back(std::move(key), font);
+    return font;
+}
+
+// Puts an ARGB8888 surface with its top-left corner at (x, y). Clips to ClipRect and blends each
+// pixel by its own alpha.
+void Vandrel::blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y) {
+    if (!framebuffer || clip.w <= 0 || clip.h <= 0 || surface->w <= 0 || surface->h <= 0) return;
+    int64_t x0 = std::max<int64_t>(x, clip.x),
+            x1 = std::min<int64_t>(x + surface->w, int64_t(clip.x) + clip.w);
+    int64_t y0 = std::max<int64_t>(y, clip.y),
+            y1 = std::min<int64_t>(y + surface->h, int64_t(clip.y) + clip.h);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const uint8_t* src_rows = static_cast<const uint8_t*>(surface->pixels);
+    for (int64_t row = y0; row < y1; ++row) {
+        const Color* src =
+            reinterpret_cast<const Color*>(src_rows + size_t(row - y) * size_t(surface->pitch)) + (x0 - x);
+        Color* dst = framebuffer.get() + size_t(row) * size_t(width) + size_t(x0);
+        blend_copy(dst, src, size_t(x1 - x0));
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+// Draws text line by line from (x, y), the top-left corner of the first line. Clips to ClipRect
+// and blends. Lines advance by the font height until a line is drawn, then by the height of the
+// last drawn line's surface.
+void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const char* font_name,
+                             int font_size) {
+    if (!text || font_size < 1) return;
+    TTF_Font* font = get_font(font_name, font_size);
+    if (!font) return;
+    if (!framebuffer || clip.w <= 0 || clip.h <= 0) return;  // nothing could show
+    // SDL_ttf renders a colour of alpha 0 as if it were opaque; transparent text must stay
+    // invisible like every other drawing with alpha 0.
+    if ((color >> 24) == 0) return;
+    int line_step = TTF_FontHeight(font);
+    if (line_step <= 0) line_step = font_size;
+    const SDL_Color render_color = {Uint8(color >> 16), Uint8(color >> 8), Uint8(color), Uint8(color >> 24)};
+    const int64_t clip_bottom = int64_t(clip.y) + clip.h;
+
+    int64_t pen_y = y;
+    std::string line_text;
+    bool below_clip = false;
+    for_each_text_line(text, [&](const char* line, size_t length) {
+        // The pen only moves down, so once a line starts below the clip every later one does too.
+        if (below_clip || pen_y >= clip_bottom) {
+            below_clip = true;
+            return;
+        }
+        if (length > 0) {
+            line_text.assign(line, length);
+            if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line_text.c_str(), render_color)) {
+                SDL_Surface* argb = rendered;
+                // SDL_ttf already renders ARGB8888; converting would only copy the pixels.
+                if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                    argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+                    SDL_FreeSurface(rendered);
+                }
+                if (argb) {
+                    blend_argb_surface(argb, x, pen_y);
+                    if (argb->h > 0) line_step = argb->h;
+                    SDL_FreeSurface(argb);
+                }
+            }
+        }
+        pen_y += line_step;
+    });
+}
+
+// The widest line in pixels; 0 without text or font.
+int Vandrel::get_text_width_font(const char* text, const char* font_name, int font_size) {
+    if (!text || font_size < 1) return 0;
+    TTF_Font* font = get_font(font_name, font_size);
+    if (!font) return 0;
+    int widest = 0;
+    std::string line_text;
+    for_each_text_line(text, [&](const char* line, size_t length) {
+        if (length == 0) return;
+        line_text.assign(line, length);
+        int w = 0;
+        if (TTF_SizeUTF8(font, line_text.c_str(), &w, nullptr) == 0) widest = std::max(widest, w);
+    });
+    return widest;
+}
+
+// Lines times the font height; every LF starts a line, a trailing one included.
+int Vandrel::get_text_height_font(const char* text, const char* font_name, int font_size) {
+    if (!text || font_size < 1) return 0;
+    TTF_Font* font = get_font(font_name, font_size);
+    if (!font) return 0;
+    int line_height = TTF_FontHeight(font);
+    if (line_height <= 0) line_height = font_size;
+    int64_t lines = 1;
+    for (const char* p = text; *p != '\0'; ++p) lines += (*p == '\n');
+    return int(std::min<int64_t>(lines * line_height, INT_MAX));
+}
+
+void Vandrel::draw_printf_font(int x, int y, Color color, const char* font_name, int font_size,
+                               const char* text) {
+    draw_text_font(x, y, text, color, font_name, font_size);
+}

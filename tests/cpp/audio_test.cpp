@@ -1,0 +1,583 @@
+// The mixer callback on a hand-made channel map (no device), channel id allocation, the WAV reader
+// on byte images, the converter, the extension test and the music decoder check.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "audio/wav.h"
+#include "engine.h"
+
+// Counts every operator new while `counting` is set, so a test can prove the callback allocates
+// nothing. The replacement pair is malloc/free underneath, which GCC cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+namespace {
+void* counted_alloc(std::size_t size) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+// Every form is replaced so that allocation and release always meet in malloc/free.
+void* operator new(std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_alloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return counted_alloc(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// A stereo Sound in the mixer format holding `samples` (interleaved left, right).
+Sound* make_sound(const std::vector<int16_t>& samples, bool owned = false) {
+    Sound* sound = new Sound;
+    sound->data = static_cast<uint8_t*>(std::malloc(samples.size() * 2));
+    std::memcpy(sound->data, samples.data(), samples.size() * 2);
+    sound->length = uint32_t(samples.size() * 2);
+    sound->rate = 44100;
+    sound->channel_count = 2;
+    sound->bits = 16;
+    sound->owned_by_channel = owned;
+    return sound;
+}
+
+// `frames` frames of the same left and right values.
+std::vector<int16_t> constant(size_t frames, int16_t left, int16_t right) {
+    std::vector<int16_t> s(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        s[2 * i] = left;
+        s[2 * i + 1] = right;
+    }
+    return s;
+}
+
+std::vector<int16_t> mix(Vandrel& engine, size_t samples) {
+    std::vector<int16_t> out(samples, int16_t(0x5A5A));  // garbage the callback must overwrite
+    engine.mix_audio(reinterpret_cast<uint8_t*>(out.data()), int(samples * 2));
+    return out;
+}
+
+// Owns the Sounds a test hands to an engine's channels without the engine's cache; declared
+// before the engine so it outlives it.
+struct Sounds {
+    std::vector<Sound*> list;
+    Sound* add(Sound* s) {
+        list.push_back(s);
+        return s;
+    }
+    ~Sounds() {
+        for (Sound* s : list) delete s;
+    }
+};
+
+}  // namespace
+
+// ---- The callback ----------------------------------------------------------------------------
+
+struct GainCase {
+    int volume, master;
+};
+
+class CallbackGain : public ::testing::TestWithParam<GainCase> {};
+
+TEST_P(CallbackGain, EachSampleIsTruncatedProductOfSingleGain) {
+    const GainCase c = GetParam();
+    Sounds sounds;
+    Vandrel engine;
+    // 2045 frames: the vector path and its scalar tail both run, and the block ends in silence.
+    std::vector<int16_t> ramp(2045 * 2);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(int(i * 37 % 65536) - 32768);
+    Sound* sound = sounds.add(make_sound(ramp));
+    engine.set_master_volume(c.master);
+    ASSERT_EQ(engine.start_channel(sound, 1, c.volume), 1);
+    std::vector<int16_t> out = mix(engine, 4096);
+    const float gain = (float(c.volume) / 1000.0f) * (float(c.master) / 1000.0f);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int16_t expected = i < ramp.size() ? int16_t(int32_t(float(ramp[i]) * gain)) : 0;
+        ASSERT_EQ(out[i], expected) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, CallbackGain,
+                         ::testing::Values(GainCase{1000, 1000}, GainCase{500, 1000}, GainCase{333, 777},
+                                           GainCase{1, 1000}, GainCase{0, 1000}, GainCase{1000, 0}));
+
+TEST(Callback, SumSaturatesOnceAfterAllVoices) {
+    Sounds sounds;
+    Vandrel engine;
+    // +32767 + 32767 clips high and -32768 - 32768 clips low; +30000 + 30000 - 30000 shows that
+    // only the finished sum is clamped, not the running one.
+    Sound* a = sounds.add(make_sound(constant(2048, 32767, -32768)));
+    Sound* b = sounds.add(make_sound(constant(2048, 32767, -32768)));
+    engine.start_channel(a, 0, 1000);
+    engine.start_channel(b, 0, 1000);
+    std::vector<int16_t> out = mix(engine, 4096);
+    for (size_t f = 0; f < 2048; ++f) {
+        ASSERT_EQ(out[2 * f], 32767);
+        ASSERT_EQ(out[2 * f + 1], -32768);
+    }
+
+    Vandrel three;
+    Sound* c = sounds.add(make_sound(constant(2048, 30000, 30000)));
+    Sound* d = sounds.add(make_sound(constant(2048, -30000, -30000)));
+    three.start_channel(c, 0, 1000);
+    three.start_channel(c, 0, 1000);
+    three.start_channel(d, 0, 1000);
+    out = mix(three, 4096);
+    EXPECT_EQ(out[0], 30000);
+    EXPECT_EQ(out[4095], 30000);
+}
+
+TEST(Callback, EmptyMapWritesSilence) {
+    Vandrel engine;
+    std::vector<int16_t> out = mix(engine, 10000);
+    for (int16_t s : out) ASSERT_EQ(s, 0);
+}
+
+TEST(Callback, VoiceEndingInsideBlockRestartsNextBlockAndRepeatsCount) {
+    Sounds sounds;
+    Vandrel engine;
+    Sound* sound = sounds.add(make_sound(constant(3000, 1000, -1000)));
+    const int id = engine.start_channel(sound, 2, 1000);
+    // First callback, two blocks of 2048 frames: frames 0..2047 of the sound, then 2048..2999,
+    // then nothing for the rest of the second block although a repeat is due.
+    std::vector<int16_t> out = mix(engine, 8192);
+    for (size_t f = 0; f < 4096; ++f) {
+        const int16_t expected = f < 3000 ? 1000 : 0;
+        ASSERT_EQ(out[2 * f], expected) << "frame " << f;
+        ASSERT_EQ(out[2 * f + 1], int16_t(-expected)) << "frame " << f;
+    }
+    ASSERT_EQ(engine.channels.at(id).repeat, 1);
+    ASSERT_EQ(engine.channels.at(id).position, 0u);
+    // Second play: 3000 frames again, then the channel is gone and the rest is silence.
+    out = mix(engine, 8192);
+    for (size_t f = 0; f < 4096; ++f) ASSERT_EQ(out[2 * f], f < 3000 ? 1000 : 0) << "frame " << f;
+    EXPECT_TRUE(engine.channels.empty());
+}
+
+TEST(Callback, EndlessVoiceLoopsUntilEnded) {
+    Sounds sounds;
+    Vandrel engine;
+    Sound* sound = sounds.add(make_sound(constant(100, 7, 7)));
+    const int id = engine.start_channel(sound, 0, 1000);
+    for (int i = 0; i < 50; ++i) {
+        std::vector<int16_t> out = mix(engine, 4096);
+        // Each block plays the 100 frames once; a loop restarts only in the next block.
+        ASSERT_EQ(out[0], 7);
+        ASSERT_EQ(out[199], 7);
+        ASSERT_EQ(out[200], 0);
+    }
+    EXPECT_EQ(engine.channels.size(), 1u);
+    engine.end_channel_locked(id);
+    EXPECT_TRUE(engine.channels.empty());
+}
+
+TEST(Callback, OwnedSoundGoesWithItsChannelCachedSoundStays) {
+    Sounds sounds;
+    Vandrel engine;
+    Sound* cached = sounds.add(make_sound(constant(10, 5, 5)));
+    Sound* tone = make_sound(constant(10, 3, 3), true);  // released by the channel
+    engine.start_channel(cached, 1, 1000);
+    engine.start_channel(tone, 1, 1000);
+    std::vector<int16_t> out = mix(engine, 4096);
+    EXPECT_EQ(out[0], 8);
+    EXPECT_TRUE(engine.channels.empty());
+    // The cached sound is still usable by a new channel.
+    engine.start_channel(cached, 1, 1000);
+    out = mix(engine, 64);
+    EXPECT_EQ(out[0], 5);
+}
+
+TEST(Callback, MixesWithoutAllocating) {
+    Sounds sounds;
+    Vandrel engine;
+    for (int i = 0; i < 32; ++i)
+        engine.start_channel(sounds.add(make_sound(constant(1500, 100, 100))), 0, 500);
+    std::vector<int16_t> out(4096 * 3);
+    counting = true;
+    allocations = 0;
+    for (int i = 0; i < 20; ++i)
+        engine.mix_audio(reinterpret_cast<uint8_t*>(out.data()), int(out.size() * 2));
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(engine.channels.size(), 32u);
+}
+
+// ---- Channel ids and controls without a device -----------------------------------------------
+
+TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
+    Sounds sounds;
+    Vandrel engine;
+    Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
+    for (int i = 1; i <= 32; ++i) ASSERT_EQ(engine.start_channel(sound, 0, 1000), i);
+    EXPECT_EQ(engine.start_channel(sound, 0, 1000), -4);
+    EXPECT_EQ(engine.channels.size(), 32u);
+
+    engine.end_channel_locked(5);
+    engine.next_channel_id = 32700;
+    EXPECT_EQ(engine.start_channel(sound, 0, 1000), 32700);
+    engine.end_channel_locked(1);
+    engine.end_channel_locked(3);
+    // After 32700 the search restarts at 1; 2 is still live and skipped.
+    EXPECT_EQ(engine.start_channel(sound, 0, 1000), 1);
+    EXPECT_EQ(engine.start_channel(sound, 0, 1000), 3);
+    EXPECT_EQ(engine.next_channel_id, 4);
+}
+
+TEST(Channels, VolumeIsClampedOnStart) {
+    Sounds sounds;
+    Vandrel engine;
+    Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
+    engine.start_channel(sound, 1, 1500);
+    engine.start_channel(sound, 1, -20);
+    EXPECT_EQ(engine.channels.at(1).volume, 1000);
+    EXPECT_EQ(engine.channels.at(2).volume, 0);
+}
+
+TEST(Channels, ControlsWithoutDeviceAnswerTheirNoDeviceResults) {
+    Vandrel engine;
+    EXPECT_EQ(engine.stop_wav(1), 0);
+    EXPECT_EQ(engine.is_playing(1), 0);
+    EXPECT_EQ(engine.set_volume(1, 500), -1);
+    engine.stop_all();
+    EXPECT_EQ(engine.set_master_volume(5000), 1000);
+    EXPECT_EQ(engine.set_master_volume(-3), 0);
+    EXPECT_EQ(engine.get_master_volume(), 0);
+    EXPECT_EQ(engine.audio_device, 0u);
+}
+
+// ---- WAV byte images -------------------------------------------------------------------------
+
+namespace {
+
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& tag(const char* t) {
+        b.insert(b.end(), t, t + 4);
+        return *this;
+    }
+    Bytes& u16(uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+        return *this;
+    }
+    Bytes& u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& raw(const std::vector<uint8_t>& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+    // A chunk with its true size and the pad byte of odd sizes.
+    Bytes& chunk(const char* id, const std::vector<uint8_t>& body) {
+        tag(id).u32(uint32_t(body.size())).raw(body);
+        if (body.size() % 2) b.push_back(0);
+        return *this;
+    }
+};
+
+std::vector<uint8_t> fmt_body(uint32_t format_tag, uint32_t channels, uint32_t rate, uint32_t bits,
+                              size_t extra = 0) {
+    Bytes f;
+    f.u16(format_tag)
+        .u16(channels)
+        .u32(rate)
+        .u32(rate * channels * bits / 8)
+        .u16(channels * bits / 8)
+        .u16(bits);
+    for (size_t i = 0; i < extra; ++i) f.b.push_back(0);
+    return f.b;
+}
+
+std::vector<uint8_t> samples16(std::initializer_list<int> values) {
+    Bytes s;
+    for (int v : values) s.u16(uint32_t(v) & 0xFFFF);
+    return s.b;
+}
+
+// RIFF header, then the given chunks (the RIFF size is not checked by the reader).
+std::vector<uint8_t> riff(const Bytes& chunks) {
+    Bytes w;
+    w.tag("RIFF").u32(uint32_t(chunks.b.size() + 4)).tag("WAVE").raw(chunks.b);
+    return w.b;
+}
+
+std::vector<uint8_t> canonical(std::vector<uint8_t> fmt, std::vector<uint8_t> data) {
+    return riff(Bytes().chunk("fmt ", fmt).chunk("data", data));
+}
+
+bool read_bytes(const std::vector<uint8_t>& image, audio::RawPcm& out) {
+    std::FILE* f = fmemopen(const_cast<uint8_t*>(image.data()), image.size(), "rb");
+    if (!f) return false;
+    bool ok = audio::read_wav_stream(f, out);
+    std::fclose(f);
+    return ok;
+}
+
+const std::vector<uint8_t> kPcm = samples16(
+    {100, -100, 200, -200, 300, -300, 400, -400, 500, -500, 600, -600, 700, -700, 800, -800, 900, -900});
+
+}  // namespace
+
+struct ValidCase {
+    const char* name;
+    std::vector<uint8_t> image;
+};
+
+TEST(WavReader, FindsFormatAndDataWhereverTheyAre) {
+    const std::vector<uint8_t> list_odd = {'I', 'N', 'F', 'O', 'a', 'b', 'c'};
+    const std::vector<ValidCase> cases = {
+        {"canonical", canonical(fmt_body(1, 2, 44100, 16), kPcm)},
+        {"LIST of odd size before fmt",
+         riff(Bytes().chunk("LIST", list_odd).chunk("fmt ", fmt_body(1, 2, 44100, 16)).chunk("data", kPcm))},
+        {"JUNK before fmt", riff(Bytes()
+                                     .chunk("JUNK", std::vector<uint8_t>(28, 0))
+                                     .chunk("fmt ", fmt_body(1, 2, 44100, 16))
+                                     .chunk("data", kPcm))},
+        {"LIST of odd size between fmt and data",
+         riff(Bytes().chunk("fmt ", fmt_body(1, 2, 44100, 16)).chunk("LIST", list_odd).chunk("data", kPcm))},
+        {"fmt with cbSize", riff(Bytes().chunk("fmt ", fmt_body(1, 2, 44100, 16, 2)).chunk("data", kPcm))},
+    };
+    for (const ValidCase& c : cases) {
+        audio::RawPcm raw;
+        ASSERT_TRUE(read_bytes(c.image, raw)) << c.name;
+        EXPECT_EQ(raw.length, kPcm.size()) << c.name;
+        EXPECT_EQ(raw.rate, 44100u) << c.name;
+        EXPECT_EQ(raw.channel_count, 2) << c.name;
+        EXPECT_EQ(raw.bits, 16) << c.name;
+        EXPECT_EQ(std::memcmp(raw.data, kPcm.data(), kPcm.size()), 0) << c.name;
+    }
+}
+
+TEST(WavReader, RefusesMalformedTruncatedAndForgedFiles) {
+    const std::vector<uint8_t> good_fmt = fmt_body(1, 1, 22050, 16);
+    std::vector<uint8_t> short_file = canonical(good_fmt, samples16({1, 2}));
+    short_file.resize(43);
+    std::vector<uint8_t> not_riff = canonical(good_fmt, kPcm);
+    not_riff[0] = 'X';
+    std::vector<uint8_t> not_wave = canonical(good_fmt, kPcm);
+    not_wave[8] = 'X';
+    std::vector<uint8_t> truncated = canonical(good_fmt, kPcm);
+    truncated.resize(truncated.size() - 1);
+
+    const std::vector<ValidCase> cases = {
+        {"shorter than 44 bytes", short_file},
+        {"not RIFF", not_riff},
+        {"not WAVE", not_wave},
+        {"float", canonical(fmt_body(3, 1, 22050, 32), kPcm)},
+        {"extensible", canonical(fmt_body(0xFFFE, 2, 44100, 16, 24), kPcm)},
+        {"three channels", canonical(fmt_body(1, 3, 44100, 16), kPcm)},
+        {"no channels", canonical(fmt_body(1, 0, 44100, 16), kPcm)},
+        {"rate 0", canonical(fmt_body(1, 1, 0, 16), kPcm)},
+        {"24 bits", canonical(fmt_body(1, 1, 44100, 24), kPcm)},
+        {"fmt chunk too small", riff(Bytes().chunk("fmt ", std::vector<uint8_t>(14, 1)).chunk("data", kPcm))},
+        {"no data chunk", riff(Bytes().chunk("fmt ", good_fmt).chunk("LIST", std::vector<uint8_t>(40, 0)))},
+        {"no fmt chunk", riff(Bytes().chunk("LIST", std::vector<uint8_t>(20, 0)).chunk("data", kPcm))},
+        {"data before fmt", riff(Bytes().chunk("data", kPcm).chunk("fmt ", good_fmt))},
+        {"empty data", riff(Bytes().chunk("fmt ", good_fmt).chunk("data", {}).chunk("JUNK", kPcm))},
+        {"truncated data", truncated},
+        {"data larger than 100 MiB",
+         riff(Bytes().chunk("fmt ", good_fmt).tag("data").u32(104857601).raw(std::vector<uint8_t>(64, 0)))},
+        {"data size claims more than the file",
+         riff(Bytes().chunk("fmt ", good_fmt).tag("data").u32(1000).raw(kPcm))},
+        // Sizes near 4 GiB: (size + 1) wraps to 0 in 32 bits, which would read the chunk body as
+        // the next header; in 64 bits it points past the end of the file.
+        {"chunk size 0xFFFFFFFF",
+         riff(Bytes().chunk("fmt ", good_fmt).tag("LIST").u32(0xFFFFFFFFu).chunk("data", kPcm))},
+        {"chunk size 0xFFFFFFFE",
+         riff(Bytes().chunk("fmt ", good_fmt).tag("LIST").u32(0xFFFFFFFEu).chunk("data", kPcm))},
+        {"fmt size 0xFFFFFFFF", riff(Bytes().tag("fmt ").u32(0xFFFFFFFFu).raw(good_fmt).chunk("data", kPcm))},
+    };
+    for (const ValidCase& c : cases) {
+        audio::RawPcm raw;
+        EXPECT_FALSE(read_bytes(c.image, raw)) << c.name;
+        EXPECT_EQ(raw.data, nullptr) << c.name;
+    }
+}
+
+TEST(WavReader, MissingFileAndDirectoryAreRefused) {
+    audio::RawPcm raw;
+    EXPECT_FALSE(audio::load_wav_file("/nonexistent/sound.wav", raw));
+    EXPECT_FALSE(audio::load_wav_file("/tmp", raw));
+    EXPECT_FALSE(audio::load_wav_file(nullptr, raw));
+}
+
+// ---- Conversion ------------------------------------------------------------------------------
+
+namespace {
+std::vector<int16_t> sound_samples(const Sound* s) {
+    std::vector<int16_t> v(s->length / 2);
+    std::memcpy(v.data(), s->data, s->length);
+    return v;
+}
+}  // namespace
+
+TEST(Convert, StereoAt44100PassesThroughUnchanged) {
+    Sound* s = audio::convert_to_mix_format(kPcm.data(), uint32_t(kPcm.size()), 44100, 2, 16);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->length, kPcm.size());
+    EXPECT_EQ(std::memcmp(s->data, kPcm.data(), kPcm.size()), 0);
+    EXPECT_EQ(s->rate, 44100u);
+    EXPECT_EQ(s->channel_count, 2);
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_FALSE(s->owned_by_channel);
+    delete s;
+}
+
+TEST(Convert, EightBitMonoAt22050DoublesAndInterpolates) {
+    const std::vector<uint8_t> in = {128, 255, 0, 129, 130};  // 0, 32512, -32768, 256, 512
+    Sound* s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 22050, 1, 8);
+    ASSERT_NE(s, nullptr);
+    const std::vector<int16_t> v = sound_samples(s);
+    const std::vector<int16_t> expected = {0, 16256, 32512, -128, -32768, -16256, 256, 384, 512, 512};
+    ASSERT_EQ(v.size(), expected.size() * 2);
+    for (size_t f = 0; f < expected.size(); ++f) {
+        EXPECT_EQ(v[2 * f], expected[f]) << "frame " << f;
+        EXPECT_EQ(v[2 * f + 1], expected[f]) << "frame " << f;
+    }
+    delete s;
+}
+
+TEST(Convert, PartialFramesAreDroppedAndDownsamplingKeepsChannelsApart) {
+    // 16-bit stereo at 88200 Hz: 4 whole frames and a stray byte become 2 frames.
+    std::vector<uint8_t> in = samples16({10, -10, 20, -20, 30, -30, 40, -40});
+    in.push_back(0x7F);
+    Sound* s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 88200, 2, 16);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(sound_samples(s), (std::vector<int16_t>{10, -10, 30, -30}));
+    delete s;
+}
+
+TEST(Convert, RefusesInputItCannotDescribe) {
+    const uint8_t one[2] = {0, 0};
+    EXPECT_EQ(audio::convert_to_mix_format(nullptr, 2, 44100, 1, 16), nullptr);
+    EXPECT_EQ(audio::convert_to_mix_format(one, 0, 44100, 1, 16), nullptr);
+    EXPECT_EQ(audio::convert_to_mix_format(one, 2, 0, 1, 16), nullptr);
+    EXPECT_EQ(audio::convert_to_mix_format(one, 2, 44100, 0, 16), nullptr);
+    // One byte of 16-bit data holds no whole frame.
+    EXPECT_EQ(audio::convert_to_mix_format(one, 1, 44100, 1, 16), nullptr);
+    // 30000 frames at 1 Hz would need more than 4 GiB of output.
+    EXPECT_EQ(audio::converted_frame_count(30000, 1), -1);
+    EXPECT_EQ(audio::converted_frame_count(24347, 1), 1073702700);
+    EXPECT_EQ(audio::converted_frame_count(1073741823, 44100), 1073741823);
+    EXPECT_EQ(audio::converted_frame_count(1073741824, 44100), -1);
+}
+
+// ---- has_extension ---------------------------------------------------------------------------
+
+struct ExtCase {
+    const char* path;
+    const char* ext;
+    bool expected;
+};
+
+TEST(HasExtension, ComparesTextAfterLastDotIgnoringAsciiCase) {
+    const ExtCase cases[] = {
+        {"song.mp3", "mp3", true},      {"SONG.MP3", "mp3", true},   {"song.OGG", "ogg", true},
+        {"a.b.mid", "mid", true},       {"song.midi", "mid", false}, {"song.mid", "midi", false},
+        {"song", "mp3", false},         {"song.", "mp3", false},     {"mp3", "mp3", false},
+        {"song.mp3", "", false},        {nullptr, "mp3", false},     {"song.mp3", nullptr, false},
+        {"dir.ogg/song", "ogg", false}, {".ogg", "ogg", true},
+    };
+    for (const ExtCase& c : cases) {
+        EXPECT_EQ(audio::has_extension(c.path, c.ext), c.expected)
+            << (c.path ? c.path : "(null)") << " / " << (c.ext ? c.ext : "(null)");
+    }
+}
+
+// ---- Tones and music through the dummy driver ------------------------------------------------
+
+TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    EXPECT_EQ(engine.play_beep(440, 0), -1);
+    EXPECT_EQ(engine.play_beep(0, 500), -1);
+    EXPECT_EQ(engine.audio_device, 0u);  // refused before the device opens
+    const int id = engine.play_beep(440, 1, 0);
+    ASSERT_GE(id, 1);
+    SDL_LockAudioDevice(engine.audio_device);
+    const Sound* s = engine.channels.at(id).sound;
+    EXPECT_EQ(s->length, 44u * 4);
+    EXPECT_TRUE(s->owned_by_channel);
+    SDL_UnlockAudioDevice(engine.audio_device);
+    // A duration whose sample count exceeds 32 bits, or whose stereo sound would exceed 4 GiB.
+    EXPECT_EQ(engine.play_beep(440, 2147483647), -1);
+    EXPECT_EQ(engine.play_beep(440, 25000000), -1);
+}
+
+namespace {
+std::string write_temp_wav(const std::string& name, const std::vector<uint8_t>& image) {
+    std::string path = std::string(::testing::TempDir()) + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    return path;
+}
+}  // namespace
+
+TEST(Music, MissingDecoderStopsCurrentMusicAndAnswersFalse) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<uint8_t> pcm(44100 * 4, 0);
+    const std::vector<uint8_t> image = canonical(fmt_body(1, 2, 44100, 16), pcm);
+    const std::string wav = write_temp_wav("vandrel_music.wav", image);
+    const std::string ogg = write_temp_wav("vandrel_music_as.OGG", image);
+
+    Vandrel engine;
+    engine.stop_music();
+    EXPECT_FALSE(engine.mixer_ready);  // stopping opens nothing
+
+    ASSERT_TRUE(engine.play_music(wav.c_str()));
+    EXPECT_TRUE(engine.is_music_playing());
+    // Pretend the Ogg decoder is missing: the upper-case extension still needs it.
+    engine.music_formats &= ~MIX_INIT_OGG;
+    EXPECT_FALSE(engine.play_music(ogg.c_str()));
+    EXPECT_EQ(engine.music, nullptr);
+    EXPECT_FALSE(engine.music_playing);
+    EXPECT_FALSE(engine.is_music_playing());
+    // Without any decoder a .wav name still goes straight to loading.
+    engine.music_formats = 0;
+    EXPECT_TRUE(engine.play_music(wav.c_str(), false));
+    EXPECT_TRUE(engine.is_music_playing());
+    std::remove(wav.c_str());
+    std::remove(ogg.c_str());
+}

@@ -1,0 +1,282 @@
+// Core runtime internals: letterbox and mouse mapping arithmetic, the key table, scene steps,
+// frame pacing and the engine lifecycle under the dummy video driver.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine.h"
+#include "input.h"
+#include "present.h"
+
+namespace {
+
+struct LetterboxCase {
+    int fb_w, fb_h, win_w, win_h;
+    Rect expected;
+};
+
+TEST(Letterbox, RectangleTable) {
+    const LetterboxCase cases[] = {
+        {320, 240, 800, 800, {0, 100, 800, 600}},   // bars above and below
+        {320, 240, 1000, 600, {100, 0, 800, 600}},  // bars left and right
+        {320, 240, 640, 480, {0, 0, 640, 480}},     // same aspect: no bars
+        {320, 240, 641, 480, {0, 0, 641, 480}},     // fit_h = 480 (truncated) fits exactly
+        {320, 240, 0, 0, {0, 0, 0, 0}},             // zero window
+        {1, 1000, 1000, 500, {500, 0, 0, 500}},     // picture squeezed to zero width
+        {16384, 1, 1, 16384, {0, 8192, 1, 0}},      // zero height, 64-bit products
+    };
+    for (const auto& c : cases) {
+        Rect r = letterbox_rect(c.fb_w, c.fb_h, c.win_w, c.win_h);
+        EXPECT_EQ(r.x, c.expected.x) << c.fb_w << "x" << c.fb_h << " in " << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(r.y, c.expected.y) << c.fb_w << "x" << c.fb_h << " in " << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(r.w, c.expected.w) << c.fb_w << "x" << c.fb_h << " in " << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(r.h, c.expected.h) << c.fb_w << "x" << c.fb_h << " in " << c.win_w << "x" << c.win_h;
+    }
+}
+
+struct MouseCase {
+    int mx, my, fb_w, fb_h, win_w, win_h;
+    bool aspect;
+    int x, y;
+};
+
+TEST(MouseMapping, Table) {
+    const MouseCase cases[] = {
+        {400, 400, 320, 240, 800, 800, true, 160, 120},
+        {10, 50, 320, 240, 800, 800, true, 4, 0},     // over the top bar
+        {10, 750, 320, 240, 800, 800, true, 4, 239},  // over the bottom bar
+        {400, 400, 320, 240, 800, 800, false, 160, 120},
+        {10, 750, 320, 240, 800, 800, false, 4, 225},
+        {50, 300, 320, 240, 1000, 600, true, 0, 120},    // over the left bar
+        {950, 300, 320, 240, 1000, 600, true, 319, 120}, // over the right bar
+        {500, 300, 320, 240, 1000, 600, true, 160, 120},
+        {-20, 5000, 320, 240, 640, 480, false, 0, 239},  // clamped to the window first
+        {5, 5, 320, 240, 0, 480, false, 0, 0},           // no window size: origin
+        {5, 5, 0, 0, 640, 480, true, 0, 0},              // no framebuffer: origin
+        // A picture squeezed to nothing: no division, the nearest edge.
+        {100, 10, 1, 1000, 1000, 500, true, 0, 20},     // left of the zero-wide picture
+        {600, 10, 1, 1000, 1000, 500, true, 0, 20},     // right of it: last column (x = 0 of 1)
+        {0, 100, 16384, 1, 1, 16384, true, 0, 0},       // above a zero-high picture
+        {0, 9000, 16384, 1, 1, 16384, true, 0, 0},      // below it: last row (y = 0 of 1)
+        {0, 9000, 100, 50, 1, 16384, true, 0, 49},      // below a zero-high picture
+    };
+    for (const auto& c : cases) {
+        int32_t x = -1, y = -1;
+        map_window_to_framebuffer(c.mx, c.my, c.fb_w, c.fb_h, c.win_w, c.win_h, c.aspect, &x, &y);
+        EXPECT_EQ(x, c.x) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h
+                          << " win " << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(y, c.y) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h
+                          << " win " << c.win_w << "x" << c.win_h;
+    }
+}
+
+TEST(KeyTable, EveryCodeHasItsPhysicalKeys) {
+    std::multiset<int> codes;
+    for (int i = 0; i < kScancodeTableSize; ++i) {
+        if (kScancodeToKey[i] >= 0) codes.insert(kScancodeToKey[i]);
+    }
+    // 26 letters, 10 digits, 12 function keys, 4 arrows, Enter/Shift/Ctrl twice each,
+    // Backspace, Tab, Escape, Space, and the keypad minus and plus.
+    for (int c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(codes.count(c), 1u) << c;
+    for (int c = '0'; c <= '9'; ++c) EXPECT_EQ(codes.count(c), 1u) << c;
+    for (int c = 112; c <= 123; ++c) EXPECT_EQ(codes.count(c), 1u) << c;
+    EXPECT_EQ(codes.count(13), 2u);  // Return and keypad Enter
+    EXPECT_EQ(codes.count(16), 2u);  // both Shifts
+    EXPECT_EQ(codes.count(17), 2u);  // both Ctrls
+    EXPECT_EQ(codes.size(), 26u + 10 + 12 + 4 + 2 + 2 + 2 + 4 + 2);
+
+    struct { int scancode, code; } table[] = {
+        {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},        {SDL_SCANCODE_1, 49},
+        {SDL_SCANCODE_0, 48},      {SDL_SCANCODE_RETURN, 13},   {SDL_SCANCODE_KP_ENTER, 13},
+        {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_BACKSPACE, 8}, {SDL_SCANCODE_TAB, 9},
+        {SDL_SCANCODE_SPACE, 32},  {SDL_SCANCODE_LEFT, 37},     {SDL_SCANCODE_UP, 38},
+        {SDL_SCANCODE_RIGHT, 39},  {SDL_SCANCODE_DOWN, 40},     {SDL_SCANCODE_KP_MINUS, 109},
+        {SDL_SCANCODE_KP_PLUS, 110}, {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},
+        {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16},   {SDL_SCANCODE_LCTRL, 17},
+        {SDL_SCANCODE_RCTRL, 17},  {SDL_SCANCODE_LALT, -1},     {SDL_SCANCODE_KP_1, -1},
+        {SDL_SCANCODE_DELETE, -1}, {SDL_SCANCODE_MINUS, -1},
+    };
+    for (const auto& t : table) EXPECT_EQ(kScancodeToKey[t.scancode - kFirstScancode], t.code) << t.scancode;
+}
+
+TEST(Input, QueriesUseLowNineBitsAndRejectBadButtons) {
+    Vandrel v;
+    v.keys['A'] = 1;
+    v.prev_keys['B'] = 1;
+    v.mouse_buttons[1] = 1;
+    v.prev_mouse_buttons[2] = 1;
+    EXPECT_TRUE(v.is_key_down('A'));
+    EXPECT_TRUE(v.is_key_down('A' + 512));
+    EXPECT_TRUE(v.is_key_down('A' - 1024));
+    EXPECT_TRUE(v.is_key_pressed('A'));
+    EXPECT_FALSE(v.is_key_released('A'));
+    EXPECT_TRUE(v.is_key_released('B'));
+    EXPECT_FALSE(v.is_key_down(-1));  // -1 & 511 = 511, never set
+    EXPECT_TRUE(v.is_mouse_down(1));
+    EXPECT_TRUE(v.is_mouse_pressed(1));
+    EXPECT_TRUE(v.is_mouse_released(2));
+    for (int bad : {-1, 3, 100}) {
+        EXPECT_FALSE(v.is_mouse_down(bad));
+        EXPECT_FALSE(v.is_mouse_pressed(bad));
+        EXPECT_FALSE(v.is_mouse_released(bad));
+    }
+}
+
+TEST(Scenes, ChangesTakeEffectAtTheStep) {
+    Vandrel v;
+    EXPECT_TRUE(v.is_scene_changed());
+    v.scene_step();
+    EXPECT_FALSE(v.is_scene_changed());
+
+    v.set_scene(1);
+    v.set_scene(3);  // several requests collapse into one change to the last value
+    EXPECT_EQ(v.get_scene(), 0);
+    v.scene_step();
+    EXPECT_EQ(v.get_scene(), 3);
+    EXPECT_EQ(v.get_previous_scene(), 0);
+    EXPECT_TRUE(v.is_scene_changed());
+    v.scene_step();
+    EXPECT_FALSE(v.is_scene_changed());
+    EXPECT_EQ(v.get_scene(), 3);
+
+    v.set_scene(3);  // the scene in force still counts as a change
+    v.scene_step();
+    EXPECT_TRUE(v.is_scene_changed());
+    EXPECT_EQ(v.get_previous_scene(), 3);
+}
+
+TEST(Lifecycle, OpenRefusesBadSizesWithoutStartingSdl) {
+    Vandrel v;
+    for (auto size : {std::pair{0, 100}, {16385, 10}, {10, -1}, {100, 16385}}) {
+        EXPECT_EQ(v.open(size.first, size.second, "x"), -9);
+    }
+    EXPECT_FALSE(v.video_ready);
+    EXPECT_EQ(v.get_width(), 0);
+}
+
+TEST(Lifecycle, OpenResetsStateAndSecondOpenReplacesWindow) {
+    Vandrel v;
+    v.aspect_lock(true, 0x00FF0000);
+    v.show_mouse(false);
+    ASSERT_EQ(v.open(32, 16, nullptr), 0);
+    EXPECT_EQ(v.title, "");
+    EXPECT_EQ(v.clip.w, 32);
+    EXPECT_EQ(v.clip.h, 16);
+    EXPECT_EQ(v.window_width, 32);
+    EXPECT_NE(v.ticks_per_second, 0u);
+    EXPECT_EQ(v.framebuffer[0], 0u);
+    EXPECT_EQ(v.framebuffer[32 * 16 - 1], 0u);
+
+    v.keys['Q'] = 1;
+    v.active_widget_id = 7;
+    v.frame_counter = 9;
+    v.closed = true;
+    SDL_Window* first = v.window;
+    ASSERT_EQ(v.open(20, 10, "again", true, true), 0);
+    EXPECT_NE(v.window, nullptr);
+    (void)first;
+    EXPECT_EQ(v.get_width(), 20);
+    EXPECT_EQ(v.get_height(), 10);
+    EXPECT_FALSE(v.is_closed());
+    EXPECT_EQ(v.active_widget_id, 0u);
+    EXPECT_EQ(v.frame_counter, 0);
+    EXPECT_TRUE(v.resizable);
+    // Settings that belong to the script survive a second open.
+    EXPECT_TRUE(v.aspect_locked);
+    EXPECT_EQ(v.letterbox_color, 0x00FF0000u);
+    EXPECT_FALSE(v.cursor_visible);
+}
+
+TEST(Lifecycle, CloseWindowClearsOnlyWindowState) {
+    Vandrel v;
+    ASSERT_EQ(v.open(8, 8, "t"), 0);
+    v.show_fps(true);
+    v.close_window();
+    EXPECT_EQ(v.window, nullptr);
+    EXPECT_EQ(v.framebuffer, nullptr);
+    EXPECT_EQ(v.width, 0);
+    EXPECT_EQ(v.clip.w, 0);
+    EXPECT_EQ(v.title, "t");
+    EXPECT_TRUE(v.show_fps_title);
+    v.update();  // without a window nothing happens
+    EXPECT_EQ(v.frame_counter, 0);
+}
+
+TEST(FrameLoop, UpdateRollsInputAndCountsFrames) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    v.keys['A'] = 1;
+    v.wheel_delta = 360;
+    v.update();
+    EXPECT_EQ(v.prev_keys['A'], 1);
+    EXPECT_EQ(v.wheel_delta, 0);
+    EXPECT_EQ(v.frame_counter, 1);
+    EXPECT_GE(v.delta_time, 0.0);
+    EXPECT_FALSE(v.is_scene_changed());
+}
+
+TEST(FrameLoop, LetterboxRectangleIsStoredOnlyWhenSizesDiffer) {
+    Vandrel v;
+    ASSERT_EQ(v.open(320, 240, "t"), 0);
+    v.aspect_lock(true);
+    v.update();
+    EXPECT_EQ(v.present_rect.w, 0);  // sizes match: plain copy, rectangle untouched
+    // Simulate the window having been resized (the dummy driver keeps the requested size).
+    v.win_resize(800, 800);
+    v.update();
+    EXPECT_EQ(v.window_width, 800);
+    EXPECT_EQ(v.present_rect.y, 100);
+    EXPECT_EQ(v.present_rect.h, 600);
+}
+
+TEST(FramePacing, LateFrameRestartsScheduleAndOnTimeFramesDoNotDrift) {
+    Vandrel v;
+    v.wait_frame(60);  // never opened: returns at once without touching anything
+    EXPECT_EQ(v.frame_deadline, 0u);
+
+    ASSERT_EQ(v.open(8, 8, "t"), 0);
+    const uint64_t period = v.ticks_per_second / 100;
+    uint64_t start = v.frame_deadline;
+    v.wait_frame(100);
+    EXPECT_EQ(v.frame_deadline, start + period);  // the ideal due time, not the wake-up time
+    EXPECT_GE(SDL_GetPerformanceCounter(), start + period);
+
+    // A frame far in the past makes the next one late: the schedule restarts from now.
+    v.frame_deadline = 1;
+    const uint64_t before = SDL_GetPerformanceCounter();
+    v.wait_frame(100);
+    EXPECT_GE(v.frame_deadline, before);
+    EXPECT_LE(v.frame_deadline, SDL_GetPerformanceCounter());
+
+    // Non-positive rates pace at 60.
+    for (int rate : {0, -5}) {
+        start = v.frame_deadline = SDL_GetPerformanceCounter();
+        v.wait_frame(rate);
+        EXPECT_EQ(v.frame_deadline, start + v.ticks_per_second / 60);
+    }
+}
+
+TEST(Timing, QueriesBeforeOpenAreZero) {
+    Vandrel v;
+    EXPECT_EQ(v.get_time(), 0.0);
+    EXPECT_EQ(v.get_fps(), 0.0);
+    EXPECT_EQ(v.get_delta_time(), 0.0);
+    ASSERT_EQ(v.open(8, 8, "t"), 0);
+    SDL_Delay(2);
+    EXPECT_GT(v.get_time(), 0.0);
+}
+
+TEST(Title, FpsSuffixIsCutTo511Bytes) {
+    Vandrel v;
+    ASSERT_EQ(v.open(8, 8, "t"), 0);
+    v.set_title(std::string(600, 'x').c_str());
+    v.show_fps(true);
+    std::string shown = SDL_GetWindowTitle(v.window);
+    EXPECT_EQ(shown.size(), 511u);
+    v.set_title(nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window), " (FPS: 0.0)");
+    v.show_fps(false);
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window), "");
+}
+
+}  // namespace

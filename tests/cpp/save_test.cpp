@@ -1,0 +1,347 @@
+// Save files: exact bytes on disk, escaping, the key check and limits, parsing of hand-made files,
+// and that a failed save leaves the old file intact.
+#include "save/save.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vandrel_save_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/game.sav";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string read() const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const std::string& bytes) const {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    // Everything in the folder, so a leftover temporary file shows up.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+        return names;
+    }
+
+    std::string dir, path;
+};
+
+bool valid_utf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = s[i];
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST_F(SaveFileTest, ExactBytesAfterSaves) {
+    EXPECT_TRUE(save_int(path.c_str(), "score", 10));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=10\n");
+    EXPECT_TRUE(save_string(path.c_str(), "name", "a\\b\nc"));
+    EXPECT_TRUE(save_float(path.c_str(), "pi", 3.14159265));
+    EXPECT_TRUE(save_float(path.c_str(), "big", 1e20));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=10\nname=a\\\\b\\nc\npi=3.14159\nbig=1e+20\n");
+    // Updating keeps the line where it was.
+    EXPECT_TRUE(save_int(path.c_str(), "score", -42));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=-42\nname=a\\\\b\\nc\npi=3.14159\nbig=1e+20\n");
+    EXPECT_TRUE(delete_save_key(path.c_str(), "name"));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=-42\npi=3.14159\nbig=1e+20\n");
+    EXPECT_FALSE(delete_save_key(path.c_str(), "name"));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=-42\npi=3.14159\nbig=1e+20\n");
+    EXPECT_TRUE(delete_save_key(path.c_str(), "score"));
+    EXPECT_TRUE(delete_save_key(path.c_str(), "pi"));
+    EXPECT_TRUE(delete_save_key(path.c_str(), "big"));
+    EXPECT_EQ(read(), "VANDREL_SAVE\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"game.sav"});
+    EXPECT_TRUE(delete_save(path.c_str()));
+    EXPECT_FALSE(delete_save(path.c_str()));
+    EXPECT_FALSE(delete_save(nullptr));
+}
+
+TEST(SaveEscape, RoundTrips) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain", "plain"},
+        {"a\\b\nc", "a\\\\b\\nc"},
+        {"\\n", "\\\\n"},  // a backslash then n must not come back as a line feed
+        {"\n\n", "\\n\\n"},
+        {"cr\r", "cr\r"},
+        {"k=v=w", "k=v=w"},
+        {"h\xC3\xA9llo \xE2\x82\xAC \xF0\x9F\x8E\xAE", "h\xC3\xA9llo \xE2\x82\xAC \xF0\x9F\x8E\xAE"},
+    };
+    for (const auto& [raw, stored] : cases) {
+        EXPECT_EQ(escape_save_value(raw.c_str()), stored) << raw;
+        EXPECT_EQ(unescape_save_value(stored.c_str()), raw) << stored;
+    }
+    // Hand-made escapes: a lone backslash stays, whatever follows it.
+    EXPECT_EQ(unescape_save_value("a\\tb\\"), "a\\tb\\");
+    EXPECT_EQ(unescape_save_value("\\\\\\n"), "\\\n");
+}
+
+TEST(SaveEscape, LongStringsStopWithinTheValueLimit) {
+    struct Case {
+        std::string raw;
+        size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {std::string(2000, 'a'), 1022},          {std::string(2000, '\\'), 1022},
+        {std::string(1021, 'a') + "\\\\", 1023}, {std::string(1021, 'a') + "\n", 1023},
+        {std::string(1022, 'a'), 1022},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escape_save_value(c.raw.c_str()).size(), c.expected);
+}
+
+TEST(SaveEscape, CutNeverSplitsACharacter) {
+    // Put a 2-, 3- and 4-byte character across the cut at every offset.
+    const std::vector<std::string> chars = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAE"};
+    for (const std::string& ch : chars) {
+        for (size_t pad = 1016; pad <= 1024; ++pad) {
+            std::string raw = std::string(pad, 'x');
+            for (int i = 0; i < 4; ++i) raw += ch;
+            std::string stored = escape_save_value(raw.c_str());
+            EXPECT_LE(stored.size(), 1023u);
+            EXPECT_GE(stored.size(), 1019u);
+            EXPECT_TRUE(valid_utf8(stored)) << ch.size() << "-byte char, pad " << pad;
+            EXPECT_EQ(raw.compare(0, stored.size(), stored), 0);
+        }
+    }
+}
+
+TEST(SaveKey, CheckRefusesBadKeys) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"score", true}, {"a", true},  {"x y", true},   {nullptr, false}, {"", false},
+        {"a=b", false},  {"=", false}, {"a\nb", false}, {"a\r", false},   {"\xC3\xA9", true},
+    };
+    for (const auto& [key, ok] : cases) EXPECT_EQ(save_key_ok(key), ok) << (key ? key : "(null)");
+    EXPECT_TRUE(save_key_ok(std::string(63, 'k').c_str()));
+    EXPECT_FALSE(save_key_ok(std::string(64, 'k').c_str()));
+}
+
+TEST_F(SaveFileTest, RefusedKeysLeaveTheFileAlone) {
+    ASSERT_TRUE(save_int(path.c_str(), "keep", 1));
+    const std::string before = read();
+    const std::string long_key(64, 'k');
+    for (const char* key : {static_cast<const char*>(nullptr), "", "a=b", "a\nb", "a\r", long_key.c_str()}) {
+        EXPECT_FALSE(save_int(path.c_str(), key, 5));
+        EXPECT_FALSE(save_float(path.c_str(), key, 5));
+        EXPECT_FALSE(save_string(path.c_str(), key, "5"));
+        EXPECT_FALSE(has_save_key(path.c_str(), key));
+        EXPECT_FALSE(delete_save_key(path.c_str(), key));
+        EXPECT_EQ(load_int(path.c_str(), key, 77), 77);
+        EXPECT_EQ(load_string(path.c_str(), key, "dflt"), "dflt");
+    }
+    EXPECT_EQ(read(), before);
+    EXPECT_FALSE(save_int(nullptr, "k", 1));
+    EXPECT_FALSE(save_string(path.c_str(), "k", nullptr));
+    EXPECT_EQ(read(), before);
+    // The longest key accepted round-trips.
+    const std::string key63(63, 'k');
+    EXPECT_TRUE(save_int(path.c_str(), key63.c_str(), 9));
+    EXPECT_EQ(load_int(path.c_str(), key63.c_str()), 9);
+}
+
+TEST_F(SaveFileTest, IntAndFloatParsing) {
+    struct Case {
+        const char* text;
+        int as_int;
+        double as_float;
+    };
+    const std::vector<Case> cases = {
+        {"abc", 0, 0.0},
+        {"12abc", 12, 12.0},
+        {"3.9", 3, double(3.9f)},
+        {"  -7", -7, -7.0},
+        {"+15", 15, 15.0},
+        {"4294967295", -1, 4294967296.0},
+        {"4294967296", 0, 4294967296.0},
+        {"99999999999", 1215752191, double(99999999999.0f)},
+        {"0x10", 0, 16.0},  // base 10 for ints; strtod reads hex
+        {"", 0, 0.0},
+        {"1e3", 1, 1000.0},
+    };
+    std::string file = "VANDREL_SAVE\n";
+    for (size_t i = 0; i < cases.size(); ++i) file += "k" + std::to_string(i) + "=" + cases[i].text + "\n";
+    write(file);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(load_int(path.c_str(), key.c_str(), 1234), cases[i].as_int) << cases[i].text;
+        EXPECT_EQ(load_float(path.c_str(), key.c_str(), 1234), cases[i].as_float) << cases[i].text;
+    }
+    EXPECT_EQ(load_int(path.c_str(), "missing", 1234), 1234);
+    EXPECT_EQ(load_float(path.c_str(), "missing", 0.1), double(0.1f));
+}
+
+TEST_F(SaveFileTest, FloatsAreSinglePrecision) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {3.14159265, "3.14159"}, {1e20, "1e+20"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1e-7, "1e-07"}, {0, "0"},
+    };
+    for (const auto& [value, text] : cases) {
+        ASSERT_TRUE(save_float(path.c_str(), "f", value));
+        EXPECT_EQ(read(), "VANDREL_SAVE\nf=" + text + "\n");
+    }
+    save_float(path.c_str(), "f", 0.1);
+    EXPECT_EQ(load_float(path.c_str(), "f"), 0.10000000149011612);
+}
+
+TEST_F(SaveFileTest, EntryLimit) {
+    std::string file = "VANDREL_SAVE\n";
+    for (int i = 0; i < 256; ++i) file += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    write(file);
+    EXPECT_FALSE(save_int(path.c_str(), "one_more", 1));
+    EXPECT_EQ(read(), file);
+    EXPECT_TRUE(save_int(path.c_str(), "key255", 1000));
+    EXPECT_EQ(load_int(path.c_str(), "key255"), 1000);
+    EXPECT_EQ(load_int(path.c_str(), "key0"), 0);
+    // Entries beyond the 256th are not read, and are gone after the next rewrite.
+    write(file + "extra=1\n");
+    EXPECT_FALSE(has_save_key(path.c_str(), "extra"));
+    EXPECT_TRUE(save_int(path.c_str(), "key0", 5));
+    EXPECT_EQ(read().find("extra"), std::string::npos);
+}
+
+TEST_F(SaveFileTest, HandMadeFiles) {
+    struct Case {
+        std::string file;
+        const char* key;
+        const char* expected;  // null: the key is not found
+    };
+    const std::string long_line = "k=" + std::string(1500, 'v');
+    const std::vector<Case> cases = {
+        {"VANDREL_SAVE\r\nname=bob\r\n", "name", "bob"},
+        {"VANDREL_SAVE\nname=bob\r\r\n\n", "name", "bob"},
+        {"VANDREL_SAVE", "name", nullptr},
+        {"\xEF\xBB\xBFVANDREL_SAVE\nname=bob\n", "name", nullptr},
+        {"vandrel_save\nname=bob\n", "name", nullptr},
+        {"VANDREL_SAVE \nname=bob\n", "name", nullptr},
+        {"VANDREL_SAVE\nname=bob\nname=alice\n", "name", "bob"},  // the first entry wins
+        {"VANDREL_SAVE\njunk\n=novalue\nname=a=b=c\n", "name", "a=b=c"},
+        {"VANDREL_SAVE\nname=\n", "name", ""},
+        {"VANDREL_SAVE\n" + std::string(64, 'k') + "=1\nname=x\n", "name", "x"},
+        {std::string("VANDREL_SAVE\nna\0me=1\nname=ok\n", 29), "name", "ok"},
+    };
+    for (const auto& c : cases) {
+        write(c.file);
+        std::string got = load_string(path.c_str(), c.key, "<none>");
+        EXPECT_EQ(got, c.expected ? c.expected : "<none>") << c.file;
+    }
+    // An over-long line arrives in 1199-byte pieces: the first holds a key and a value cut to 1023.
+    write("VANDREL_SAVE\n" + long_line + "\n");
+    EXPECT_EQ(load_string(path.c_str(), "k").size(), 1023u);
+    // Reading is defined for any bytes.
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += char((i * 7919) & 0xFF);
+    write("VANDREL_SAVE\n" + garbage);
+    SaveTable& table = *new SaveTable;
+    EXPECT_LE(read_save_file(path.c_str(), table), 256u);
+    delete &table;
+}
+
+TEST_F(SaveFileTest, ForeignFileIsReplacedByTheNextSave) {
+    write("\xEF\xBB\xBFVANDREL_SAVE\nold=1\n");
+    EXPECT_TRUE(save_int(path.c_str(), "new", 2));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nnew=2\n");
+    write("VANDREL_SAVE\r\nold=1\r\n");
+    EXPECT_TRUE(save_int(path.c_str(), "new", 2));
+    EXPECT_EQ(read(), "VANDREL_SAVE\nold=1\nnew=2\n");
+}
+
+TEST_F(SaveFileTest, TrailingCarriageReturnIsLostOnReload) {
+    ASSERT_TRUE(save_string(path.c_str(), "s", "line\r"));
+    EXPECT_EQ(load_string(path.c_str(), "s"), "line");
+}
+
+TEST_F(SaveFileTest, LongStringRoundTripsAsValidUtf8) {
+    std::string raw;
+    while (raw.size() < 3000) raw += "\xE2\x82\xAC";
+    ASSERT_TRUE(save_string(path.c_str(), "s", raw.c_str()));
+    std::string back = load_string(path.c_str(), "s");
+    EXPECT_TRUE(valid_utf8(back));
+    EXPECT_EQ(back.size(), 1020u);
+    EXPECT_EQ(raw.compare(0, back.size(), back), 0);
+}
+
+// The whole point of the temporary file: when the new content cannot be written (here the file
+// size limit stands in for a full disk), the old save survives byte for byte.
+TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
+    ASSERT_TRUE(save_string(path.c_str(), "name", "hero"));
+    ASSERT_TRUE(save_int(path.c_str(), "score", 99));
+    const std::string before = read();
+
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = save_string(path.c_str(), "story", std::string(900, 's').c_str());
+    bool deleted = delete_save_key(path.c_str(), "name");  // a small rewrite still fits
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=99\n");
+    EXPECT_NE(before, read());
+    EXPECT_EQ(listing(), std::vector<std::string>{"game.sav"});
+}
+
+TEST_F(SaveFileTest, MissingFolderFails) {
+    EXPECT_FALSE(save_int((dir + "/no/such/dir/x.sav").c_str(), "k", 1));
+    EXPECT_EQ(load_int((dir + "/no/such/dir/x.sav").c_str(), "k", 3), 3);
+}
+
+TEST_F(SaveFileTest, ReplacementKeepsModeAndSymlink) {
+    ASSERT_TRUE(save_int(path.c_str(), "a", 1));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string link = dir + "/link.sav";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(save_int(link.c_str(), "b", 2));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(read(), "VANDREL_SAVE\na=1\nb=2\n");
+}
+
+TEST_F(SaveFileTest, DirectoryInPlaceOfTheFile) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_FALSE(save_int(path.c_str(), "k", 1));
+    EXPECT_EQ(load_int(path.c_str(), "k", 4), 4);
+    EXPECT_FALSE(delete_save(path.c_str()));  // a folder is not a save file
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+"""Pointer, buttons, wheel and keys in a real window, and the letterboxed pointer mapping."""
+import pytest
+
+TITLE = "vandrel-e2e-input"
+
+
+def started(app, *args):
+    a = app("input_app.py", *args)
+    a.wait_for(lambda s: s.state.get("ready"), "the window to open")
+    wid = a.window_id(TITLE)
+    a.xdotool("windowfocus", "--sync", wid)
+    return a, wid
+
+
+def events(a, kind, **fields):
+    return [e for e in a.events if e["event"] == kind and all(e.get(k) == v for k, v in fields.items())]
+
+
+def test_pointer_position_and_buttons(app):
+    a, wid = started(app, 320, 240)
+    a.xdotool("mousemove", "--window", wid, 100, 50)
+    a.wait_for(lambda s: s.state["mouse"] == [100, 50], "pointer at (100, 50)")
+
+    # X buttons 1, 3, 2 are left, right, middle: indexes 0, 1, 2. A click faster than a frame
+    # would never be seen, so each button is held until the script reports it.
+    for x_button, index in ((1, 0), (3, 1), (2, 2)):
+        a.xdotool("mousedown", x_button)
+        a.wait_for(lambda s: s.state["down"][index], f"button {index} down")
+        a.wait_for(lambda s: events(s, "pressed", button=index), f"button {index} pressed edge")
+        a.xdotool("mouseup", x_button)
+        a.wait_for(lambda s: not s.state["down"][index], f"button {index} up")
+        a.wait_for(lambda s: events(s, "released", button=index), f"button {index} released edge")
+        # Each edge is reported for exactly one frame.
+        assert len(events(a, "pressed", button=index)) == 1
+        assert len(events(a, "released", button=index)) == 1
+
+
+def test_wheel_notches(app):
+    a, wid = started(app, 320, 240)
+    a.xdotool("mousemove", "--window", wid, 20, 20)
+    a.wait_for(lambda s: s.state["mouse"] == [20, 20], "pointer inside")
+    a.xdotool("click", "--repeat", 2, 4)   # button 4: away from the user
+    a.wait_for(lambda s: s.state["wheel_total"] == 240, "two notches up")
+    assert all(e["delta"] % 120 == 0 and e["delta"] > 0 for e in events(a, "wheel"))
+    a.xdotool("click", 5)
+    a.wait_for(lambda s: s.state["wheel_total"] == 120, "one notch down")
+
+
+@pytest.mark.parametrize("key, name", [("a", "KEY_A"), ("Return", "KEY_ENTER"), ("KP_Enter", "KEY_ENTER"),
+                                       ("Shift_L", "KEY_SHIFT"), ("F10", "KEY_F10"),
+                                       ("KP_Add", "KEY_ADD"), ("Left", "KEY_LEFT")])
+def test_keys_down_pressed_and_released(app, key, name):
+    a, wid = started(app, 320, 240)
+    a.xdotool("keydown", key)
+    a.wait_for(lambda s: name in s.state["keys"], f"{name} down")
+    a.wait_for(lambda s: events(s, "key_pressed", key=name), f"{name} pressed edge")
+    a.xdotool("keyup", key)
+    a.wait_for(lambda s: name not in s.state["keys"], f"{name} up")
+    a.wait_for(lambda s: events(s, "key_released", key=name), f"{name} released edge")
+    assert len(events(a, "key_pressed", key=name)) == 1
+
+
+@pytest.mark.parametrize("window_xy, expected", [
+    ((400, 400), [160, 120]),
+    ((10, 50), [4, 0]),      # over the top bar
+    ((10, 750), [4, 239]),   # over the bottom bar
+])
+def test_letterboxed_pointer_after_resize(app, window_xy, expected):
+    a, wid = started(app, 320, 240, 1, 800, 800)
+    a.xdotool("mousemove", "--window", wid, *window_xy)
+    a.wait_for(lambda s: s.state["mouse"] == expected, f"pointer mapped to {expected}")

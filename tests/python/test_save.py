@@ -1,0 +1,226 @@
+"""Save files from Python: conversions, defaults, exact bytes, hand-made files and failed saves."""
+import os
+import resource
+import signal
+
+import pytest
+
+import _pyselvane as vd
+
+
+@pytest.fixture
+def sav(tmp_path):
+    return str(tmp_path / "game.sav")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_round_trip_and_exact_file(sav):
+    assert vd.save_int(sav, "score", 10) is True
+    assert read_bytes(sav) == b"VANDREL_SAVE\nscore=10\n"
+    assert vd.save_string(sav, "name", "a\\b\nc")
+    assert vd.save_float(sav, "speed", 3.14159265)
+    assert read_bytes(sav) == b"VANDREL_SAVE\nscore=10\nname=a\\\\b\\nc\nspeed=3.14159\n"
+    assert vd.load_int(sav, "score") == 10
+    assert vd.load_string(sav, "name") == "a\\b\nc"
+    assert vd.load_float(sav, "speed") == pytest.approx(3.14159, abs=1e-6)
+    assert vd.has_save_key(sav, "name") is True
+    assert vd.delete_save_key(sav, "name") is True
+    assert vd.has_save_key(sav, "name") is False
+    assert vd.delete_save_key(sav, "name") is False
+    assert vd.delete_save(sav) is True
+    assert vd.delete_save(sav) is False
+    assert not os.path.exists(sav)
+
+
+def test_defaults_and_keywords(sav):
+    assert vd.load_int(sav, "missing") == 0
+    assert vd.load_int(filename=sav, key="missing", default_value=-5) == -5
+    assert vd.load_float(sav, "missing") == 0.0
+    assert vd.load_float(sav, "missing", 0.1) == 0.10000000149011612
+    assert vd.load_string(sav, "missing") == ""
+    assert vd.load_string(sav, "missing", "anon") == "anon"
+    assert vd.load_string(sav, "missing", None) == ""
+    assert vd.save_string(filename=sav, key="k", value="v")
+    assert vd.load_string(sav, "k", default_value="x") == "v"
+
+
+@pytest.mark.parametrize("key", [None, "", "a=b", "a\nb", "a\r", "k" * 64])
+def test_refused_keys_touch_nothing(sav, key):
+    assert vd.save_int(sav, "keep", 1)
+    before = read_bytes(sav)
+    assert vd.save_int(sav, key, 5) is False
+    assert vd.save_float(sav, key, 5.0) is False
+    assert vd.save_string(sav, key, "5") is False
+    assert vd.load_int(sav, key, 77) == 77
+    assert vd.load_string(sav, key, "d") == "d"
+    assert vd.has_save_key(sav, key) is False
+    assert vd.delete_save_key(sav, key) is False
+    assert read_bytes(sav) == before
+
+
+def test_none_arguments(sav):
+    assert vd.save_int(None, "k", 1) is False
+    assert vd.save_string(sav, "k", None) is False
+    assert vd.load_int(None, "k", 3) == 3
+    assert vd.delete_save(None) is False
+    assert not os.path.exists(sav)
+
+
+@pytest.mark.parametrize("value", [
+    "", "plain", "tab\there", "back\\slash\\", "\\n literally", "multi\nline\n\ntext",
+    "unicode: h\u00e9llo \u20ac \U0001F3AE", "equals=signs=ok",
+])
+def test_string_round_trips(sav, value):
+    assert vd.save_string(sav, "s", value)
+    assert vd.load_string(sav, "s") == value
+
+
+def test_long_unicode_string_is_cut_on_a_character(sav):
+    # 3-byte characters: a byte-exact cut at the limit would land inside one.
+    text = "\u20ac" * 1000
+    assert vd.save_string(sav, "s", text)
+    back = vd.load_string(sav, "s")
+    assert text.startswith(back)
+    assert len(back.encode()) <= 1023
+    assert len(back) == 340
+
+
+@pytest.mark.parametrize("stored,as_int,as_float", [
+    ("abc", 0, 0.0), ("12abc", 12, 12.0), ("3.9", 3, 3.9000000953674316),
+    (" -8", -8, -8.0), ("4294967297", 1, 4294967296.0), ("1e3", 1, 1000.0),
+])
+def test_number_parsing(sav, stored, as_int, as_float):
+    with open(sav, "w") as f:
+        f.write("VANDREL_SAVE\nv=%s\n" % stored)
+    assert vd.load_int(sav, "v", 99) == as_int
+    assert vd.load_float(sav, "v", 99.0) == as_float
+
+
+@pytest.mark.parametrize("value,text", [(3.14159265, b"3.14159"), (1e20, b"1e+20"), (0.1, b"0.1"), (-7, b"-7")])
+def test_float_text(sav, value, text):
+    assert vd.save_float(sav, "f", value)
+    assert read_bytes(sav) == b"VANDREL_SAVE\nf=" + text + b"\n"
+
+
+def test_conversions_refused(sav):
+    with pytest.raises(TypeError):
+        vd.save_int(sav, "k", 1.5)
+    with pytest.raises(TypeError):
+        vd.save_int(sav, "k", 2**31)
+    with pytest.raises(TypeError):
+        vd.load_int(sav, "k", "x")
+    assert vd.save_float(sav, "k", 2)  # ints are accepted as floats
+
+
+@pytest.mark.parametrize("content,expected", [
+    (b"VANDREL_SAVE\r\nname=bob\r\n", "bob"),
+    (b"\xef\xbb\xbfVANDREL_SAVE\nname=bob\n", None),
+    (b"SAVE\nname=bob\n", None),
+    (b"", None),
+    (b"VANDREL_SAVE\n\x00\xff\xfe garbage\nname=bob\n", "bob"),
+    (b"VANDREL_SAVE\n" + b"x" * 5000 + b"\nname=bob\n", "bob"),
+    (b"VANDREL_SAVE\nname=bob\nname=eve\n", "bob"),
+])
+def test_hand_made_files(sav, content, expected):
+    with open(sav, "wb") as f:
+        f.write(content)
+    assert vd.load_string(sav, "name", None) == (expected or "")
+    assert vd.has_save_key(sav, "name") is (expected is not None)
+
+
+def test_hand_made_invalid_utf8_raises_unicode_error(sav):
+    with open(sav, "wb") as f:
+        f.write(b"VANDREL_SAVE\nbad=\xff\xfe\nint=\xff\n")
+    with pytest.raises(UnicodeDecodeError):
+        vd.load_string(sav, "bad")
+    assert vd.load_int(sav, "int", 5) == 0
+    assert vd.has_save_key(sav, "bad")
+
+
+def test_foreign_file_replaced_by_next_save(sav):
+    with open(sav, "wb") as f:
+        f.write(b"\xef\xbb\xbfVANDREL_SAVE\nold=1\n")
+    assert vd.save_int(sav, "new", 2)
+    assert read_bytes(sav) == b"VANDREL_SAVE\nnew=2\n"
+
+
+def test_entry_limit(sav):
+    lines = b"".join(b"k%d=%d\n" % (i, i) for i in range(256))
+    with open(sav, "wb") as f:
+        f.write(b"VANDREL_SAVE\n" + lines)
+    before = read_bytes(sav)
+    assert vd.save_int(sav, "k256", 1) is False
+    assert read_bytes(sav) == before
+    assert vd.save_int(sav, "k255", -1) is True
+    assert vd.load_int(sav, "k255") == -1
+
+
+def test_full_disk_keeps_old_save(sav, tmp_path):
+    """A write that runs out of space fails cleanly and leaves the previous save as it was."""
+    assert vd.save_string(sav, "name", "hero")
+    assert vd.save_int(sav, "level", 3)
+    before = read_bytes(sav)
+    old_limit = resource.getrlimit(resource.RLIMIT_FSIZE)
+    old_handler = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    try:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (64, old_limit[1]))
+        saved = vd.save_string(sav, "journal", "x" * 500)
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, old_limit)
+        signal.signal(signal.SIGXFSZ, old_handler)
+    assert saved is False
+    assert read_bytes(sav) == before
+    assert sorted(os.listdir(tmp_path)) == ["game.sav"]
+
+
+def test_read_only_folder_keeps_old_save(sav, tmp_path):
+    assert vd.save_int(sav, "level", 3)
+    before = read_bytes(sav)
+    os.chmod(tmp_path, 0o555)
+    try:
+        try:
+            open(tmp_path / "probe", "w").close()
+        except PermissionError:
+            pass
+        else:
+            pytest.skip("running with rights that ignore folder permissions")
+        assert vd.save_int(sav, "level", 4) is False
+        assert vd.delete_save_key(sav, "level") is False
+    finally:
+        os.chmod(tmp_path, 0o755)
+    assert read_bytes(sav) == before
+
+
+def test_relative_path_uses_working_directory(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert vd.save_int("rel.sav", "k", 1)
+    assert (tmp_path / "rel.sav").read_bytes() == b"VANDREL_SAVE\nk=1\n"
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_garbage_files_only_raise_unicode_errors(sav, seed):
+    """Hand-edited files of any bytes: numbers and lookups never raise; strings raise only
+    UnicodeDecodeError, and only when the stored bytes are not UTF-8."""
+    import random as pyrandom
+    rng = pyrandom.Random(seed)
+    lines = [b"VANDREL_SAVE"]
+    for i in range(40):
+        junk = bytes(rng.randrange(256) for _ in range(rng.randrange(0, 3000 if i % 9 == 0 else 40)))
+        lines.append(b"k%d=" % i + junk.replace(b"\n", b"") if i % 2 else junk)
+    with open(sav, "wb") as f:
+        f.write(b"\n".join(lines))
+    for i in range(40):
+        key = "k%d" % i
+        vd.load_int(sav, key, 1)
+        vd.load_float(sav, key, 1.0)
+        vd.has_save_key(sav, key)
+        try:
+            vd.load_string(sav, key)
+        except UnicodeDecodeError:
+            pass
+    assert vd.save_int(sav, "fresh", 1)
+    assert vd.load_int(sav, "fresh") == 1
