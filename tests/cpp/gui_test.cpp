@@ -229,6 +229,17 @@ TEST(PressRelease, FirstOfTwoSameIdButtonsTakesTheClick) {
     EXPECT_EQ(u.v.active_widget_id, 0u);
 }
 
+TEST(PressRelease, PressElsewhereThenOverAButtonShowsHoverAndNoClick) {
+    Ui u;
+    u.step(300, 300, true);  // pressed outside every widget
+    EXPECT_FALSE(u.v.button(10, 20, 100, 30, "OK", 0xFF3366CC));
+    u.step(50, 30, true);  // moved onto the button, still held
+    EXPECT_FALSE(u.v.button(10, 20, 100, 30, "OK", 0xFF3366CC));
+    EXPECT_EQ(u.px(30, 40), 0xFF5781D5u);  // hover face, not the pressed one
+    u.step(50, 30, false);
+    EXPECT_FALSE(u.v.button(10, 20, 100, 30, "OK", 0xFF3366CC));
+}
+
 TEST(PressRelease, OwnershipKeptWhileTheWidgetIsNotDrawn) {
     Ui u;
     const uint32_t id = Vandrel::widget_id(0x42544E31, 10, 20, 100, 30, "OK");
