@@ -330,4 +330,58 @@ public:
     bool is_music_playing();
 
     // ---- GUI widgets (src/gui) ---------------------------------------------------------------
+    // Widgets take the script's state as plain arguments and hand the updated state back through
+    // the output pointers (each may be null); the bindings pack them into tuples.
+    bool button(int x, int y, int w, int h, const char* text, Color color);
+    bool checkbox(int x, int y, const char* text, bool checked, bool* checked_out);
+    bool radio_box(int x, int y, const char* text, int value, int index, int* value_out);
+    bool toggle_button(int x, int y, int w, int h, const char* text, bool toggled, Color color,
+                       bool* toggled_out);
+    bool slider(int x, int y, int w, int value, int min_val, int max_val, int* value_out);
+    void progress_bar(int x, int y, int w, int h, int value, int max_val, Color color);
+    bool spinner(int x, int y, int w, int value, int min_val, int max_val, int step, int* value_out);
+    void separator(int x, int y, int w);
+    void label(int x, int y, int w, int h, const char* text, Color bg_color, Color text_color);
+    void v_separator(int x, int y, int h);
+    // text_out receives at most 255 bytes of UTF-8 and a terminating zero (256 bytes).
+    bool text_input(int x, int y, int w, const char* buffer, bool focused, char* text_out,
+                    bool* focused_out);
+    bool dropdown(int x, int y, int w, const std::vector<std::string>& items, int selected_index,
+                  bool open, int* selected_out, bool* open_out);
+    bool tab_bar(int x, int y, int w, const std::vector<std::string>& tabs, int selected_tab,
+                 int* selected_out);
+    void tooltip(int x, int y, const char* text);
+    bool image_button(int x, int y, int w, int h, int sprite_id, Color color);
+    bool list_box(int x, int y, int w, int h, const std::vector<std::string>& items, int selected_index,
+                  int scroll_offset, int* selected_out, int* scroll_out);
+    bool collapsible(int x, int y, int w, const char* title, bool open, bool* open_out);
+    bool color_picker(int x, int y, const std::vector<Color>& colors, int selected_index,
+                      int* selected_out);
+    bool knob(int x, int y, int size, int value, int min_val, int max_val, int* value_out);
+    int menu(int x, int y, const std::vector<std::string>& items, bool open, bool* open_out);
+    int tab_panel(int x, int y, int w, int h, const std::vector<std::string>& tabs, int selected_tab,
+                  int* content_x, int* content_y, int* content_w, int* content_h);
+
+    // Widget frame (src/gui/frame.cpp): ids, the left-button predicates, the press rules, colour
+    // arithmetic, text measurement and the boxes most controls are drawn with.
+    static uint32_t widget_id(uint32_t tag, int x, int y, int w, int h, const char* label);
+    bool left_down() const { return mouse_buttons[0] != 0; }
+    bool left_pressed() const { return mouse_buttons[0] != 0 && prev_mouse_buttons[0] == 0; }
+    bool left_released() const { return mouse_buttons[0] == 0 && prev_mouse_buttons[0] != 0; }
+    bool hot(int x, int y, int w, int h) const;
+    void press_release(uint32_t id, int x, int y, int w, int h, bool* held, bool* clicked);
+    bool drag_begin(uint32_t id, int x, int y, int w, int h, bool* is_hot);
+    void drag_end(uint32_t id);
+    static Color lighten(Color c, int amount);
+    static Color darken(Color c, int amount);
+    static void text_extent(const char* text, int* w, int* h);
+    static void contrast_text_colors(Color face, Color* text, Color* shadow);
+    void draw_bevel(int x, int y, int w, int h, Color face, bool sunken);
+    void draw_frame(int x, int y, int w, int h);
+    void draw_shadowed_text(int x, int y, const char* text, Color color, Color shadow);
+    void draw_face_text(int x, int y, int w, int h, const char* text, Color face, bool sunken);
+    void check_row_layout(int y, const char* text, int* hit_w, int* hit_h, int* box_y);
+    void draw_check_row_text(int x, int y, int hit_h, const char* text, bool is_hot);
+    int tab_strip(uint32_t tag, int x, int y, int w, const std::vector<std::string>& tabs, int selected,
+                  bool follow_click);
 };

@@ -1,0 +1,195 @@
+// Buttons, toggles and passive decorations: button, image_button, checkbox, radio_box,
+// toggle_button, label, separator, v_separator, tooltip, progress_bar.
+#include <cstdio>
+
+#include "engine.h"
+#include "gui/widget.h"
+
+namespace {
+
+// Face of a push button for its three looks.
+Color push_face(Color color, bool held, bool is_hot) {
+    if (held) return Vandrel::darken(color, 36);
+    if (is_hot) return Vandrel::lighten(color, 46);
+    return color;
+}
+
+}  // namespace
+
+bool Vandrel::button(int x, int y, int w, int h, const char* text, Color color) {
+    if (w <= 0 || h <= 0) return false;
+    const uint32_t id = widget_id(gui::kTagButton, x, y, w, h, text);
+    bool held = false, clicked = false;
+    press_release(id, x, y, w, h, &held, &clicked);
+    const Color face = push_face(color, held, hot(x, y, w, h));
+    draw_bevel(x, y, w, h, face, held);
+    draw_face_text(x, y, w, h, text, face, held);
+    return clicked;
+}
+
+bool Vandrel::image_button(int x, int y, int w, int h, int sprite_id, Color color) {
+    if (w <= 0 || h <= 0) return false;
+    const uint32_t id = widget_id(gui::kTagImageButton, x, y, w, h, "imagebtn");
+    bool held = false, clicked = false;
+    press_release(id, x, y, w, h, &held, &clicked);
+    draw_bevel(x, y, w, h, push_face(color, held, hot(x, y, w, h)), held);
+    if (sprite_id >= 0 && size_t(sprite_id) < sprites.size()) {
+        const SpriteSlot& slot = sprites[size_t(sprite_id)];
+        if (slot.in_use && slot.width > 0 && slot.height > 0) {
+            // Truncating division centres a sprite larger than the button over it.
+            const int p = held ? 1 : 0;
+            draw_sprite(sprite_id, gui::clamp_i32(int64_t(x) + (int64_t(w) - slot.width) / 2 + p),
+                        gui::clamp_i32(int64_t(y) + (int64_t(h) - slot.height) / 2 + p));
+        }
+    }
+    return clicked;
+}
+
+bool Vandrel::checkbox(int x, int y, const char* text, bool checked, bool* checked_out) {
+    int hit_w = 16, hit_h = 16, by = y;
+    check_row_layout(y, text, &hit_w, &hit_h, &by);
+    const uint32_t id = widget_id(gui::kTagCheckbox, x, y, hit_w, hit_h, text);
+    bool held = false, clicked = false;
+    press_release(id, x, y, hit_w, hit_h, &held, &clicked);
+    const bool is_hot = hot(x, y, hit_w, hit_h);
+
+    draw_bevel(x, by, 16, 16, held ? 0xFFAAAAAA : is_hot ? 0xFFBFBFBF : 0xFFB6B6B6, held);
+    // The click frame still shows the old tick; the new state shows from the next frame.
+    if (checked) {
+        const int p = held ? 1 : 0;
+        fill_rect(x + 4 + p, by + 4 + p, 8, 8, is_hot ? gui::kBlack : 0xFF444444);
+    }
+    draw_check_row_text(x, y, hit_h, text, is_hot);
+
+    if (clicked) checked = !checked;
+    if (checked_out) *checked_out = checked;
+    return clicked;
+}
+
+bool Vandrel::radio_box(int x, int y, const char* text, int value, int index, int* value_out) {
+    int hit_w = 16, hit_h = 16, by = y;
+    check_row_layout(y, text, &hit_w, &hit_h, &by);
+    const uint32_t id = widget_id(gui::kTagRadio, x, y, hit_w, hit_h, text);
+    bool held = false, clicked = false;
+    press_release(id, x, y, hit_w, hit_h, &held, &clicked);
+    const bool is_hot = hot(x, y, hit_w, hit_h);
+
+    // Ring colours are the fill darkened and lightened by 112, swapped while pressed.
+    Color fill, outer, inner, dot;
+    if (held) {
+        fill = 0xFFAAAAAA, outer = 0xFFCFCFCF, inner = 0xFF5F5F5F, dot = gui::kBlack;
+    } else if (is_hot) {
+        fill = 0xFFBFBFBF, outer = 0xFF6B6B6B, inner = 0xFFDBDBDB, dot = gui::kBlack;
+    } else {
+        fill = 0xFFB6B6B6, outer = 0xFF666666, inner = 0xFFD6D6D6, dot = 0xFF444444;
+    }
+    const int p = held ? 1 : 0;
+    const int cx = x + 8 + p, cy = by + 8 + p;
+    fill_ellipse(cx, cy, 8, 8, fill);
+    draw_circle(cx, cy, 8, outer);
+    draw_circle(cx, cy, 7, inner);
+    // Unlike the checkbox, the click frame already shows the new choice.
+    if (value == index || clicked) fill_ellipse(cx, cy, 4, 4, dot);
+    draw_check_row_text(x, y, hit_h, text, is_hot);
+
+    bool changed = false;
+    if (clicked && value != index) {
+        value = index;
+        changed = true;
+    }
+    if (value_out) *value_out = value;
+    return changed;
+}
+
+bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool toggled, Color color,
+                            bool* toggled_out) {
+    if (toggled_out) *toggled_out = toggled;
+    if (w <= 0 || h <= 0) return false;
+    const uint32_t id = widget_id(gui::kTagToggle, x, y, w, h, text);
+    bool held = false, clicked = false;
+    press_release(id, x, y, w, h, &held, &clicked);
+    if (clicked) toggled = !toggled;
+
+    Color face = color;
+    bool sunken = true;
+    if (held) {
+        face = darken(color, 36);
+    } else if (toggled) {
+        face = darken(color, 24);  // the same whether hovered or not
+    } else {
+        sunken = false;
+        if (hot(x, y, w, h)) face = lighten(color, 46);
+    }
+    draw_bevel(x, y, w, h, face, sunken);
+    draw_face_text(x, y, w, h, text, face, sunken);
+
+    if (toggled_out) *toggled_out = toggled;
+    return clicked;
+}
+
+void Vandrel::label(int x, int y, int w, int h, const char* text, Color bg_color, Color text_color) {
+    if (w < 1 || h < 1) return;
+    fill_rect(x, y, w, h, bg_color);
+    draw_rect(x, y, w, h, lighten(bg_color, 30));
+    if (!gui::has_text(text)) return;
+    int tw = 0, th = 0;
+    text_extent(text, &tw, &th);
+    // A text that does not fit keeps a small inset instead of being centred off the box.
+    const int64_t dx = int64_t(w) - tw, dy = int64_t(h) - th;
+    draw_text(gui::clamp_i32(x + (dx < 1 ? 4 : dx >> 1)), gui::clamp_i32(y + (dy < 1 ? 2 : dy >> 1)), text,
+              text_color);
+}
+
+// The separator colours are opaque, so plain fills replace the pixels exactly.
+void Vandrel::separator(int x, int y, int w) {
+    if (w <= 0) return;
+    fill_rect(x, y, w, 1, gui::kFieldBorderColor);
+    fill_rect(x, gui::clamp_i32(int64_t(y) + 1), w, 1, 0xFF6E768C);
+}
+
+void Vandrel::v_separator(int x, int y, int h) {
+    if (h <= 0) return;
+    fill_rect(x, y, 1, h, gui::kFieldBorderColor);
+    fill_rect(gui::clamp_i32(int64_t(x) + 1), y, 1, h, 0xFF6E768C);
+}
+
+void Vandrel::tooltip(int x, int y, const char* text) {
+    if (!gui::has_text(text)) return;
+    int tw = 0, th = 0;
+    text_extent(text, &tw, &th);
+    if (tw == 0) return;
+    const int bw = gui::clamp_i32(int64_t(tw) + 8), bh = th + 8;
+    int64_t bx = x, by = y;
+    // Keep the box on screen: shift it left at the right edge, flip it above the point at the bottom.
+    if (width < bx + bw) bx = int64_t(width) - bw;
+    if (height < by + bh) by = by - bh - 16;
+    if (bx < 0) bx = 0;
+    if (by < 0) by = 0;
+    const int tx = gui::clamp_i32(bx), ty = gui::clamp_i32(by);
+    fill_rect(tx + 2, ty + 2, bw, bh, gui::kDropShadowColor);
+    fill_rect(tx, ty, bw, bh, 0xFFFFFFE1);
+    draw_rect(tx, ty, bw, bh, 0xFF787850);
+    draw_text(tx + 4, ty + 4, text, gui::kBlack);
+}
+
+void Vandrel::progress_bar(int x, int y, int w, int h, int value, int max_val, Color color) {
+    if (w <= 0 || h <= 0) return;
+    fill_rect(x, y, w, h, 0xFF282C38);
+    const int m = max_val <= 0 ? 1 : max_val;
+    const int v = std::min(std::max(value, 0), m);
+    const int fw = int(int64_t(v) * (int64_t(w) - 2) / m);
+    if (fw > 0) {
+        fill_rect(x + 1, y + 1, fw, h - 2, color);
+        fill_rect(x + 1, y + 1, fw, 2, lighten(color, 60));
+    }
+    draw_frame(x, y, w, h);
+
+    const int pct = int(int64_t(v) * 100 / m);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d%%", pct);
+    int tw = 0, th = 0;
+    text_extent(buf, &tw, &th);
+    // Truncating division centres the percentage over a bar too narrow to hold it.
+    draw_shadowed_text(gui::clamp_i32(x + (int64_t(w) - tw) / 2), gui::clamp_i32(y + (int64_t(h) - th) / 2),
+                       buf, pct >= 50 ? gui::kWhite : gui::kDimTextColor, gui::kTextShadowColor);
+}

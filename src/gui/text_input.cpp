@@ -1,0 +1,112 @@
+// The one-line text field: focus by pressing it, typing from the key snapshot one character per
+// frame, Backspace, and a caret that blinks with the frame counter.
+//
+// The field works on UTF-8 bytes but never splits a character: text handed back to the script
+// must decode, or a name with an accent would make the widget call raise.
+#include <cstring>
+
+#include "engine.h"
+#include "gui/widget.h"
+
+namespace {
+
+constexpr size_t kMaxTextBytes = 255;
+constexpr int kKeyBackspace = 8;
+
+inline bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Copies at most 255 bytes of `src` into the 256-byte `dst`, cutting before a character that
+// would not fit whole. Returns the length. Never reads past the 256th byte of `src`.
+size_t copy_field_text(const char* src, char* dst) {
+    if (!src) {
+        dst[0] = '\0';
+        return 0;
+    }
+    size_t len = 0;
+    while (len < kMaxTextBytes && src[len] != '\0') ++len;
+    if (len == kMaxTextBytes && src[len] != '\0') {
+        // src[len] is the first byte left out; if it continues a character, that character
+        // started inside the kept part and goes too.
+        while (len > 0 && is_continuation(src[len])) --len;
+    }
+    std::memmove(dst, src, len);  // the caller may hand the same buffer in and out
+    dst[len] = '\0';
+    return len;
+}
+
+// The byte a key produces, or 0. Letters and digits type their own code (Shift is not read, so
+// letters are capitals); the keypad operators type their signs; arrows and function keys share
+// codes with punctuation and lower-case letters but are not characters and type nothing.
+char key_character(int code) {
+    if (code == 109) return '-';
+    if (code == 110) return '+';
+    if (code >= 37 && code <= 40) return 0;
+    if (code >= 112 && code <= 123) return 0;
+    return char(code);
+}
+
+}  // namespace
+
+bool Vandrel::text_input(int x, int y, int w, const char* buffer, bool focused, char* text_out,
+                         bool* focused_out) {
+    char scratch[kMaxTextBytes + 1];
+    char* text = text_out ? text_out : scratch;
+    size_t len = copy_field_text(buffer, text);
+    if (focused_out) *focused_out = focused;
+    if (w <= 0) return false;
+
+    const uint32_t id = widget_id(gui::kTagTextInput, x, y, w, 24, "textinput");
+    const bool is_hot = hot(x, y, w, 24);
+    if (left_pressed()) {
+        if (is_hot && !focused) {
+            focused = true;
+            focused_field_id = id;
+            caret_index = int32_t(len);
+        } else if (!is_hot && focused_field_id == id) {
+            focused = false;
+            focused_field_id = 0;
+            caret_index = 0;
+        }
+    }
+
+    bool changed = false;
+    if (focused && focused_field_id == id) {
+        // Only the lowest key that went down this frame types: no repeat, one character per frame.
+        for (int code = 32; code <= 126; ++code) {
+            if (!keys[code] || prev_keys[code]) continue;
+            const char c = key_character(code);
+            if (c == 0) continue;
+            if (len < kMaxTextBytes) {
+                text[len++] = c;
+                text[len] = '\0';
+                caret_index = int32_t(len);
+                changed = true;
+            }
+            break;
+        }
+        // Backspace acts on the text as this frame left it, so a key and Backspace together cancel
+        // out, and it removes the whole last character.
+        if (keys[kKeyBackspace] && !prev_keys[kKeyBackspace] && len > 0) {
+            --len;
+            while (len > 0 && is_continuation(text[len])) --len;
+            text[len] = '\0';
+            caret_index = int32_t(len);
+            changed = true;
+        }
+    }
+
+    fill_rect(x, y, w, 24, focused ? 0xFF242C44 : gui::kFieldColor);
+    draw_rect(x, y, w, 24, focused ? gui::kAccentColor : is_hot ? 0xFF646E8C : gui::kFieldBorderColor);
+    if (text[0] != '\0') draw_text(x + 4, y + 8, text, gui::kWhite);
+    // Visible for 30 frames, hidden for 30. The caret follows caret_index rather than the text, so
+    // a field whose flag is still set shows the caret of whichever field owns the focus.
+    if (focused && (frame_counter / 30) % 2 == 0) {
+        const int64_t cx = std::min(int64_t(x) + 4 + int64_t(8) * caret_index, int64_t(x) + w - 2);
+        fill_rect(gui::clamp_i32(cx), y + 8, 1, 8, gui::kWhite);
+    }
+
+    if (focused_out) *focused_out = focused;
+    return changed;
+}
