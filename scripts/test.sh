@@ -18,7 +18,14 @@ step() {  # step NAME COMMAND...: run, remember a failure, keep going
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-run_ctest() { (cd "$1" && ctest --output-on-failure -j "$JOBS" "${@:2}" | tail -n 15); return "${PIPESTATUS[0]}"; }
+run_ctest() {  # run_ctest BUILD_DIR [ctest args...]: the summary, or the failures in full
+  local dir="$1"; shift
+  local log="$ROOT/build-logs/ctest-$(basename "$dir").log"
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" "$@") >"$log" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ]; then tail -n 80 "$log"; else grep -E '^[0-9]+% tests passed|^Total Test time|No tests were found' "$log"; fi
+  return $rc
+}
 run_pytest() {  # run_pytest BUILD_DIR TEST_DIR [extra env...]
   local dir="$1" tests="$2"; shift 2
   env PYTHONPATH="$ROOT/$dir" VANDREL_BUILD="$ROOT/$dir" "$@" "$PYTHON" -m pytest -q -p no:cacheprovider "$tests"
@@ -37,7 +44,8 @@ fi
 # runtime is preloaded and leak checking (which would report the interpreter's own) is off.
 asan_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined -DVANDREL_BENCH=OFF
-step "asan unit tests" env "${asan_env[@]}" bash -c "$(declare -f run_ctest); run_ctest build-asan"
+run_asan_ctest() { (export "${asan_env[@]}"; run_ctest build-asan); }
+step "asan unit tests" run_asan_ctest
 preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
 step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_PRELOAD="$preload"
 
@@ -45,16 +53,24 @@ step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_
 step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_BENCH=OFF -DVANDREL_MODULE=OFF
 step "tsan tests" run_ctest build-tsan -L tsan --no-tests=ignore
 
-# 4. Fuzzers, a few seconds each, when clang can build them.
+# 4. Fuzzers, a few seconds each, when clang can build them. New inputs they find stay in the
+# build folder; the committed seeds live in tests/fuzz/corpus/<name>/.
+run_fuzzer() {
+  local name; name="$(basename "$1")"
+  local work="build-fuzz/corpus-$name" seeds="tests/fuzz/corpus/$name" log="build-logs/$name.log"
+  mkdir -p "$work"
+  local dirs=("$work"); [ -d "$seeds" ] && dirs+=("$seeds")
+  if "$1" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "${dirs[@]}" >"$log" 2>&1; then
+    grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log"
+  else
+    tail -n 40 "$log"
+    return 1
+  fi
+}
 if command -v clang++ >/dev/null 2>&1; then
   step "fuzz build" env CC=clang CXX=clang++ bash -c "source scripts/common.sh; build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
   for fuzzer in build-fuzz/*_fuzz; do
-    [ -x "$fuzzer" ] || continue
-    corpus="tests/fuzz/corpus/$(basename "$fuzzer")"
-    mkdir -p "build-fuzz/corpus-$(basename "$fuzzer")"
-    step "fuzz $(basename "$fuzzer")" "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
-      "build-fuzz/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) -print_final_stats=0 2>build-logs/$(basename "$fuzzer").log ||
-      true
+    [ -x "$fuzzer" ] && step "fuzz $(basename "$fuzzer")" run_fuzzer "$fuzzer"
   done
 fi
 
