@@ -4,6 +4,7 @@
 
 #include "audio/wav.h"
 #include "engine.h"
+#include "util/util.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ bool open_mixer(Vandrel& engine) {
 
 // The decoder flag a file needs by its extension, 0 when loading may simply be tried.
 int decoder_needed(const char* filename) {
-    if (audio::has_extension(filename, "mid") || audio::has_extension(filename, "midi")) return MIX_INIT_MID;
-    if (audio::has_extension(filename, "mp3")) return MIX_INIT_MP3;
-    if (audio::has_extension(filename, "ogg")) return MIX_INIT_OGG;
-    if (audio::has_extension(filename, "flac")) return MIX_INIT_FLAC;
+    if (has_extension(filename, "mid") || has_extension(filename, "midi")) return MIX_INIT_MID;
+    if (has_extension(filename, "mp3")) return MIX_INIT_MP3;
+    if (has_extension(filename, "ogg")) return MIX_INIT_OGG;
+    if (has_extension(filename, "flac")) return MIX_INIT_FLAC;
     return 0;
 }
 

@@ -189,19 +189,4 @@ Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate
     return sound;
 }
 
-bool has_extension(const char* path, const char* ext) {
-    if (!path || !ext || ext[0] == '\0') return false;
-    const char* dot = std::strrchr(path, '.');
-    if (!dot || dot[1] == '\0') return false;
-    const char* a = dot + 1;
-    const char* b = ext;
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return *a == '\0' && *b == '\0';
-}
-
 }  // namespace audio

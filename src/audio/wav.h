@@ -54,7 +54,5 @@ int64_t converted_frame_count(uint32_t frames, uint32_t rate);
 Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
                              uint16_t bits);
 
-// True when path ends in "." followed by ext (at least one character), ASCII case ignored.
-bool has_extension(const char* path, const char* ext);
 
 }  // namespace audio

@@ -13,6 +13,7 @@
 
 #include "draw/blend.h"
 #include "engine.h"
+#include "util/util.h"
 
 namespace {
 
@@ -61,23 +62,6 @@ std::string normalise_font_name(const char* name) {
         }
     }
     return out;
-}
-
-bool ascii_iequal(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
-        char cb = (*b >= 'A' && *b <= 'Z') ? char(*b - 'A' + 'a') : *b;
-        if (ca != cb) return false;
-    }
-    return *a == *b;
-}
-
-// A "." followed by at least one character, and the text after the last "." is ext.
-bool has_extension(const char* path, const char* ext) {
-    if (!path || !ext || *ext == '\0') return false;
-    const char* dot = std::strrchr(path, '.');
-    if (!dot || dot[1] == '\0') return false;
-    return ascii_iequal(dot + 1, ext);
 }
 
 bool looks_like_font_path(const char* name) {

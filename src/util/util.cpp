@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 int random(int min_val, int max_val) {
     if (min_val == max_val) return min_val;
@@ -44,4 +45,19 @@ bool circle_overlap(int cx1, int cy1, int r1, int cx2, int cy2, int r2) {
 
 bool point_in_rect(int px, int py, int x, int y, int w, int h) {
     return x <= px && px < int64_t(x) + w && y <= py && py < int64_t(y) + h;
+}
+
+bool has_extension(const char* path, const char* ext) {
+    if (!path || !ext || ext[0] == '\0') return false;
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || dot[1] == '\0') return false;
+    const char* a = dot + 1;
+    const char* b = ext;
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == '\0' && *b == '\0';
 }

@@ -13,3 +13,8 @@ bool rect_overlap(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2
 bool circle_overlap(int cx1, int cy1, int r1, int cx2, int cy2, int r2);
 // Left and top edges are inside the rectangle, right and bottom edges are not.
 bool point_in_rect(int px, int py, int x, int y, int w, int h);
+
+// True when path has a "." followed by at least one character and the text after its last "."
+// equals ext, ASCII letters compared without regard to case; false when either is missing or ext
+// is empty. Used by the music decoder check and the font-file test.
+bool has_extension(const char* path, const char* ext);

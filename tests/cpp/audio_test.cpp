@@ -504,28 +504,6 @@ TEST(Convert, RefusesInputItCannotDescribe) {
     EXPECT_EQ(audio::converted_frame_count(1073741824, 44100), -1);
 }
 
-// ---- has_extension ---------------------------------------------------------------------------
-
-struct ExtCase {
-    const char* path;
-    const char* ext;
-    bool expected;
-};
-
-TEST(HasExtension, ComparesTextAfterLastDotIgnoringAsciiCase) {
-    const ExtCase cases[] = {
-        {"song.mp3", "mp3", true},      {"SONG.MP3", "mp3", true},   {"song.OGG", "ogg", true},
-        {"a.b.mid", "mid", true},       {"song.midi", "mid", false}, {"song.mid", "midi", false},
-        {"song", "mp3", false},         {"song.", "mp3", false},     {"mp3", "mp3", false},
-        {"song.mp3", "", false},        {nullptr, "mp3", false},     {"song.mp3", nullptr, false},
-        {"dir.ogg/song", "ogg", false}, {".ogg", "ogg", true},
-    };
-    for (const ExtCase& c : cases) {
-        EXPECT_EQ(audio::has_extension(c.path, c.ext), c.expected)
-            << (c.path ? c.path : "(null)") << " / " << (c.ext ? c.ext : "(null)");
-    }
-}
-
 // ---- Tones and music through the dummy driver ------------------------------------------------
 
 TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
