@@ -14,56 +14,10 @@
 #include "audio/wav.h"
 #include "engine.h"
 
-// Counts every operator new while `counting` is set, so a test can prove the callback allocates
-// nothing. The replacement pair is malloc/free underneath, which GCC cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-bool counting = false;
-long allocations = 0;
-}  // namespace
+#include "counting_new.h"
 
-namespace {
-void* counted_alloc(std::size_t size) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// Every form is replaced so that allocation and release always meet in malloc/free.
-void* operator new(std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted_alloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return counted_alloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+using alloc_count::allocations;
+using alloc_count::counting;
 
 namespace {
 
@@ -238,7 +192,7 @@ TEST(Callback, MixesWithoutAllocating) {
     for (int i = 0; i < 20; ++i)
         engine.mix_audio(reinterpret_cast<uint8_t*>(out.data()), int(out.size() * 2));
     counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(engine.channels.size(), 32u);
 }
 

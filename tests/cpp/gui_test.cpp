@@ -14,51 +14,10 @@
 
 #include "engine.h"
 
-// Counts allocations while `counting` is set, to show that widgets allocate nothing per call.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-void* counted_malloc(std::size_t n) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
+#include "counting_new.h"
 
-}  // namespace
-
-// Every plain form is replaced so that allocation and release always pair malloc with free
-// (sanitizer builds check the pairing).
-void* operator new(std::size_t n) {
-    if (void* p = counted_malloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (void* p = counted_malloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return counted_malloc(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return counted_malloc(n);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+using alloc_count::allocations;
+using alloc_count::counting;
 
 namespace {
 

@@ -1,0 +1,43 @@
+// Replaces the global operator new and delete with versions that count allocations while
+// `alloc_count::counting` is set, so a test or benchmark can show that a hot path (the audio
+// callback, a widget call) allocates nothing. Include it in exactly one file of a program.
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The replacements pair malloc with free underneath, which GCC cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace alloc_count {
+// Atomic because the audio callback allocates (or must not) on its own thread.
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+inline void* counted_malloc(std::size_t n) noexcept {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+}  // namespace alloc_count
+
+// Every plain form is replaced so that allocation and release always pair malloc with free
+// (sanitizer builds check the pairing).
+void* operator new(std::size_t n) {
+    if (void* p = alloc_count::counted_malloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = alloc_count::counted_malloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
