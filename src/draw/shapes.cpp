@@ -318,7 +318,10 @@ void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
     struct P {
         int64_t x, y;
     } v[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-    std::stable_sort(v, v + 3, [](const P& a, const P& b) { return a.y < b.y; });
+    // A stable sort by y of three vertices, by swaps: std::stable_sort would allocate a buffer.
+    if (v[1].y < v[0].y) std::swap(v[0], v[1]);
+    if (v[2].y < v[1].y) std::swap(v[1], v[2]);
+    if (v[1].y < v[0].y) std::swap(v[0], v[1]);
     const int64_t tx = v[0].x, ty = v[0].y, mx = v[1].x, my = v[1].y, bx = v[2].x, by = v[2].y;
     if (ty == by) {
         span(*this, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);

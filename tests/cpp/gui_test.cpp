@@ -1288,20 +1288,11 @@ TEST(Widgets, AllocateNothingPerCall) {
         u.v.menu(10, 10, items, true, &b);
         u.v.tab_bar(10, 10, 200, items, 1, &i);
         u.v.tab_panel(10, 10, 200, 100, items, 1, &i, &j, &k, &l);
-        counting = false;
-        const long widgets = allocations.exchange(0);
-        // The collapsible's arrow is a fill_triangle; it may cost what that primitive costs, no more.
-        counting = true;
         u.v.collapsible(10, 10, 100, "Section", true, &b);
         counting = false;
-        const long header = allocations.exchange(0);
-        counting = true;
-        u.v.fill_triangle(18, 18, 25, 18, 21, 24, 0xFFFFFFFF);
-        counting = false;
-        const long triangle = allocations.exchange(0);
+        const long widgets = allocations.exchange(0);
         if (++round > 2) {
             EXPECT_EQ(widgets, 0) << (down ? "press frame" : "release frame");
-            EXPECT_EQ(header, triangle) << (down ? "press frame" : "release frame");
         }
     }
 }
