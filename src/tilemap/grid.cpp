@@ -12,6 +12,32 @@ int pin(int64_t v) {
     return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Floor and ceiling of a / b for b > 0.
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
+
+// The indexes i in 0..count whose line start + i * step lies in [lo, hi]: an axis-aligned line
+// elsewhere draws nothing, so a huge grid costs only its visible lines. A step of 0 puts every
+// line in the same place; those are all drawn (each blends again), as before.
+void visible_lines(int64_t start, int64_t step, int64_t count, int64_t lo, int64_t hi, int64_t* first,
+                   int64_t* last) {
+    if (step == 0) {
+        const bool inside = start >= lo && start <= hi;
+        *first = 0;
+        *last = inside ? count : -1;
+        return;
+    }
+    if (step < 0) {  // mirror so the step is positive
+        start = -start;
+        step = -step;
+        std::swap(lo, hi);
+        lo = -lo;
+        hi = -hi;
+    }
+    *first = std::max<int64_t>(0, ceil_div(lo - start, step));
+    *last = std::min<int64_t>(count, floor_div(hi - start, step));
+}
+
 }  // namespace
 
 // A ruled grid of rows x cols cells through draw_line: rows + 1 horizontal lines, then cols + 1
@@ -19,11 +45,16 @@ int pin(int64_t v) {
 void Vandrel::draw_grid(int x, int y, int rows, int cols, int cell_size, Color color) {
     const int64_t cs = cell_size;
     const int64_t right = x + int64_t(cols) * cs, bottom = y + int64_t(rows) * cs;
+    if (clip.w <= 0 || clip.h <= 0) return;
+    int64_t first, last;
     if (rows >= 0) {
-        for (int64_t i = 0; i <= rows; ++i) draw_line(x, pin(y + i * cs), pin(right), pin(y + i * cs), color);
+        visible_lines(y, cs, rows, clip.y, int64_t(clip.y) + clip.h - 1, &first, &last);
+        for (int64_t i = first; i <= last; ++i)
+            draw_line(x, pin(y + i * cs), pin(right), pin(y + i * cs), color);
     }
     if (cols >= 0) {
-        for (int64_t j = 0; j <= cols; ++j)
+        visible_lines(x, cs, cols, clip.x, int64_t(clip.x) + clip.w - 1, &first, &last);
+        for (int64_t j = first; j <= last; ++j)
             draw_line(pin(x + j * cs), y, pin(x + j * cs), pin(bottom), color);
     }
 }

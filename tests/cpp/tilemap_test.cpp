@@ -42,6 +42,41 @@ protected:
     }
 };
 
+// ---- Grid --------------------------------------------------------------------------------------
+
+// draw_grid visits only the lines that can touch the clip; the picture must equal drawing every
+// line, for any sign of cell size and any clip, and a grid of 2^31 lines must finish at once.
+TEST_F(TilemapTest, GridEqualsDrawingEveryLine) {
+    Vandrel ref;
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 500; ++round) {
+        make_frame(40, 30);
+        ref.framebuffer.reset(static_cast<Color*>(std::calloc(40 * 30, sizeof(Color))));
+        ref.width = 40;
+        ref.height = 30;
+        const int cx = pick(-5, 35), cy = pick(-5, 25);
+        e.set_clip(cx, cy, pick(0, 30), pick(0, 30));
+        ref.clip = e.clip;
+        const int x = pick(-60, 60), y = pick(-60, 60), rows = pick(-1, 12), cols = pick(-1, 12);
+        const int cs = pick(-9, 9);
+        const Color c = round % 2 ? 0x80FF8040u : 0xFF00FF00u;
+        e.draw_grid(x, y, rows, cols, cs, c);
+        const int64_t right = x + int64_t(cols) * cs, bottom = y + int64_t(rows) * cs;
+        for (int64_t i = 0; i <= rows; ++i) ref.draw_line(x, int(y + i * cs), int(right), int(y + i * cs), c);
+        for (int64_t j = 0; j <= cols; ++j) ref.draw_line(int(x + j * cs), y, int(x + j * cs), int(bottom), c);
+        for (int i = 0; i < 40 * 30; ++i)
+            ASSERT_EQ(e.framebuffer[i], ref.framebuffer[i])
+                << "round " << round << " grid " << x << "," << y << " " << rows << "x" << cols << " cs " << cs;
+    }
+    make_frame(40, 30);
+    const int big = std::numeric_limits<int>::max();
+    e.draw_grid(0, 0, big, big, 3, 0xFFFFFFFF);  // must not walk two billion lines
+    e.draw_grid(5, 5, big, big, -big, 0xFFFFFFFF);
+    EXPECT_EQ(px(3, 7), 0xFFFFFFFFu);
+    EXPECT_EQ(px(4, 7), 0u);
+}
+
 // ---- Table and cells --------------------------------------------------------------------------
 
 TEST_F(TilemapTest, NewMapIsEmptyAndClearDefaultsToEmpty) {
