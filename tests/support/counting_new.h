@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-// The replacements pair malloc with free underneath, which GCC cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 namespace alloc_count {
 // Atomic because the audio callback allocates (or must not) on its own thread.
 std::atomic<bool> counting{false};
@@ -24,17 +19,18 @@ inline void* counted_malloc(std::size_t n) noexcept {
 }  // namespace alloc_count
 
 // Every plain form is replaced so that allocation and release always pair malloc with free
-// (sanitizer builds check the pairing).
-void* operator new(std::size_t n) {
+// (sanitizer builds check the pairing). Kept out of line: once inlined, GCC sees malloc meet
+// operator delete and warns of a mismatch, even across files with link-time optimisation.
+__attribute__((noinline)) void* operator new(std::size_t n) {
     if (void* p = alloc_count::counted_malloc(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
+__attribute__((noinline)) void* operator new[](std::size_t n) {
     if (void* p = alloc_count::counted_malloc(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
+__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
+__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
