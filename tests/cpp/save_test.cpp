@@ -1,6 +1,7 @@
 // Save files: exact bytes on disk, escaping, the key check and limits, parsing of hand-made files,
 // and that a failed save leaves the old file intact.
 #include "save/save.h"
+#include "utf8_check.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -51,19 +52,6 @@ protected:
 
     std::string dir, path;
 };
-
-bool valid_utf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = s[i];
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
-}
 
 TEST_F(SaveFileTest, ExactBytesAfterSaves) {
     EXPECT_TRUE(save_int(path.c_str(), "score", 10));
