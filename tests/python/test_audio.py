@@ -178,10 +178,12 @@ def test_set_volume_changes_a_playing_channel(tmp_path):
 
 
 def test_two_full_scale_sounds_saturate_instead_of_wrapping(tmp_path):
-    square = [32767 if (i // 100) % 2 == 0 else -32768 for i in range(8000)]
-    half = [30000 if (i // 100) % 2 == 0 else -30000 for i in range(8000)]
-    full = write_wav(tmp_path / "full.wav", square)
-    near = write_wav(tmp_path / "near.wav", half)
+    # The square's period divides the block, so a pair that a callback splits (the second voice
+    # then starts one block later) still overlaps in phase.
+    period = BLOCK // 8
+    high = [(i // (period // 2)) % 2 == 0 for i in range(8000)]
+    full = write_wav(tmp_path / "full.wav", [32767 if h else -32768 for h in high])
+    near = write_wav(tmp_path / "near.wav", [30000 if h else -30000 for h in high])
     cap = capture(tmp_path, f"""
         v.play_wav({full!r}); v.play_wav({full!r})
         time.sleep(0.5)
@@ -190,10 +192,13 @@ def test_two_full_scale_sounds_saturate_instead_of_wrapping(tmp_path):
     """)
     audible = [s for s in cap.left if s]
     # One sound alone reads +-30000; together they clip at 32767 / -32768. A wrap-around would
-    # show as -2 or 0 (full scale) or -5536 / 5536 (near full scale).
+    # show as -2 (full scale) or -5536 / 5536 (near full scale).
     assert set(audible) <= {32767, -32768, 30000, -30000}
-    # 4000 frames each way from the full-scale pair and nearly as many from the clipped near pair.
-    assert audible.count(32767) >= 6000 and audible.count(-32768) >= 6000
+    # The near pair reaches full scale only by clipping: at least half its overlap is heard there,
+    # on top of the 4000 frames each way of the full-scale pair.
+    overlap = 8000 - 2 * BLOCK
+    assert audible.count(32767) >= 4000 + overlap // 2
+    assert audible.count(-32768) >= 4000 + overlap // 2
 
 
 def test_repeat_three_is_heard_three_times_each_restarting_on_the_next_block(tmp_path):
