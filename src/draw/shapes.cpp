@@ -156,6 +156,27 @@ bool degenerate_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t 
     return false;
 }
 
+// True when no pixel of an ellipse outline can fall inside the clip, so a large outline that only
+// surrounds or misses the frame costs nothing instead of a walk of its whole length. Two cases: the
+// clip lies beyond the bounding box, or deep inside the ellipse. Shrinking an ellipse about its
+// centre by s leaves every point of the copy at least (1 - s) * min(rx, ry) from the curve; the
+// midpoint walks plot within about a pixel of the curve, so a 3-pixel gap is a safe margin.
+bool outline_misses_clip(const Rect& c, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
+    const int64_t x0 = c.x - cx, x1 = int64_t(c.x) + c.w - 1 - cx;
+    const int64_t y0 = c.y - cy, y1 = int64_t(c.y) + c.h - 1 - cy;
+    if (x1 < -rx || x0 > rx || y1 < -ry || y0 > ry) return true;
+    const double gap = 3.0, m = double(std::min(rx, ry));
+    if (m <= 2 * gap) return false;
+    const double s = 1.0 - gap / m, sx = s * double(rx), sy = s * double(ry);
+    for (int64_t dx : {x0, x1}) {
+        for (int64_t dy : {y0, y1}) {
+            const double u = double(dx) / sx, v = double(dy) / sy;
+            if (u * u + v * v >= 1.0 - 1e-9) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Spans and rectangles ----------------------------------------------------------------------
@@ -219,7 +240,7 @@ void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
 
 // Midpoint circle. Clips and blends; every outline pixel is plotted exactly once.
 void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
-    if (r < 0 || !can_draw(*this, color)) return;
+    if (r < 0 || !can_draw(*this, color) || outline_misses_clip(clip, cx, cy, r, r)) return;
     int64_t x = 0, y = r, d = 1 - int64_t(r);
     while (x <= y) {
         if (x == 0) {
@@ -254,6 +275,7 @@ void Vandrel::fill_circle(int cx, int cy, int r, Color color) {
 void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
     if (!can_draw(*this, color)) return;
     if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
+    if (outline_misses_clip(clip, cx, cy, rx, ry)) return;
     // Step terms grow to 2 * rx^2 * ry, beyond 64 bits for radii above about a million.
     const i128 A = i128(rx) * rx, B = i128(ry) * ry;
     int64_t x = 0, y = ry;

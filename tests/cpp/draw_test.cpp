@@ -416,6 +416,27 @@ TEST(Clip, RandomClipEqualsMaskedUnclippedDrawing) {
     }
 }
 
+// Outlines far larger than the clip, around it, across it or beside it: the clipped drawing must
+// still be the unclipped one masked by the clip, however the outline skips clips it cannot reach.
+TEST(Clip, LargeOutlinesUnderSmallClipsMatchTheMaskedDrawing) {
+    std::mt19937 rng(7);
+    const int W = 160, H = 120;
+    for (int round = 0; round < 1500; ++round) {
+        const int cx = int(rng() % 560) - 200, cy = int(rng() % 520) - 200;
+        const int rx = int(rng() % 400) + 4, ry = (round % 2) ? rx : int(rng() % 400) + 4;
+        Frame full(W, H), clipped(W, H);
+        clipped.e.set_clip(int(rng() % W), int(rng() % H), int(rng() % 40) + 1, int(rng() % 40) + 1);
+        const Rect cr = clipped.e.clip;
+        for (Vandrel* e : {&full.e, &clipped.e}) {
+            if (round % 2) e->draw_circle(cx, cy, rx, kWhite);
+            else e->draw_ellipse(cx, cy, rx, ry, kWhite);
+        }
+        for (int y = cr.y; y < cr.y + cr.h; ++y)
+            for (int x = cr.x; x < cr.x + cr.w; ++x)
+                ASSERT_EQ(clipped.at(x, y), full.at(x, y)) << "round " << round << " at " << x << "," << y;
+    }
+}
+
 TEST(Pixels, ClearFillsOnlyTheClip) {
     Frame f(40, 30, 0xFFABCDEFu);
     f.e.set_clip(10, 10, 5, 5);
@@ -485,6 +506,12 @@ TEST(Pixels, ExtremeCoordinates) {
     Frame g;
     g.e.fill_rect(m, m, M, M, kWhite);
     g.e.draw_rect(m, m, M, M, kWhite);
+    // Outlines of radius INT_MAX around the frame or far beside it touch no pixel of it, and cost
+    // no walk along their two-billion-step length.
+    g.e.draw_circle(0, 0, M, kWhite);
+    g.e.draw_ellipse(20, 15, M, M - 1, kWhite);
+    g.e.draw_circle(m, 0, M - 100, kWhite);
+    g.e.draw_ellipse(0, M, M, 1000, kWhite);
     EXPECT_TRUE(g.lit().empty());
 }
 
