@@ -157,17 +157,27 @@ bool degenerate_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t 
 }
 
 // True when no pixel of an ellipse outline can fall inside the clip, so a large outline that only
-// surrounds or misses the frame costs nothing instead of a walk of its whole length. Two cases: the
-// clip lies beyond the bounding box, or deep inside the ellipse. Shrinking an ellipse about its
-// centre by s leaves every point of the copy at least (1 - s) * min(rx, ry) from the curve; the
-// midpoint walks plot within about a pixel of the curve, so a 3-pixel gap is a safe margin.
+// surrounds or misses the frame costs nothing instead of a walk of its whole length. The midpoint
+// walks plot within about a pixel of the true curve; scaling the ellipse about its centre by
+// 1 -+ gap / min(rx, ry) moves every point of the curve at least `gap` inward or outward, so with a
+// 3-pixel gap no plotted pixel lies inside the shrunk copy or outside the grown one. The clip is
+// skipped when it lies beyond the bounding box, wholly outside the grown copy or wholly inside the
+// shrunk one.
 bool outline_misses_clip(const Rect& c, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
     const int64_t x0 = c.x - cx, x1 = int64_t(c.x) + c.w - 1 - cx;
     const int64_t y0 = c.y - cy, y1 = int64_t(c.y) + c.h - 1 - cy;
     if (x1 < -rx || x0 > rx || y1 < -ry || y0 > ry) return true;
     const double gap = 3.0, m = double(std::min(rx, ry));
+    if (m < 1) return false;
+    // Outside: the point of the clip nearest the centre, in coordinates where the grown copy is
+    // the unit circle.
+    const double grow = 1.0 + gap / m;
+    const double nx = double(std::clamp<int64_t>(0, x0, x1)) / (grow * double(rx));
+    const double ny = double(std::clamp<int64_t>(0, y0, y1)) / (grow * double(ry));
+    if (nx * nx + ny * ny > 1.0 + 1e-9) return true;
+    // Inside: the ellipse is convex, so the clip lies inside the shrunk copy when its corners do.
     if (m <= 2 * gap) return false;
-    const double s = 1.0 - gap / m, sx = s * double(rx), sy = s * double(ry);
+    const double shrink = 1.0 - gap / m, sx = shrink * double(rx), sy = shrink * double(ry);
     for (int64_t dx : {x0, x1}) {
         for (int64_t dy : {y0, y1}) {
             const double u = double(dx) / sx, v = double(dy) / sy;
@@ -238,31 +248,86 @@ void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
 
 // ---- Circles and ellipses ----------------------------------------------------------------------
 
-// Midpoint circle. Clips and blends; every outline pixel is plotted exactly once.
+namespace {
+
+// The midpoint circle's y at step x, without walking there. The walk keeps the invariant
+// d = (x + 1)^2 + y^2 - y - r^2 and so picks the largest y with y (y - 1) < r^2 - x^2, for as long
+// as every earlier step had y >= x + 2 (a step then drops y by at most one). Valid for 0 <= x < r.
+int64_t circle_y(int64_t r, int64_t x) {
+    const i128 n = i128(r) * r - i128(x) * x;
+    i128 y = i128(std::sqrt(double(n))) + 1;
+    while (y * (y - 1) >= n) --y;
+    while ((y + 1) * y < n) ++y;
+    return int64_t(y);
+}
+
+// True when the walk can be started at step x from the closed form above.
+bool circle_can_start_at(int64_t r, int64_t x) {
+    return x == 0 || (x < r && circle_y(r, x - 1) >= x + 1);
+}
+
+}  // namespace
+
+// Midpoint circle. Clips and blends; every outline pixel is plotted exactly once. A pixel inside
+// the clip comes from a step whose x lies within the clip's columns or rows as seen from the
+// centre, so only those steps are walked: a huge circle crossing the frame costs its visible part.
 void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
     if (r < 0 || !can_draw(*this, color) || outline_misses_clip(clip, cx, cy, r, r)) return;
+    // The steps that can reach the clip: x within its columns (cx + x or cx - x) or rows.
+    struct Window {
+        int64_t lo, hi;
+    } windows[4];
+    int count = 0;
+    auto add = [&](int64_t lo, int64_t hi) {
+        lo = std::max<int64_t>(lo, 0);
+        if (lo <= hi) windows[count++] = {lo, hi};
+    };
+    const int64_t left = clip.x, right = int64_t(clip.x) + clip.w - 1;
+    const int64_t top = clip.y, bottom = int64_t(clip.y) + clip.h - 1;
+    add(left - cx, right - cx);
+    add(cx - right, cx - left);
+    add(top - cy, bottom - cy);
+    add(cy - bottom, cy - top);
+    std::sort(windows, windows + count, [](const Window& p, const Window& q) { return p.lo < q.lo; });
+
     int64_t x = 0, y = r, d = 1 - int64_t(r);
-    while (x <= y) {
-        if (x == 0) {
-            // The axis points: four, or the centre alone for r = 0.
-            plot_four(*this, cx, cy, 0, y, color);
-            if (y != 0) {
-                plot(*this, int64_t(cx) + y, cy, color);
-                plot(*this, int64_t(cx) - y, cy, color);
+    for (int w = 0; w < count && x <= y; ++w) {
+        if (x < windows[w].lo) {
+            // Jump to the window, or as near it as the closed form allows (only the last few steps
+            // before the diagonal are out of its reach).
+            int64_t lo = x, hi = std::min(windows[w].lo, int64_t(r));
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo + 1) / 2;
+                if (circle_can_start_at(r, mid)) lo = mid;
+                else hi = mid - 1;
             }
-        } else if (x == y) {
-            plot_four(*this, cx, cy, x, y, color);
-        } else {
-            plot_four(*this, cx, cy, x, y, color);
-            plot_four(*this, cx, cy, y, x, color);
+            if (lo > x) {
+                x = lo;
+                y = circle_y(r, x);
+                d = int64_t((i128(x) + 1) * (x + 1) + i128(y) * y - y - i128(r) * r);
+            }
         }
-        if (d < 0) {
-            d += 2 * x + 3;
-        } else {
-            d += 2 * (x - y) + 5;
-            --y;
+        for (; x <= y && x <= windows[w].hi; ++x) {
+            if (x == 0) {
+                // The axis points: four, or the centre alone for r = 0.
+                plot_four(*this, cx, cy, 0, y, color);
+                if (y != 0) {
+                    plot(*this, int64_t(cx) + y, cy, color);
+                    plot(*this, int64_t(cx) - y, cy, color);
+                }
+            } else if (x == y) {
+                plot_four(*this, cx, cy, x, y, color);
+            } else {
+                plot_four(*this, cx, cy, x, y, color);
+                plot_four(*this, cx, cy, y, x, color);
+            }
+            if (d < 0) {
+                d += 2 * x + 3;
+            } else {
+                d += 2 * (x - y) + 5;
+                --y;
+            }
         }
-        ++x;
     }
 }
 

@@ -416,6 +416,49 @@ TEST(Clip, RandomClipEqualsMaskedUnclippedDrawing) {
     }
 }
 
+// A large circle whose arc crosses the frame, drawn as it is and walked step by step from the top
+// by a plain midpoint walk: the same pixels, each blended once, at every angle and size.
+TEST(Shapes, LargeCircleCrossingTheFrameMatchesAFullWalk) {
+    std::mt19937 rng(11);
+    const int W = 160, H = 120;
+    for (int round = 0; round < 240; ++round) {
+        const int64_t r = round < 8 ? round : int64_t(rng() % 200000) + 1;
+        const double angle = double(rng() % 3600) / 10.0 * 3.14159265358979 / 180.0;
+        const int cx = int(80 - std::llround(double(r) * std::cos(angle))) + int(rng() % 21) - 10;
+        const int cy = int(60 - std::llround(double(r) * std::sin(angle))) + int(rng() % 21) - 10;
+        std::map<Pixel, int> want;
+        auto put = [&](int64_t x, int64_t y) {
+            if (x >= 0 && y >= 0 && x < W && y < H) ++want[{int(x), int(y)}];
+        };
+        auto put4 = [&](int64_t x, int64_t y) {
+            put(cx + x, cy + y);
+            if (x != 0) put(cx - x, cy + y);
+            if (y != 0) put(cx + x, cy - y);
+            if (x != 0 && y != 0) put(cx - x, cy - y);
+        };
+        for (int64_t x = 0, y = r, d = 1 - r; x <= y; ++x) {
+            put4(x, y);
+            if (x != y) {
+                if (x == 0) {
+                    put(cx + y, cy);
+                    put(cx - y, cy);
+                } else {
+                    put4(y, x);
+                }
+            }
+            if (d < 0) {
+                d += 2 * x + 3;
+            } else {
+                d += 2 * (x - y) + 5;
+                --y;
+            }
+        }
+        Frame f(W, H, kBase);
+        f.e.draw_circle(cx, cy, int(r), kHalf);
+        ASSERT_EQ(f.blend_counts(), want) << "round " << round << " r " << r << " at " << cx << "," << cy;
+    }
+}
+
 // Outlines far larger than the clip, around it, across it or beside it: the clipped drawing must
 // still be the unclipped one masked by the clip, however the outline skips clips it cannot reach.
 TEST(Clip, LargeOutlinesUnderSmallClipsMatchTheMaskedDrawing) {
@@ -506,12 +549,13 @@ TEST(Pixels, ExtremeCoordinates) {
     Frame g;
     g.e.fill_rect(m, m, M, M, kWhite);
     g.e.draw_rect(m, m, M, M, kWhite);
-    // Outlines of radius INT_MAX around the frame or far beside it touch no pixel of it, and cost
-    // no walk along their two-billion-step length.
+    // Outlines of radius up to INT_MAX around the frame or beside it touch no pixel of it, and
+    // cost no walk along their billion-step length.
     g.e.draw_circle(0, 0, M, kWhite);
     g.e.draw_ellipse(20, 15, M, M - 1, kWhite);
     g.e.draw_circle(m, 0, M - 100, kWhite);
     g.e.draw_ellipse(0, M, M, 1000, kWhite);
+    g.e.draw_circle(M / 2 + 10, M / 2 + 10, M / 2, kWhite);  // the frame sits in its box's corner
     EXPECT_TRUE(g.lit().empty());
 }
 
