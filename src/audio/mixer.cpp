@@ -68,7 +68,10 @@ void write_clamped(const int32_t* acc, int16_t* out, size_t count) {
 }  // namespace
 
 bool Vandrel::open_audio_device() {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    // Each engine takes its own reference on the audio subsystem, even when another engine has
+    // already started it: SDL counts them, so destroying that other engine cannot close this one's
+    // device under it.
+    if (!audio_subsystem_ready) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         audio_subsystem_ready = true;
     }

@@ -478,6 +478,22 @@ TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
     EXPECT_EQ(engine.play_beep(440, 25000000), -1);
 }
 
+// Another owner of SDL's audio subsystem (a second engine, say, left over from an earlier run of
+// the same cell) may quit it while this engine plays: this engine's own reference keeps the device.
+TEST(Tone, AnotherOwnerQuittingTheAudioSubsystemLeavesTheDevicePlaying) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+    {
+        Vandrel engine;
+        ASSERT_GE(engine.play_beep(440, 5000), 1);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(engine.audio_device), SDL_AUDIO_PLAYING);
+        EXPECT_GE(engine.play_beep(440, 10), 1);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // and the engine leaves SDL as it found it
+}
+
 namespace {
 std::string write_temp_wav(const std::string& name, const std::vector<uint8_t>& image) {
     std::string path = std::string(::testing::TempDir()) + name;
