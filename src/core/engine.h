@@ -364,24 +364,25 @@ public:
 
     // Widget frame (src/gui/frame.cpp): ids, the left-button predicates, the press rules, colour
     // arithmetic, text measurement and the boxes most controls are drawn with.
-    static uint32_t widget_id(uint32_t tag, int x, int y, int w, int h, const char* label);
+    // Positions and sizes here are 64-bit: the widgets place their parts by sums of script values.
+    static uint32_t widget_id(uint32_t tag, int64_t x, int64_t y, int64_t w, int64_t h, const char* label);
     bool left_down() const { return mouse_buttons[0] != 0; }
     bool left_pressed() const { return mouse_buttons[0] != 0 && prev_mouse_buttons[0] == 0; }
     bool left_released() const { return mouse_buttons[0] == 0 && prev_mouse_buttons[0] != 0; }
-    bool hot(int x, int y, int w, int h) const;
-    void press_release(uint32_t id, int x, int y, int w, int h, bool* held, bool* clicked);
-    bool drag_begin(uint32_t id, int x, int y, int w, int h, bool* is_hot);
+    bool hot(int64_t x, int64_t y, int64_t w, int64_t h) const;
+    void press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held, bool* clicked);
+    bool drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot);
     void drag_end(uint32_t id);
     static Color lighten(Color c, int amount);
     static Color darken(Color c, int amount);
     static void text_extent(const char* text, int* w, int* h);
     static void contrast_text_colors(Color face, Color* text, Color* shadow);
-    void draw_bevel(int x, int y, int w, int h, Color face, bool sunken);
-    void draw_frame(int x, int y, int w, int h);
-    void draw_shadowed_text(int x, int y, const char* text, Color color, Color shadow);
-    void draw_face_text(int x, int y, int w, int h, const char* text, Color face, bool sunken);
-    void check_row_layout(int y, const char* text, int* hit_w, int* hit_h, int* box_y);
-    void draw_check_row_text(int x, int y, int hit_h, const char* text, bool is_hot);
-    int tab_strip(uint32_t tag, int x, int y, int w, const std::vector<std::string>& tabs, int selected,
+    void draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken);
+    void draw_frame(int64_t x, int64_t y, int64_t w, int64_t h);
+    void draw_shadowed_text(int64_t x, int64_t y, const char* text, Color color, Color shadow);
+    void draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const char* text, Color face, bool sunken);
+    void check_row_layout(int64_t y, const char* text, int* hit_w, int* hit_h, int64_t* box_y);
+    void draw_check_row_text(int64_t x, int64_t y, int hit_h, const char* text, bool is_hot);
+    int tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs, int selected,
                   bool follow_click);
 };

@@ -11,6 +11,7 @@
 
 #include "blend.h"
 #include "engine.h"
+#include "wide.h"
 
 namespace {
 
@@ -198,14 +199,18 @@ void scaled_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color,
 }  // namespace
 
 // Top-left of the first cell at (x, y). Clips to ClipRect and blends; no background.
-void Vandrel::draw_text(int x, int y, const char* text, Color color) {
-    if (!text || !framebuffer || clip.w <= 0 || clip.h <= 0) return;
+void wide::draw_text(Vandrel& e, int64_t x, int64_t y, const char* text, Color color) {
+    if (!text || !e.framebuffer || e.clip.w <= 0 || e.clip.h <= 0) return;
     const uint32_t a = color >> 24;
     if (a == 0) return;
     if (a == 255)
-        text_run<true>(*this, x, y, text, color);
+        text_run<true>(e, x, y, text, color);
     else
-        text_run<false>(*this, x, y, text, color);
+        text_run<false>(e, x, y, text, color);
+}
+
+void Vandrel::draw_text(int x, int y, const char* text, Color color) {
+    wide::draw_text(*this, x, y, text, color);
 }
 
 void Vandrel::draw_number(int x, int y, int number, Color color) {

@@ -14,6 +14,7 @@
 
 #include "blend.h"
 #include "engine.h"
+#include "wide.h"
 
 namespace {
 
@@ -193,34 +194,43 @@ bool outline_misses_clip(const Rect& c, int64_t cx, int64_t cy, int64_t rx, int6
 
 // One horizontal run on row y. Both ends included, in either order. Clips to ClipRect and blends
 // (an opaque colour is a plain fill).
+void wide::fill_span(Vandrel& e, int64_t x1, int64_t x2, int64_t y, Color color) {
+    span(e, x1, x2, y, color);
+}
+
 void Vandrel::fill_span(int x1, int x2, int y, Color color) {
     span(*this, x1, x2, y, color);
 }
 
 // Outline: top and bottom spans, then the side columns between them. Clips and blends; a rectangle
 // one pixel high or wide blends its coinciding pixels twice.
-void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
-    if (w <= 0 || h <= 0 || !can_draw(*this, color)) return;
-    const int64_t x2 = int64_t(x) + w - 1, y2 = int64_t(y) + h - 1;
-    span(*this, x, x2, y, color);
-    span(*this, x, x2, y2, color);
+void wide::draw_rect(Vandrel& e, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
+    if (w <= 0 || h <= 0 || !can_draw(e, color)) return;
+    const int64_t x2 = x + w - 1, y2 = y + h - 1;
+    span(e, x, x2, y, color);
+    span(e, x, x2, y2, color);
     int64_t first, last;
-    clip_rows(clip, int64_t(y) + 1, y2 - 1, &first, &last);
+    clip_rows(e.clip, y + 1, y2 - 1, &first, &last);
     for (int64_t r = first; r <= last; ++r) {
-        plot(*this, x, r, color);
-        plot(*this, x2, r, color);
+        plot(e, x, r, color);
+        plot(e, x2, r, color);
     }
+}
+
+void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
+    wide::draw_rect(*this, x, y, w, h, color);
 }
 
 // Filled rectangle, right and bottom edges excluded. Clips and blends; an opaque colour fills the
 // first row and copies it down.
-void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
-    if (!framebuffer || w <= 0 || h <= 0 || clip.w < 1 || clip.h < 1 || (color >> 24) == 0) return;
-    const int64_t x0 = std::max<int64_t>(x, clip.x), x1 = std::min<int64_t>(int64_t(x) + w, clip.x + clip.w);
-    const int64_t y0 = std::max<int64_t>(y, clip.y), y1 = std::min<int64_t>(int64_t(y) + h, clip.y + clip.h);
+void wide::fill_rect(Vandrel& e, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
+    const Rect& clip = e.clip;
+    if (!e.framebuffer || w <= 0 || h <= 0 || clip.w < 1 || clip.h < 1 || (color >> 24) == 0) return;
+    const int64_t x0 = std::max<int64_t>(x, clip.x), x1 = std::min<int64_t>(x + w, clip.x + clip.w);
+    const int64_t y0 = std::max<int64_t>(y, clip.y), y1 = std::min<int64_t>(y + h, clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return;
-    const size_t stride = size_t(width), n = size_t(x1 - x0);
-    Color* first = framebuffer.get() + size_t(y0) * stride + size_t(x0);
+    const size_t stride = size_t(e.width), n = size_t(x1 - x0);
+    Color* first = e.framebuffer.get() + size_t(y0) * stride + size_t(x0);
     if ((color >> 24) == 255) {
         std::fill_n(first, n, color);
         Color* row = first;
@@ -239,9 +249,17 @@ void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
     for (int64_t r = y0; r < y1; ++r, row += stride) blend_fill(row, n, color);
 }
 
+void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
+    wide::fill_rect(*this, x, y, w, h, color);
+}
+
 // ---- Lines -------------------------------------------------------------------------------------
 
 // Both ends included. Clipped once to ClipRect before walking; blends.
+void wide::draw_line(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) {
+    line(e, x1, y1, x2, y2, color);
+}
+
 void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
     line(*this, x1, y1, x2, y2, color);
 }
@@ -271,8 +289,8 @@ bool circle_can_start_at(int64_t r, int64_t x) {
 // Midpoint circle. Clips and blends; every outline pixel is plotted exactly once. A pixel inside
 // the clip comes from a step whose x lies within the clip's columns or rows as seen from the
 // centre, so only those steps are walked: a huge circle crossing the frame costs its visible part.
-void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
-    if (r < 0 || !can_draw(*this, color) || outline_misses_clip(clip, cx, cy, r, r)) return;
+void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color color) {
+    if (r < 0 || !can_draw(e, color) || outline_misses_clip(e.clip, cx, cy, r, r)) return;
     // The steps that can reach the clip: x within its columns (cx + x or cx - x) or rows.
     struct Window {
         int64_t lo, hi;
@@ -282,8 +300,8 @@ void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
         lo = std::max<int64_t>(lo, 0);
         if (lo <= hi) windows[count++] = {lo, hi};
     };
-    const int64_t left = clip.x, right = int64_t(clip.x) + clip.w - 1;
-    const int64_t top = clip.y, bottom = int64_t(clip.y) + clip.h - 1;
+    const int64_t left = e.clip.x, right = int64_t(e.clip.x) + e.clip.w - 1;
+    const int64_t top = e.clip.y, bottom = int64_t(e.clip.y) + e.clip.h - 1;
     add(left - cx, right - cx);
     add(cx - right, cx - left);
     add(top - cy, bottom - cy);
@@ -310,16 +328,16 @@ void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
         for (; x <= y && x <= windows[w].hi; ++x) {
             if (x == 0) {
                 // The axis points: four, or the centre alone for r = 0.
-                plot_four(*this, cx, cy, 0, y, color);
+                plot_four(e, cx, cy, 0, y, color);
                 if (y != 0) {
-                    plot(*this, int64_t(cx) + y, cy, color);
-                    plot(*this, int64_t(cx) - y, cy, color);
+                    plot(e, int64_t(cx) + y, cy, color);
+                    plot(e, int64_t(cx) - y, cy, color);
                 }
             } else if (x == y) {
-                plot_four(*this, cx, cy, x, y, color);
+                plot_four(e, cx, cy, x, y, color);
             } else {
-                plot_four(*this, cx, cy, x, y, color);
-                plot_four(*this, cx, cy, y, x, color);
+                plot_four(e, cx, cy, x, y, color);
+                plot_four(e, cx, cy, y, x, color);
             }
             if (d < 0) {
                 d += 2 * x + 3;
@@ -329,6 +347,10 @@ void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
             }
         }
     }
+}
+
+void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
+    wide::draw_circle(*this, cx, cy, r, color);
 }
 
 void Vandrel::fill_circle(int cx, int cy, int r, Color color) {
@@ -376,18 +398,22 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
 }
 
 // One span per row, half width rounded from the ellipse equation. Clips and blends each pixel once.
-void Vandrel::fill_ellipse(int cx, int cy, int rx, int ry, Color color) {
-    if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
+void wide::fill_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
+    if (degenerate_ellipse(e, cx, cy, rx, ry, color)) return;
     int64_t first, last;
-    clip_rows(clip, int64_t(cy) - ry, int64_t(cy) + ry, &first, &last);
+    clip_rows(e.clip, int64_t(cy) - ry, int64_t(cy) + ry, &first, &last);
     const double ry2 = double(ry) * double(ry);
     for (int64_t row = first; row <= last; ++row) {
         const int64_t dy = row - cy;
         double t = 1.0 - double(dy) * double(dy) / ry2;
         if (t < 0) t = 0;
         const int64_t half = int64_t(std::sqrt(t) * rx + 0.5);
-        span(*this, int64_t(cx) - half, int64_t(cx) + half, row, color);
+        span(e, int64_t(cx) - half, int64_t(cx) + half, row, color);
     }
+}
+
+void Vandrel::fill_ellipse(int cx, int cy, int rx, int ry, Color color) {
+    wide::fill_ellipse(*this, cx, cy, rx, ry, color);
 }
 
 // ---- Triangles ---------------------------------------------------------------------------------
@@ -401,7 +427,8 @@ void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
 
 // Scanline fill between the long edge (top to bottom) and the two short edges. Clips and blends;
 // each pixel is written once.
-void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+void wide::fill_triangle(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
+                         Color color) {
     struct P {
         int64_t x, y;
     } v[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
@@ -411,11 +438,11 @@ void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
     if (v[1].y < v[0].y) std::swap(v[0], v[1]);
     const int64_t tx = v[0].x, ty = v[0].y, mx = v[1].x, my = v[1].y, bx = v[2].x, by = v[2].y;
     if (ty == by) {
-        span(*this, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);
+        span(e, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);
         return;
     }
     int64_t first, last;
-    clip_rows(clip, ty, by, &first, &last);
+    clip_rows(e.clip, ty, by, &first, &last);
     for (int64_t y = first; y <= last; ++y) {
         const int64_t xl = tx + muldiv(bx - tx, y - ty, by - ty);
         int64_t xs;
@@ -423,6 +450,10 @@ void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
             xs = tx + muldiv(y - ty, mx - tx, my - ty);
         else
             xs = by == my ? mx : mx + muldiv(bx - mx, y - my, by - my);
-        span(*this, xs, xl, y, color);
+        span(e, xs, xl, y, color);
     }
+}
+
+void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+    wide::fill_triangle(*this, x1, y1, x2, y2, x3, y3, color);
 }

@@ -2,6 +2,7 @@
 // toggle_button, label, separator, v_separator, tooltip, progress_bar.
 #include <cstdio>
 
+#include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -27,7 +28,8 @@ bool Vandrel::button(int x, int y, int w, int h, const char* text, Color color) 
     return clicked;
 }
 
-bool Vandrel::image_button(int x, int y, int w, int h, int sprite_id, Color color) {
+bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Color color) {
+    const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return false;
     const uint32_t id = widget_id(gui::kTagImageButton, x, y, w, h, "imagebtn");
     bool held = false, clicked = false;
@@ -38,15 +40,17 @@ bool Vandrel::image_button(int x, int y, int w, int h, int sprite_id, Color colo
         if (slot.in_use && slot.width > 0 && slot.height > 0) {
             // Truncating division centres a sprite larger than the button over it.
             const int p = held ? 1 : 0;
-            draw_sprite(sprite_id, gui::clamp_i32(int64_t(x) + (int64_t(w) - slot.width) / 2 + p),
-                        gui::clamp_i32(int64_t(y) + (int64_t(h) - slot.height) / 2 + p));
+            draw_sprite(sprite_id, gui::clamp_i32(x + (w - slot.width) / 2 + p),
+                        gui::clamp_i32(y + (h - slot.height) / 2 + p));
         }
     }
     return clicked;
 }
 
-bool Vandrel::checkbox(int x, int y, const char* text, bool checked, bool* checked_out) {
-    int hit_w = 16, hit_h = 16, by = y;
+bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* checked_out) {
+    const int64_t x = x32, y = y32;
+    int hit_w = 16, hit_h = 16;
+    int64_t by = y;
     check_row_layout(y, text, &hit_w, &hit_h, &by);
     const uint32_t id = widget_id(gui::kTagCheckbox, x, y, hit_w, hit_h, text);
     bool held = false, clicked = false;
@@ -57,7 +61,7 @@ bool Vandrel::checkbox(int x, int y, const char* text, bool checked, bool* check
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
         const int p = held ? 1 : 0;
-        fill_rect(x + 4 + p, by + 4 + p, 8, 8, is_hot ? gui::kBlack : 0xFF444444);
+        wide::fill_rect(*this, x + 4 + p, by + 4 + p, 8, 8, is_hot ? gui::kBlack : 0xFF444444);
     }
     draw_check_row_text(x, y, hit_h, text, is_hot);
 
@@ -66,8 +70,10 @@ bool Vandrel::checkbox(int x, int y, const char* text, bool checked, bool* check
     return clicked;
 }
 
-bool Vandrel::radio_box(int x, int y, const char* text, int value, int index, int* value_out) {
-    int hit_w = 16, hit_h = 16, by = y;
+bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index, int* value_out) {
+    const int64_t x = x32, y = y32;
+    int hit_w = 16, hit_h = 16;
+    int64_t by = y;
     check_row_layout(y, text, &hit_w, &hit_h, &by);
     const uint32_t id = widget_id(gui::kTagRadio, x, y, hit_w, hit_h, text);
     bool held = false, clicked = false;
@@ -84,12 +90,12 @@ bool Vandrel::radio_box(int x, int y, const char* text, int value, int index, in
         fill = 0xFFB6B6B6, outer = 0xFF666666, inner = 0xFFD6D6D6, dot = 0xFF444444;
     }
     const int p = held ? 1 : 0;
-    const int cx = x + 8 + p, cy = by + 8 + p;
-    fill_ellipse(cx, cy, 8, 8, fill);
-    draw_circle(cx, cy, 8, outer);
-    draw_circle(cx, cy, 7, inner);
+    const int64_t cx = x + 8 + p, cy = by + 8 + p;
+    wide::fill_ellipse(*this, cx, cy, 8, 8, fill);
+    wide::draw_circle(*this, cx, cy, 8, outer);
+    wide::draw_circle(*this, cx, cy, 7, inner);
     // Unlike the checkbox, the click frame already shows the new choice.
-    if (value == index || clicked) fill_ellipse(cx, cy, 4, 4, dot);
+    if (value == index || clicked) wide::fill_ellipse(*this, cx, cy, 4, 4, dot);
     draw_check_row_text(x, y, hit_h, text, is_hot);
 
     bool changed = false;
@@ -127,30 +133,30 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
     return clicked;
 }
 
-void Vandrel::label(int x, int y, int w, int h, const char* text, Color bg_color, Color text_color) {
+void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color bg_color, Color text_color) {
+    const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w < 1 || h < 1) return;
-    fill_rect(x, y, w, h, bg_color);
-    draw_rect(x, y, w, h, lighten(bg_color, 30));
+    wide::fill_rect(*this, x, y, w, h, bg_color);
+    wide::draw_rect(*this, x, y, w, h, lighten(bg_color, 30));
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
     // A text that does not fit keeps a small inset instead of being centred off the box.
-    const int64_t dx = int64_t(w) - tw, dy = int64_t(h) - th;
-    draw_text(gui::clamp_i32(x + (dx < 1 ? 4 : dx >> 1)), gui::clamp_i32(y + (dy < 1 ? 2 : dy >> 1)), text,
-              text_color);
+    const int64_t dx = w - tw, dy = h - th;
+    wide::draw_text(*this, x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
 }
 
 // The separator colours are opaque, so plain fills replace the pixels exactly.
 void Vandrel::separator(int x, int y, int w) {
     if (w <= 0) return;
-    fill_rect(x, y, w, 1, gui::kFieldBorderColor);
-    fill_rect(x, gui::clamp_i32(int64_t(y) + 1), w, 1, 0xFF6E768C);
+    wide::fill_rect(*this, x, y, w, 1, gui::kFieldBorderColor);
+    wide::fill_rect(*this, x, int64_t(y) + 1, w, 1, 0xFF6E768C);
 }
 
 void Vandrel::v_separator(int x, int y, int h) {
     if (h <= 0) return;
-    fill_rect(x, y, 1, h, gui::kFieldBorderColor);
-    fill_rect(gui::clamp_i32(int64_t(x) + 1), y, 1, h, 0xFF6E768C);
+    wide::fill_rect(*this, x, y, 1, h, gui::kFieldBorderColor);
+    wide::fill_rect(*this, int64_t(x) + 1, y, 1, h, 0xFF6E768C);
 }
 
 void Vandrel::tooltip(int x, int y, const char* text) {
@@ -158,29 +164,29 @@ void Vandrel::tooltip(int x, int y, const char* text) {
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
     if (tw == 0) return;
-    const int bw = gui::clamp_i32(int64_t(tw) + 8), bh = th + 8;
+    const int64_t bw = int64_t(tw) + 8, bh = int64_t(th) + 8;
     int64_t bx = x, by = y;
     // Keep the box on screen: shift it left at the right edge, flip it above the point at the bottom.
     if (width < bx + bw) bx = int64_t(width) - bw;
     if (height < by + bh) by = by - bh - 16;
     if (bx < 0) bx = 0;
     if (by < 0) by = 0;
-    const int tx = gui::clamp_i32(bx), ty = gui::clamp_i32(by);
-    fill_rect(tx + 2, ty + 2, bw, bh, gui::kDropShadowColor);
-    fill_rect(tx, ty, bw, bh, 0xFFFFFFE1);
-    draw_rect(tx, ty, bw, bh, 0xFF787850);
-    draw_text(tx + 4, ty + 4, text, gui::kBlack);
+    wide::fill_rect(*this, bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
+    wide::fill_rect(*this, bx, by, bw, bh, 0xFFFFFFE1);
+    wide::draw_rect(*this, bx, by, bw, bh, 0xFF787850);
+    wide::draw_text(*this, bx + 4, by + 4, text, gui::kBlack);
 }
 
-void Vandrel::progress_bar(int x, int y, int w, int h, int value, int max_val, Color color) {
+void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int max_val, Color color) {
+    const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return;
-    fill_rect(x, y, w, h, 0xFF282C38);
+    wide::fill_rect(*this, x, y, w, h, 0xFF282C38);
     const int m = max_val <= 0 ? 1 : max_val;
     const int v = std::min(std::max(value, 0), m);
-    const int fw = int(int64_t(v) * (int64_t(w) - 2) / m);
+    const int64_t fw = int64_t(v) * (w - 2) / m;
     if (fw > 0) {
-        fill_rect(x + 1, y + 1, fw, h - 2, color);
-        fill_rect(x + 1, y + 1, fw, 2, lighten(color, 60));
+        wide::fill_rect(*this, x + 1, y + 1, fw, h - 2, color);
+        wide::fill_rect(*this, x + 1, y + 1, fw, 2, lighten(color, 60));
     }
     draw_frame(x, y, w, h);
 
@@ -190,6 +196,6 @@ void Vandrel::progress_bar(int x, int y, int w, int h, int value, int max_val, C
     int tw = 0, th = 0;
     text_extent(buf, &tw, &th);
     // Truncating division centres the percentage over a bar too narrow to hold it.
-    draw_shadowed_text(gui::clamp_i32(x + (int64_t(w) - tw) / 2), gui::clamp_i32(y + (int64_t(h) - th) / 2),
-                       buf, pct >= 50 ? gui::kWhite : gui::kDimTextColor, gui::kTextShadowColor);
+    draw_shadowed_text(x + (w - tw) / 2, y + (h - th) / 2, buf, pct >= 50 ? gui::kWhite : gui::kDimTextColor,
+                       gui::kTextShadowColor);
 }

@@ -19,7 +19,8 @@ inline uint32_t mix(uint32_t hash, uint32_t word) {
 
 }  // namespace
 
-uint32_t Vandrel::widget_id(uint32_t tag, int x, int y, int w, int h, const char* label) {
+// A coordinate is hashed by its low 32 bits, which is the coordinate itself for any int32 value.
+uint32_t Vandrel::widget_id(uint32_t tag, int64_t x, int64_t y, int64_t w, int64_t h, const char* label) {
     uint32_t hash = kFnvOffset;
     hash = mix(hash, tag);
     hash = mix(hash, uint32_t(x));
@@ -35,14 +36,13 @@ uint32_t Vandrel::widget_id(uint32_t tag, int x, int y, int w, int h, const char
     return hash != 0 ? hash : tag;
 }
 
-// Sums in 64 bits: a rectangle near the int32 limits must not wrap round onto the pointer.
-bool Vandrel::hot(int x, int y, int w, int h) const {
+bool Vandrel::hot(int64_t x, int64_t y, int64_t w, int64_t h) const {
     if (w <= 0 || h <= 0) return false;
-    return x <= mouse_x && int64_t(mouse_x) < int64_t(x) + w && y <= mouse_y &&
-           int64_t(mouse_y) < int64_t(y) + h;
+    return x <= mouse_x && mouse_x < x + w && y <= mouse_y && mouse_y < y + h;
 }
 
-void Vandrel::press_release(uint32_t id, int x, int y, int w, int h, bool* held, bool* clicked) {
+void Vandrel::press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held,
+                            bool* clicked) {
     const bool is_hot = hot(x, y, w, h);
     // A press takes ownership even from another widget: the last press is the one that counts.
     if (is_hot && left_pressed()) active_widget_id = id;
@@ -53,7 +53,7 @@ void Vandrel::press_release(uint32_t id, int x, int y, int w, int h, bool* held,
     if (left_released() && owns) active_widget_id = 0;
 }
 
-bool Vandrel::drag_begin(uint32_t id, int x, int y, int w, int h, bool* is_hot) {
+bool Vandrel::drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot) {
     const bool over = hot(x, y, w, h);
     if (is_hot) *is_hot = over;
     if (over && left_pressed()) active_widget_id = id;

@@ -1,5 +1,6 @@
 // Widgets over a list of strings and section headers: dropdown, list_box, menu, tab_bar,
 // tab_panel (sharing the tab strip) and collapsible.
+#include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -10,26 +11,26 @@ int clamp_index(int i, size_t n) {
 }
 
 // A row spans the list's inner columns only, so the 1-pixel outline is never part of a row.
-bool row_hot(const Vandrel& v, int x, int w, int64_t top, int row_h) {
-    return int64_t(x) + 1 <= v.mouse_x && int64_t(v.mouse_x) < int64_t(x) + w - 1 && top <= v.mouse_y &&
-           int64_t(v.mouse_y) < top + row_h;
+bool row_hot(const Vandrel& v, int64_t x, int64_t w, int64_t top, int row_h) {
+    return x + 1 <= v.mouse_x && v.mouse_x < x + w - 1 && top <= v.mouse_y && v.mouse_y < top + row_h;
 }
 
 // Start and width of tab i: all tabs share one width except the last, which takes what is left
 // (possibly nothing, or less than nothing, when the tabs do not fit).
-void tab_span(int x, int w, size_t n, size_t i, int tab_w, int* xi, int* wi) {
-    *xi = gui::clamp_i32(int64_t(x) + int64_t(i) * tab_w);
-    *wi = i + 1 == n ? gui::clamp_i32(int64_t(w) - int64_t(n - 1) * tab_w) : tab_w;
+void tab_span(int64_t x, int64_t w, size_t n, size_t i, int64_t tab_w, int64_t* xi, int64_t* wi) {
+    *xi = x + int64_t(i) * tab_w;
+    *wi = i + 1 == n ? w - int64_t(n - 1) * tab_w : tab_w;
 }
 
-int tab_width(int w, size_t n) {
-    return std::max(int(w / int64_t(n)), 40);
+int64_t tab_width(int64_t w, size_t n) {
+    return std::max<int64_t>(w / int64_t(n), 40);
 }
 
 }  // namespace
 
-bool Vandrel::dropdown(int x, int y, int w, const std::vector<std::string>& items, int selected_index,
+bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>& items, int selected_index,
                        bool open, int* selected_out, bool* open_out) {
+    const int64_t x = x32, y = y32, w = w32;
     if (selected_out) *selected_out = selected_index;
     if (open_out) *open_out = open;
     const size_t n = items.size();
@@ -43,27 +44,26 @@ bool Vandrel::dropdown(int x, int y, int w, const std::vector<std::string>& item
 
     draw_bevel(x, y, w, 24, head_hot ? 0xFF4B5266 : 0xFF3C445A, held || open);
     const int s = clamp_index(selected_index, n);
-    draw_text(x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
-    fill_rect(x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
+    wide::draw_text(*this, x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
+    wide::fill_rect(*this, x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
     for (int k = 0; k < 6; ++k) {
-        const int ry = open ? y + 10 + k : y + 15 - k;
-        fill_rect(x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
+        const int64_t ry = open ? y + 10 + k : y + 15 - k;
+        wide::fill_rect(*this, x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
     }
 
     bool changed = false;
     const int64_t panel_h = int64_t(n) * 18 + 2;
     if (open) {
-        fill_rect(x, y + 24, w, gui::clamp_i32(panel_h), gui::kPopupColor);
-        draw_frame(x, y + 24, w, gui::clamp_i32(panel_h));
+        wide::fill_rect(*this, x, y + 24, w, panel_h, gui::kPopupColor);
+        draw_frame(x, y + 24, w, panel_h);
         int chosen = -1;
         for (size_t j = 0; j < n; ++j) {
-            const int64_t rt = int64_t(y) + 25 + 18 * int64_t(j);
+            const int64_t rt = y + 25 + 18 * int64_t(j);
             const bool row_is_hot = row_hot(*this, x, w, rt, 18);
-            const int top = gui::clamp_i32(rt);
-            if (row_is_hot) fill_rect(x + 1, top, w - 2, 18, 0xFF4664A0);
-            if (int(j) == s) fill_rect(x + 1, top, w - 2, 18, 0xFF34508C);
-            draw_text(x + 6, gui::clamp_i32(rt + 5), items[j].c_str(),
-                      row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            if (row_is_hot) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF4664A0);
+            if (int(j) == s) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF34508C);
+            wide::draw_text(*this, x + 6, rt + 5, items[j].c_str(),
+                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -76,8 +76,8 @@ bool Vandrel::dropdown(int x, int y, int w, const std::vector<std::string>& item
     // A release away from the header and the whole panel closes the list; the outline and the
     // bottom margin count as the panel.
     if (left_released() && !head_hot) {
-        const bool in_panel = x <= mouse_x && int64_t(mouse_x) < int64_t(x) + w &&
-                              int64_t(y) + 24 <= mouse_y && int64_t(mouse_y) < int64_t(y) + 24 + panel_h;
+        const bool in_panel =
+            x <= mouse_x && mouse_x < x + w && y + 24 <= mouse_y && mouse_y < y + 24 + panel_h;
         if (!in_panel) open = false;
     }
 
@@ -86,8 +86,9 @@ bool Vandrel::dropdown(int x, int y, int w, const std::vector<std::string>& item
     return changed;
 }
 
-bool Vandrel::list_box(int x, int y, int w, int h, const std::vector<std::string>& items, int selected_index,
-                       int scroll_offset, int* selected_out, int* scroll_out) {
+bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std::string>& items,
+                       int selected_index, int scroll_offset, int* selected_out, int* scroll_out) {
+    const int64_t x = x32, y = y32, w = w32, h = h32;
     if (selected_out) *selected_out = selected_index;
     if (scroll_out) *scroll_out = scroll_offset;
     const size_t n = items.size();
@@ -102,22 +103,21 @@ bool Vandrel::list_box(int x, int y, int w, int h, const std::vector<std::string
         scroll = std::min(scroll, max_scroll);
     }
 
-    fill_rect(x, y, w, h, gui::kListColor);
+    wide::fill_rect(*this, x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
     const int64_t end = std::min<int64_t>(int64_t(n), scroll + vis);
     for (int64_t i = scroll; i < end; ++i) {
-        const int64_t rt = int64_t(y) + 20 * (i - scroll);
+        const int64_t rt = y + 20 * (i - scroll);
         const bool row_is_hot = row_hot(*this, x, w, rt, 20);
         const bool chosen = i == selected_index;
-        const int top = gui::clamp_i32(rt);
         if (chosen) {
-            fill_rect(x + 1, top, w - 2, 20, 0xFF3C508C);
+            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF3C508C);
         } else if (row_is_hot) {
-            fill_rect(x + 1, top, w - 2, 20, 0xFF30384E);
+            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF30384E);
         }
-        draw_text(x + 6, gui::clamp_i32(rt + 6), items[size_t(i)].c_str(),
-                  row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
+        wide::draw_text(*this, x + 6, rt + 6, items[size_t(i)].c_str(),
+                        row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
             selected_index = int(i);
@@ -126,9 +126,9 @@ bool Vandrel::list_box(int x, int y, int w, int h, const std::vector<std::string
     }
 
     if (int64_t(n) > vis) {
-        const int64_t bar_h = std::max<int64_t>(vis * (int64_t(h) - 4) / int64_t(n), 8);
-        const int64_t top = int64_t(y) + 2 + scroll * (int64_t(h) - bar_h - 4) / max_scroll;
-        fill_rect(x + w - 5, gui::clamp_i32(top), 3, gui::clamp_i32(bar_h), 0xFF7882A0);
+        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(n), 8);
+        const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
+        wide::fill_rect(*this, x + w - 5, top, 3, bar_h, 0xFF7882A0);
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -147,7 +147,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
         text_extent(item.c_str(), &tw, nullptr);
         widest = std::max(widest, tw);
     }
-    const int mw = std::max(80, gui::clamp_i32(int64_t(widest) + 16));
+    const int64_t mw = std::max<int64_t>(80, int64_t(widest) + 16);
     const int64_t mh = 22 * int64_t(n) + 8;
     // Open upward from a point near the bottom, and keep the menu inside the framebuffer.
     int64_t mx = x, my = y;
@@ -155,19 +155,18 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     if (width < mx + mw) mx = int64_t(width) - mw;
     if (mx < 0) mx = 0;
     if (my < 0) my = 0;
-    const int px = gui::clamp_i32(mx), py = gui::clamp_i32(my), ph = gui::clamp_i32(mh);
 
-    fill_rect(px + 3, py + 3, mw, ph, gui::kDropShadowColor);
-    fill_rect(px, py, mw, ph, gui::kPopupColor);
-    draw_frame(px, py, mw, ph);
+    wide::fill_rect(*this, mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
+    wide::fill_rect(*this, mx, my, mw, mh, gui::kPopupColor);
+    draw_frame(mx, my, mw, mh);
     int result = -1;
     for (size_t i = 0; i < n; ++i) {
         const int64_t rt = my + 4 + 22 * int64_t(i);
-        const bool row_is_hot = row_hot(*this, px, mw, rt, 22);
-        if (row_is_hot) fill_rect(px + 1, gui::clamp_i32(rt), mw - 2, 22, 0xFF465A96);
+        const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
+        if (row_is_hot) wide::fill_rect(*this, mx + 1, rt, mw - 2, 22, 0xFF465A96);
         if (!items[i].empty()) {
-            draw_text(px + 8, gui::clamp_i32(rt + 7), items[i].c_str(),
-                      row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            wide::draw_text(*this, mx + 8, rt + 7, items[i].c_str(),
+                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
         }
         if (row_is_hot && left_pressed()) {
             result = int(i);
@@ -184,14 +183,14 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     return result;
 }
 
-int Vandrel::tab_strip(uint32_t tag, int x, int y, int w, const std::vector<std::string>& tabs, int selected,
-                       bool follow_click) {
+int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs,
+                       int selected, bool follow_click) {
     const size_t n = tabs.size();
-    const int tab_w = tab_width(w, n);
+    const int64_t tab_w = tab_width(w, n);
     int s = selected;
     int clicked_index = -1;
     for (size_t i = 0; i < n; ++i) {
-        int xi = 0, wi = 0;
+        int64_t xi = 0, wi = 0;
         tab_span(x, w, n, i, tab_w, &xi, &wi);
         const char* label_text = tabs[i].c_str();
         const uint32_t id = widget_id(tag, xi, y, wi, 26, label_text);
@@ -203,22 +202,21 @@ int Vandrel::tab_strip(uint32_t tag, int x, int y, int w, const std::vector<std:
 
         if (is_selected) {
             const Color fill = held ? 0xFF2C354B : 0xFF303A52;
-            fill_rect(xi, y, wi, 26, fill);
-            fill_rect(xi, y, wi, 3, gui::kAccentColor);
-            fill_rect(xi + 1, y + 25, wi - 2, 1, fill);
+            wide::fill_rect(*this, xi, y, wi, 26, fill);
+            wide::fill_rect(*this, xi, y, wi, 3, gui::kAccentColor);
+            wide::fill_rect(*this, xi + 1, y + 25, wi - 2, 1, fill);
         } else {
-            fill_rect(xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
+            wide::fill_rect(*this, xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
         }
-        const int right = gui::clamp_i32(int64_t(xi) + wi - 1);
-        draw_line(xi, y, xi, y + 25, gui::kFrameColor);
-        draw_line(right, y, right, y + 25, gui::kFrameColor);
-        draw_line(xi, y, right, y, gui::kFrameColor);
+        const int64_t right = xi + wi - 1;
+        wide::draw_line(*this, xi, y, xi, y + 25, gui::kFrameColor);
+        wide::draw_line(*this, right, y, right, y + 25, gui::kFrameColor);
+        wide::draw_line(*this, xi, y, right, y, gui::kFrameColor);
         if (label_text[0] != '\0') {
             int lw = 0, lh = 0;
             text_extent(label_text, &lw, &lh);
-            const int64_t dx = int64_t(wi) - lw, dy = 26 - int64_t(lh);
-            draw_shadowed_text(gui::clamp_i32(xi + (dx > 0 ? dx >> 1 : 4)),
-                               gui::clamp_i32(y + (dy > 0 ? dy >> 1 : 4)), label_text,
+            const int64_t dx = wi - lw, dy = 26 - int64_t(lh);
+            draw_shadowed_text(xi + (dx > 0 ? dx >> 1 : 4), y + (dy > 0 ? dy >> 1 : 4), label_text,
                                is_selected ? gui::kWhite
                                : is_hot    ? gui::kDimTextColor
                                            : 0xFF888888,
@@ -245,17 +243,18 @@ bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs,
         selected_tab = clicked;
         changed = true;
     }
-    draw_line(x, y + 25, gui::clamp_i32(int64_t(x) + w - 1), y + 25, gui::kFrameColor);
+    wide::draw_line(*this, x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
     if (selected_out) *selected_out = selected_tab;
     return changed;
 }
 
-int Vandrel::tab_panel(int x, int y, int w, int h, const std::vector<std::string>& tabs, int selected_tab,
-                       int* content_x, int* content_y, int* content_w, int* content_h) {
-    if (content_x) *content_x = gui::clamp_i32(int64_t(x) + 4);
-    if (content_y) *content_y = gui::clamp_i32(int64_t(y) + 30);
-    if (content_w) *content_w = gui::clamp_i32(int64_t(w) - 8);
-    if (content_h) *content_h = gui::clamp_i32(int64_t(h) - 34);
+int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std::string>& tabs,
+                       int selected_tab, int* content_x, int* content_y, int* content_w, int* content_h) {
+    const int64_t x = x32, y = y32, w = w32, h = h32;
+    if (content_x) *content_x = gui::clamp_i32(x + 4);
+    if (content_y) *content_y = gui::clamp_i32(y + 30);
+    if (content_w) *content_w = gui::clamp_i32(w - 8);
+    if (content_h) *content_h = gui::clamp_i32(h - 34);
     const size_t n = tabs.size();
     if (n == 0 || w <= 0 || h <= 0) return selected_tab;
 
@@ -263,34 +262,35 @@ int Vandrel::tab_panel(int x, int y, int w, int h, const std::vector<std::string
     const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, s, true);
     if (clicked >= 0) s = clicked;
 
-    const int right = gui::clamp_i32(int64_t(x) + w - 1), bottom = gui::clamp_i32(int64_t(y) + h - 1);
-    fill_rect(x, y + 26, w, h - 26, 0xFF303A52);
-    draw_line(x, y + 26, right, y + 26, gui::kFrameColor);
-    draw_line(x, bottom, right, bottom, gui::kFrameColor);
-    draw_line(x, y + 26, x, bottom, gui::kFrameColor);
-    draw_line(right, y + 26, right, bottom, gui::kFrameColor);
+    const int64_t right = x + w - 1, bottom = y + h - 1;
+    wide::fill_rect(*this, x, y + 26, w, h - 26, 0xFF303A52);
+    wide::draw_line(*this, x, y + 26, right, y + 26, gui::kFrameColor);
+    wide::draw_line(*this, x, bottom, right, bottom, gui::kFrameColor);
+    wide::draw_line(*this, x, y + 26, x, bottom, gui::kFrameColor);
+    wide::draw_line(*this, right, y + 26, right, bottom, gui::kFrameColor);
     // Open the panel's top line under the selected tab so tab and page read as one surface.
-    int xs = 0, ws = 0;
+    int64_t xs = 0, ws = 0;
     tab_span(x, w, n, size_t(s), tab_width(w, n), &xs, &ws);
-    fill_rect(xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
+    wide::fill_rect(*this, xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
     return s;
 }
 
-bool Vandrel::collapsible(int x, int y, int w, const char* title, bool open, bool* open_out) {
+bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool open, bool* open_out) {
+    const int64_t x = x32, y = y32, w = w32;
     if (open_out) *open_out = open;
     if (w <= 0) return false;
     const uint32_t id = widget_id(gui::kTagCollapsible, x, y, w, 22, title);
     bool held = false, clicked = false;
     press_release(id, x, y, w, 22, &held, &clicked);
-    fill_rect(x, y, w, 22, held ? 0xFF3C4353 : hot(x, y, w, 22) ? 0xFF42495B : 0xFF323A4E);
+    wide::fill_rect(*this, x, y, w, 22, held ? 0xFF3C4353 : hot(x, y, w, 22) ? 0xFF42495B : 0xFF323A4E);
     draw_frame(x, y, w, 22);
     // The click frame still shows the old arrow.
     if (open) {
-        fill_triangle(x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
+        wide::fill_triangle(*this, x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
     } else {
-        fill_triangle(x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
+        wide::fill_triangle(*this, x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
     }
-    if (gui::has_text(title)) draw_text(x + 20, y + 7, title, gui::kWhite);
+    if (gui::has_text(title)) wide::draw_text(*this, x + 20, y + 7, title, gui::kWhite);
     if (clicked) open = !open;
     if (open_out) *open_out = open;
     return clicked;

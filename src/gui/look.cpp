@@ -1,45 +1,47 @@
 // Drawing helpers shared by the widgets: the bevelled box, the panel outline, shadowed text and the
 // centred caption of a button face, and the row of a checkbox or radio button.
+#include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
 
 // Raised or sunken box. The edge order fixes which colour wins at the corners.
-void Vandrel::draw_bevel(int x, int y, int w, int h, Color face, bool sunken) {
-    fill_rect(x, y, w, h, face);
+void Vandrel::draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken) {
+    wide::fill_rect(*this, x, y, w, h, face);
     const Color light1 = lighten(face, 112), dark1 = darken(face, 112);
     const Color light2 = lighten(face, 56), dark2 = darken(face, 56);
     const Color tl1 = sunken ? dark1 : light1, br1 = sunken ? light1 : dark1;
     const Color tl2 = sunken ? dark2 : light2, br2 = sunken ? light2 : dark2;
-    const int r = x + w - 1, b = y + h - 1;
-    draw_line(x, y, r, y, tl1);
-    draw_line(x, y, x, b, tl1);
-    draw_line(x, b, r, b, br1);
-    draw_line(r, y, r, b, br1);
+    const int64_t r = x + w - 1, b = y + h - 1;
+    wide::draw_line(*this, x, y, r, y, tl1);
+    wide::draw_line(*this, x, y, x, b, tl1);
+    wide::draw_line(*this, x, b, r, b, br1);
+    wide::draw_line(*this, r, y, r, b, br1);
     if (w >= 3 && h >= 3) {
-        draw_line(x + 1, y + 1, r - 1, y + 1, tl2);
-        draw_line(x + 1, y + 1, x + 1, b - 1, tl2);
-        draw_line(x + 1, b - 1, r - 1, b - 1, br2);
-        draw_line(r - 1, y + 1, r - 1, b - 1, br2);
+        wide::draw_line(*this, x + 1, y + 1, r - 1, y + 1, tl2);
+        wide::draw_line(*this, x + 1, y + 1, x + 1, b - 1, tl2);
+        wide::draw_line(*this, x + 1, b - 1, r - 1, b - 1, br2);
+        wide::draw_line(*this, r - 1, y + 1, r - 1, b - 1, br2);
     }
 }
 
-void Vandrel::draw_frame(int x, int y, int w, int h) {
-    draw_rect(x, y, w, h, gui::kFrameColor);
+void Vandrel::draw_frame(int64_t x, int64_t y, int64_t w, int64_t h) {
+    wide::draw_rect(*this, x, y, w, h, gui::kFrameColor);
 }
 
 // Shadow first, one pixel right and down, so the text sits on top of it.
-void Vandrel::draw_shadowed_text(int x, int y, const char* text, Color color, Color shadow) {
-    draw_text(x + 1, y + 1, text, shadow);
-    draw_text(x, y, text, color);
+void Vandrel::draw_shadowed_text(int64_t x, int64_t y, const char* text, Color color, Color shadow) {
+    wide::draw_text(*this, x + 1, y + 1, text, shadow);
+    wide::draw_text(*this, x, y, text, color);
 }
 
 // Caption of a button face: centred where it fits, pinned to the left or top edge where it does
 // not, nudged by one pixel while the face is sunken; colours follow the face actually drawn.
-void Vandrel::draw_face_text(int x, int y, int w, int h, const char* text, Color face, bool sunken) {
+void Vandrel::draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const char* text, Color face,
+                             bool sunken) {
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
-    int tx = x, ty = y;
+    int64_t tx = x, ty = y;
     if (w > tw) tx += (w - tw) >> 1;
     if (h > th) ty += (h - th) >> 1;
     if (sunken) {
@@ -53,7 +55,7 @@ void Vandrel::draw_face_text(int x, int y, int w, int h, const char* text, Color
 
 // Row of a checkbox or radio button: the box and the text are one hit rectangle, and the 16-pixel
 // mark is centred on a text of several lines.
-void Vandrel::check_row_layout(int y, const char* text, int* hit_w, int* hit_h, int* box_y) {
+void Vandrel::check_row_layout(int64_t y, const char* text, int* hit_w, int* hit_h, int64_t* box_y) {
     int w = 16, h = 16;
     if (gui::has_text(text)) {
         int tw = 0, th = 0;
@@ -63,10 +65,10 @@ void Vandrel::check_row_layout(int y, const char* text, int* hit_w, int* hit_h, 
     }
     *hit_w = w;
     *hit_h = h;
-    *box_y = gui::clamp_i32(int64_t(y) + (h >> 1) - 8);
+    *box_y = y + (h >> 1) - 8;
 }
 
-void Vandrel::draw_check_row_text(int x, int y, int hit_h, const char* text, bool is_hot) {
+void Vandrel::draw_check_row_text(int64_t x, int64_t y, int hit_h, const char* text, bool is_hot) {
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);

@@ -5,6 +5,7 @@
 // must decode, or a name with an accent would make the widget call raise.
 #include <cstring>
 
+#include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -49,8 +50,9 @@ char key_character(int code) {
 
 }  // namespace
 
-bool Vandrel::text_input(int x, int y, int w, const char* buffer, bool focused, char* text_out,
+bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool focused, char* text_out,
                          bool* focused_out) {
+    const int64_t x = x32, y = y32, w = w32;
     char scratch[kMaxTextBytes + 1];
     char* text = text_out ? text_out : scratch;
     size_t len = copy_field_text(buffer, text);
@@ -97,14 +99,17 @@ bool Vandrel::text_input(int x, int y, int w, const char* buffer, bool focused, 
         }
     }
 
-    fill_rect(x, y, w, 24, focused ? 0xFF242C44 : gui::kFieldColor);
-    draw_rect(x, y, w, 24, focused ? gui::kAccentColor : is_hot ? 0xFF646E8C : gui::kFieldBorderColor);
-    if (text[0] != '\0') draw_text(x + 4, y + 8, text, gui::kWhite);
+    wide::fill_rect(*this, x, y, w, 24, focused ? 0xFF242C44 : gui::kFieldColor);
+    wide::draw_rect(*this, x, y, w, 24,
+                    focused  ? gui::kAccentColor
+                    : is_hot ? 0xFF646E8C
+                             : gui::kFieldBorderColor);
+    if (text[0] != '\0') wide::draw_text(*this, x + 4, y + 8, text, gui::kWhite);
     // Visible for 30 frames, hidden for 30. The caret follows caret_index rather than the text, so
     // a field whose flag is still set shows the caret of whichever field owns the focus.
     if (focused && (frame_counter / 30) % 2 == 0) {
-        const int64_t cx = std::min(int64_t(x) + 4 + int64_t(8) * caret_index, int64_t(x) + w - 2);
-        fill_rect(gui::clamp_i32(cx), y + 8, 1, 8, gui::kWhite);
+        const int64_t cx = std::min(x + 4 + int64_t(8) * caret_index, x + w - 2);
+        wide::fill_rect(*this, cx, y + 8, 1, 8, gui::kWhite);
     }
 
     if (focused_out) *focused_out = focused;

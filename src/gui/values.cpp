@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -23,27 +24,28 @@ Color spinner_face(bool held, bool is_hot) {
 constexpr double kPi = 3.14159265358979323846;
 
 // Point at `radius` from the centre in direction `deg` (0 up, clockwise), truncated toward zero.
-int polar_dx(double radius, double deg) {
-    return int(std::trunc(radius * std::sin(deg * kPi / 180.0)));
+int64_t polar_dx(double radius, double deg) {
+    return int64_t(std::trunc(radius * std::sin(deg * kPi / 180.0)));
 }
-int polar_dy(double radius, double deg) {
-    return int(std::trunc(radius * std::cos(deg * kPi / 180.0)));
+int64_t polar_dy(double radius, double deg) {
+    return int64_t(std::trunc(radius * std::cos(deg * kPi / 180.0)));
 }
 
 }  // namespace
 
-bool Vandrel::slider(int x, int y, int w, int value, int min_val, int max_val, int* value_out) {
+bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_val, int* value_out) {
+    const int64_t x = x32, y = y32, w = w32;
     if (value_out) *value_out = value;
     if (w < 1) return false;
     const Range range(min_val, max_val);
-    const int len = std::max(w - 16, 1);
+    const int64_t len = std::max<int64_t>(w - 16, 1);
     const uint32_t id = widget_id(gui::kTagSlider, x, y, w, 16, "slider");
     bool is_hot = false;
     const bool dragging = drag_begin(id, x, y, w, 16, &is_hot);
     bool changed = false;
     if (dragging) {
         // The pointer sets the value at the thumb's centre, wherever the pointer has gone.
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(int64_t(mouse_x) - x - 8, 0), len);
+        const int64_t t = std::min<int64_t>(std::max<int64_t>(mouse_x - x - 8, 0), len);
         const int v = range.clamp(range.lo + range.span * t / len);
         if (v != value) {
             value = v;
@@ -51,37 +53,35 @@ bool Vandrel::slider(int x, int y, int w, int value, int min_val, int max_val, i
         }
     }
 
-    fill_rect(x + 8, y + 5, len, 6, 0xFF50505A);
-    draw_rect(x + 8, y + 5, len, 6, 0xFF32323C);
-    int64_t tx = int64_t(x) + int64_t(len) * (int64_t(value) - range.lo) / range.span;
+    wide::fill_rect(*this, x + 8, y + 5, len, 6, 0xFF50505A);
+    wide::draw_rect(*this, x + 8, y + 5, len, 6, 0xFF32323C);
+    int64_t tx = x + len * (int64_t(value) - range.lo) / range.span;
     if (tx < x) tx = x;
-    if (tx > int64_t(x) + w - 16) tx = int64_t(x) + w - 16;
-    draw_bevel(gui::clamp_i32(tx), y, 16, 16,
-               dragging ? 0xFFBDBDC6
-               : is_hot ? 0xFFCECED7
-                        : 0xFFC8C8D2,
-               dragging);
+    if (tx > x + w - 16) tx = x + w - 16;
+    draw_bevel(tx, y, 16, 16, dragging ? 0xFFBDBDC6 : is_hot ? 0xFFCECED7 : 0xFFC8C8D2, dragging);
 
     drag_end(id);
     if (value_out) *value_out = value;
     return changed;
 }
 
-bool Vandrel::knob(int x, int y, int size, int value, int min_val, int max_val, int* value_out) {
+bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max_val, int* value_out) {
+    const int64_t x = x32, y = y32, size = size32;
     if (value_out) *value_out = value;
     if (size <= 0) return false;
     const Range range(min_val, max_val);
-    const int r = size < 16 ? 8 : size >> 1;
-    const int cx = x + (size >> 1), cy = y + (size >> 1);
+    const int64_t r = size < 16 ? 8 : size >> 1;
+    const int64_t cx = x + (size >> 1), cy = y + (size >> 1);
     const uint32_t id = widget_id(gui::kTagKnob, x, y, size, size, "knob");
     bool is_hot = false;
     const bool dragging = drag_begin(id, x, y, size, size, &is_hot);
     bool changed = false;
     if (dragging) {
         // Vertical and absolute: size pixels below the centre is lo, size pixels above is hi.
-        const int64_t full = int64_t(size) * 2;
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(int64_t(cy) + size - mouse_y, 0), full);
-        const int v = range.clamp(range.lo + range.span * t / full);
+        const int64_t full = size * 2;
+        const int64_t t = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
+        // span * t reaches 2^64 for the widest range on the largest knob.
+        const int v = range.clamp(range.lo + int64_t(__int128(range.span) * t / full));
         if (v != value) {
             value = v;
             changed = true;
@@ -94,16 +94,16 @@ bool Vandrel::knob(int x, int y, int size, int value, int min_val, int max_val, 
     } else if (is_hot) {
         body = 0xFF969EB2, ring = 0xFF666C7A;
     }
-    fill_ellipse(cx, cy, r, r, body);
-    draw_circle(cx, cy, r, ring);
-    draw_circle(cx, cy, r - 1, ring + 0x505050);
+    wide::fill_ellipse(*this, cx, cy, r, r, body);
+    wide::draw_circle(*this, cx, cy, r, ring);
+    wide::draw_circle(*this, cx, cy, r - 1, ring + 0x505050);
 
     // A value outside the range points past the end marks rather than being pinned to them.
     const double angle = double(int64_t(value) - range.lo) / double(range.span) * 270.0 - 135.0;
-    draw_line(cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
+    wide::draw_line(*this, cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
     for (double e : {-135.0, 135.0}) {
-        draw_line(cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
-                  cy - polar_dy(r + 5, e), gui::kDimTextColor);
+        wide::draw_line(*this, cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
+                        cy - polar_dy(r + 5, e), gui::kDimTextColor);
     }
 
     drag_end(id);
@@ -111,12 +111,14 @@ bool Vandrel::knob(int x, int y, int size, int value, int min_val, int max_val, 
     return changed;
 }
 
-bool Vandrel::spinner(int x, int y, int w, int value, int min_val, int max_val, int step, int* value_out) {
+bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max_val, int step,
+                      int* value_out) {
+    const int64_t x = x32, y = y32, w = w32;
     if (value_out) *value_out = value;
     if (w <= 0) return false;
     const Range range(min_val, max_val);
-    const int fw = std::max(w - 48, 16);
-    const int plus_x = x + 24 + fw;
+    const int64_t fw = std::max<int64_t>(w - 48, 16);
+    const int64_t plus_x = x + 24 + fw;
     const uint32_t minus_id = widget_id(gui::kTagSpinner, x, y, 24, 24, "-");
     const uint32_t plus_id = widget_id(gui::kTagSpinner, plus_x, y, 24, 24, "+");
     bool minus_held = false, minus_clicked = false, plus_held = false, plus_clicked = false;
@@ -125,13 +127,13 @@ bool Vandrel::spinner(int x, int y, int w, int value, int min_val, int max_val, 
 
     // The glyphs stay put while a button is held.
     draw_bevel(x, y, 24, 24, spinner_face(minus_held, hot(x, y, 24, 24)), minus_held);
-    fill_rect(x + 6, y + 11, 12, 2, gui::kWhite);
+    wide::fill_rect(*this, x + 6, y + 11, 12, 2, gui::kWhite);
     draw_bevel(plus_x, y, 24, 24, spinner_face(plus_held, hot(plus_x, y, 24, 24)), plus_held);
-    fill_rect(plus_x + 7, y + 11, 10, 2, gui::kWhite);
-    fill_rect(plus_x + 11, y + 7, 2, 10, gui::kWhite);
+    wide::fill_rect(*this, plus_x + 7, y + 11, 10, 2, gui::kWhite);
+    wide::fill_rect(*this, plus_x + 11, y + 7, 2, 10, gui::kWhite);
 
-    fill_rect(x + 24, y, fw, 24, gui::kFieldColor);
-    draw_rect(x + 24, y, fw, 24, gui::kFieldBorderColor);
+    wide::fill_rect(*this, x + 24, y, fw, 24, gui::kFieldColor);
+    wide::draw_rect(*this, x + 24, y, fw, 24, gui::kFieldBorderColor);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
     int tw = 0, th = 0;
@@ -148,31 +150,32 @@ bool Vandrel::spinner(int x, int y, int w, int value, int min_val, int max_val, 
     return changed;
 }
 
-bool Vandrel::color_picker(int x, int y, const std::vector<Color>& colors, int selected_index,
+bool Vandrel::color_picker(int x32, int y32, const std::vector<Color>& colors, int selected_index,
                            int* selected_out) {
+    const int64_t x = x32, y = y32;
     if (selected_out) *selected_out = selected_index;
     if (colors.empty()) return false;
     const int64_t n = int64_t(colors.size());
-    const int panel_h = gui::clamp_i32((n + 7) / 8 * 20 + 2);
-    fill_rect(x, y, 162, panel_h, gui::kListColor);
+    const int64_t panel_h = (n + 7) / 8 * 20 + 2;
+    wide::fill_rect(*this, x, y, 162, panel_h, gui::kListColor);
     draw_frame(x, y, 162, panel_h);
 
     bool changed = false;
     for (int64_t i = 0; i < n; ++i) {
-        const int sx = x + 2 + 20 * int(i % 8);
-        const int sy = gui::clamp_i32(int64_t(y) + 2 + 20 * (i / 8));
-        fill_rect(sx, sy, 18, 18, colors[size_t(i)]);
+        const int64_t sx = x + 2 + 20 * (i % 8);
+        const int64_t sy = y + 2 + 20 * (i / 8);
+        wide::fill_rect(*this, sx, sy, 18, 18, colors[size_t(i)]);
         // Compared with the running choice: after a press, later swatches see the new one.
         if (i == selected_index) {
-            fill_span(sx - 1, sx + 18, sy - 1, gui::kWhite);
-            fill_span(sx - 1, sx + 18, sy + 18, gui::kWhite);
-            fill_rect(sx - 1, sy, 1, 18, gui::kWhite);
-            fill_rect(sx + 18, sy, 1, 18, gui::kWhite);
+            wide::fill_span(*this, sx - 1, sx + 18, sy - 1, gui::kWhite);
+            wide::fill_span(*this, sx - 1, sx + 18, sy + 18, gui::kWhite);
+            wide::fill_rect(*this, sx - 1, sy, 1, 18, gui::kWhite);
+            wide::fill_rect(*this, sx + 18, sy, 1, 18, gui::kWhite);
         } else if (hot(sx, sy, 18, 18)) {
-            fill_span(sx, sx + 17, sy, gui::kWhite);
-            fill_span(sx, sx + 17, sy + 17, gui::kWhite);
-            fill_rect(sx, sy + 1, 1, 16, gui::kWhite);
-            fill_rect(sx + 17, sy + 1, 1, 16, gui::kWhite);
+            wide::fill_span(*this, sx, sx + 17, sy, gui::kWhite);
+            wide::fill_span(*this, sx, sx + 17, sy + 17, gui::kWhite);
+            wide::fill_rect(*this, sx, sy + 1, 1, 16, gui::kWhite);
+            wide::fill_rect(*this, sx + 17, sy + 1, 1, 16, gui::kWhite);
             if (left_pressed()) {
                 selected_index = int(i);
                 changed = true;

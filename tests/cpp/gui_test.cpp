@@ -5,10 +5,14 @@
 // decorations; value widgets; text input; lists, menus and tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1295,6 +1299,72 @@ TEST(Widgets, AllocateNothingPerCall) {
             EXPECT_EQ(widgets, 0) << (down ? "press frame" : "release frame");
         }
     }
+}
+
+// Any int32 a script can pass, for positions, sizes, values and the pointer: the widgets must stay
+// inside the clip and answer values within the bounds they were given (the sanitizer build also
+// checks that no sum overflows on the way).
+TEST(Widgets, ExtremeArgumentsStayInsideTheClipAndTheBounds) {
+    const int pool[] = {INT_MIN, INT_MIN + 1, INT_MIN / 2, -70000, -1, 0, 1, 7, 40,
+                        300, 70000, INT_MAX / 2, INT_MAX - 1, INT_MAX};
+    std::mt19937 rng(5);
+    auto any = [&] { return (rng() % 4 == 0) ? int(rng() % 200) - 50 : pool[rng() % std::size(pool)]; };
+    const std::vector<std::string> items = {"One", "Two", "Three"};
+    const std::vector<Color> colors = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    constexpr Color kSentinel = 0x12345678;
+    Ui u(96, 72);
+    std::fill_n(u.v.framebuffer.get(), 96 * 72, kSentinel);
+    u.v.clip = Rect{16, 12, 64, 48};
+    char out[256];
+    bool b = false;
+    int i = 0, j = 0, k = 0, l = 0;
+    for (int round = 0; round < 3000; ++round) {
+        u.step(any(), any(), rng() % 2);
+        u.v.wheel_delta = any();
+        const int x = any(), y = any(), w = any(), h = any(), lo = any(), hi = any(), value = any();
+        const int low = std::min(lo, hi), high = std::max(lo, hi);
+        u.v.button(x, y, w, h, "B", 0xFF3366CC);
+        u.v.image_button(x, y, w, h, 0, 0xFF3366CC);
+        u.v.checkbox(x, y, "C", true, &b);
+        u.v.radio_box(x, y, "R", value, lo, &i);
+        u.v.toggle_button(x, y, w, h, "T", false, 0xFF3366CC, &b);
+        u.v.label(x, y, w, h, "L", 0xFF000000, 0xFFFFFFFF);
+        u.v.separator(x, y, w);
+        u.v.v_separator(x, y, h);
+        u.v.tooltip(x, y, "Tip");
+        u.v.progress_bar(x, y, w, h, value, hi, 0xFF00FF00);
+        i = value;
+        u.v.slider(x, y, w, value, lo, hi, &i);
+        // Bounds come in either order; a value outside them is handed back unless the user moves it.
+        const bool inside = value >= low && value <= high;
+        EXPECT_TRUE(!inside || (i >= low && i <= high)) << "slider " << i;
+        i = value;
+        u.v.knob(x, y, w, value, lo, hi, &i);
+        EXPECT_TRUE(!inside || (i >= low && i <= high)) << "knob " << i;
+        i = value;
+        u.v.spinner(x, y, w, value, lo, hi, h, &i);
+        EXPECT_TRUE(!inside || (i >= low && i <= high)) << "spinner " << i;
+        u.v.color_picker(x, y, colors, value, &i);
+        u.v.text_input(x, y, w, "text", true, out, &b);
+        u.v.dropdown(x, y, w, items, value, true, &i, &b);
+        u.v.list_box(x, y, w, h, items, value, lo, &i, &j);
+        const int rows_shown = h < 20 ? 1 : h / 20, max_scroll = std::max(3 - rows_shown, 0);
+        EXPECT_TRUE(w <= 0 || h <= 0 || (j >= 0 && j <= max_scroll)) << "list scroll " << j;
+        u.v.menu(x, y, items, true, &b);
+        u.v.tab_bar(x, y, w, items, value, &i);
+        u.v.tab_panel(x, y, w, h, items, value, &i, &j, &k, &l);
+        u.v.collapsible(x, y, w, "S", true, &b);
+    }
+    int drawn = 0;
+    for (int py = 0; py < 72; ++py)
+        for (int px = 0; px < 96; ++px) {
+            const bool in_clip = px >= 16 && px < 80 && py >= 12 && py < 60;
+            if (!in_clip) {
+                ASSERT_EQ(u.px(px, py), kSentinel) << px << "," << py;
+            }
+            drawn += in_clip && u.px(px, py) != kSentinel;
+        }
+    EXPECT_GT(drawn, 64 * 48 / 2);  // the widgets did reach the clip
 }
 
 }  // namespace
