@@ -136,6 +136,18 @@ void BM_fill_circle(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * circle_pixels());
 }
 
+// Circle outlines of radius r whose arc runs across the middle of the frame: the cost should follow
+// the arc's visible length (about the frame's width), not r. Reported per circle; compare the
+// radii with each other.
+void BM_draw_circle_across_frame(benchmark::State& state) {
+    Vandrel& e = frame().e;
+    const int r = int(state.range(0));
+    for (auto _ : state) {
+        e.draw_circle(960, 540 + r, r, 0xFFFFFFFFu);
+        benchmark::ClobberMemory();
+    }
+}
+
 // Corner-to-corner diagonals, 1920 pixels each, alternating direction.
 void BM_draw_line(benchmark::State& state) {
     Vandrel& e = frame().e;
@@ -179,6 +191,7 @@ BENCHMARK_TEMPLATE(BM_blend_fill_path, blend_impl::fill_scalar)->Name("BM_blend_
 BENCHMARK_TEMPLATE(BM_blend_fill_path, blend_impl::fill_sse2)->Name("BM_blend_fill_sse2");
 BENCHMARK(BM_blend_fill_avx2);
 BENCHMARK(BM_fill_circle)->ArgName("opaque")->Arg(1)->Arg(0);
+BENCHMARK(BM_draw_circle_across_frame)->Arg(1000)->Arg(1000000)->Arg(1000000000);
 BENCHMARK(BM_draw_line)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text_scale);

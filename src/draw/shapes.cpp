@@ -306,14 +306,16 @@ void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color colo
     add(cx - right, cx - left);
     add(top - cy, bottom - cy);
     add(cy - bottom, cy - top);
-    std::sort(windows, windows + count, [](const Window& p, const Window& q) { return p.lo < q.lo; });
+    for (int i = 1; i < count; ++i) {  // by their first step; four at most
+        for (int j = i; j > 0 && windows[j].lo < windows[j - 1].lo; --j) std::swap(windows[j], windows[j - 1]);
+    }
 
-    int64_t x = 0, y = r, d = 1 - int64_t(r);
+    int64_t x = 0, y = r, d = 1 - r;
     for (int w = 0; w < count && x <= y; ++w) {
         if (x < windows[w].lo) {
             // Jump to the window, or as near it as the closed form allows (only the last few steps
             // before the diagonal are out of its reach).
-            int64_t lo = x, hi = std::min(windows[w].lo, int64_t(r));
+            int64_t lo = x, hi = std::min(windows[w].lo, r);
             while (lo < hi) {
                 const int64_t mid = lo + (hi - lo + 1) / 2;
                 if (circle_can_start_at(r, mid)) lo = mid;
@@ -330,8 +332,8 @@ void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color colo
                 // The axis points: four, or the centre alone for r = 0.
                 plot_four(e, cx, cy, 0, y, color);
                 if (y != 0) {
-                    plot(e, int64_t(cx) + y, cy, color);
-                    plot(e, int64_t(cx) - y, cy, color);
+                    plot(e, cx + y, cy, color);
+                    plot(e, cx - y, cy, color);
                 }
             } else if (x == y) {
                 plot_four(e, cx, cy, x, y, color);
@@ -401,14 +403,14 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
 void wide::fill_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
     if (degenerate_ellipse(e, cx, cy, rx, ry, color)) return;
     int64_t first, last;
-    clip_rows(e.clip, int64_t(cy) - ry, int64_t(cy) + ry, &first, &last);
+    clip_rows(e.clip, cy - ry, cy + ry, &first, &last);
     const double ry2 = double(ry) * double(ry);
     for (int64_t row = first; row <= last; ++row) {
         const int64_t dy = row - cy;
         double t = 1.0 - double(dy) * double(dy) / ry2;
         if (t < 0) t = 0;
         const int64_t half = int64_t(std::sqrt(t) * rx + 0.5);
-        span(e, int64_t(cx) - half, int64_t(cx) + half, row, color);
+        span(e, cx - half, cx + half, row, color);
     }
 }
 
