@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine.h"
+#include "util/util.h"
 
 namespace {
 
@@ -104,9 +105,10 @@ JpegLayout jpeg_layout(SDL_RWops* rw) {
 // Decoders allocate the whole picture before they notice that a file is truncated, so a forged
 // header could make them reserve gigabytes. A sprite side is at most 16384 pixels anyway, so files
 // whose header already declares more are refused before any decoder sees them; an uncompressed BMP
-// must be long enough to hold the rows it declares, a PNG long enough to inflate to them, and a
-// JPEG complete and long enough to code its blocks. Other formats are only held to the side
-// limit, or pass through when not recognised.
+// must be long enough to hold the rows it declares, a PNG long enough to inflate to them, a JPEG
+// complete and long enough to code its blocks, and a TGA long enough for its pixels or, when run-
+// length coded, for the packets they need. Other formats are only held to the side limit, or pass
+// through when not recognised.
 bool declared_size_acceptable(const char* filename) {
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
     if (!rw) return true;  // the decoder reports the failure itself
@@ -166,6 +168,24 @@ bool declared_size_acceptable(const char* filename) {
         }
         if (layout.has_scan && !layout.has_end) ok = false;
         if (layout.huffman && file_size >= 0 && file_size * 512 + 65536 < w * hgt) ok = false;
+    } else if (got >= 18 && has_extension(filename, "tga")) {
+        // TGA has no signature: the image library takes a file for one by its name alone, and its
+        // reader fills whatever the file lacks with zeros, so a short file would still load after
+        // reserving (and clearing) the full picture. Only headers it would accept are judged.
+        const int type = h[2], depth = h[16];
+        const int64_t bytes_per_pixel = (depth + 7) / 8;
+        const bool known_type = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+        if (known_type && (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32)) {
+            w = le16(h + 12);
+            hgt = le16(h + 14);
+            const int64_t palette = h[1] ? int64_t(le16(h + 5)) * ((h[7] + 7) / 8) : 0;
+            const int64_t pixels = w * hgt, head = 18 + int64_t(h[0]) + palette;
+            // A run-length packet is one byte and at least one pixel value, and covers at most 128
+            // pixels.
+            const int64_t least =
+                type < 9 ? pixels * bytes_per_pixel : (pixels + 127) / 128 * (1 + bytes_per_pixel);
+            if (file_size >= 0 && head + least > file_size) ok = false;
+        }
     }
     // Zero sizes are left to the decoder, which refuses them without allocating.
     if (w > kMaxSpriteSide || hgt > kMaxSpriteSide || w < 0 || hgt < 0) ok = false;

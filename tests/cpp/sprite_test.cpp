@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -218,6 +220,16 @@ TEST_F(SpriteTest, Bmp24LoadsOpaqueWithPaddedRowsThroughBothLoaders) {
     std::remove(path.c_str());
 }
 
+// A TGA header (no id, no palette, origin top-left) followed by `data`; 32-bit pixels are B, G, R, A.
+std::vector<uint8_t> tga(int type, int w, int h, const std::vector<uint8_t>& data, int depth = 32) {
+    std::vector<uint8_t> out(18 + data.size(), 0);
+    const uint8_t head[] = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), uint8_t(depth), 0x28};
+    out[2] = uint8_t(type);
+    std::copy(std::begin(head), std::end(head), out.begin() + 12);
+    std::copy(data.begin(), data.end(), out.begin() + 18);
+    return out;
+}
+
 // Hostile or broken files: each must answer -1, leave no live sprite and not take long (a forged
 // size must not make anything allocate the declared picture).
 TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
@@ -335,6 +347,11 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     };
     chunk("IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
     chunk("IDAT", std::vector<uint8_t>(200, 0x5A));
+    // TGA is known by its name only, and its reader pads a short file with zeros, so these tiny
+    // files would load as pictures of up to 17 GB.
+    const std::vector<uint8_t> tga_raw = tga(2, 16000, 16000, std::vector<uint8_t>(200, 0x5A));
+    const std::vector<uint8_t> tga_rle = tga(10, 16000, 16000, std::vector<uint8_t>(200, 0xFF));
+    const std::vector<uint8_t> tga_huge = tga(2, 65535, 65535, {});
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -345,8 +362,8 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     jpeg[at + 1] = jpeg[at + 3] = 16000 & 0xFF;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    for (const auto& bytes : {png, bmp, jpeg}) {
-        std::string path = temp_path("forged.img");
+    for (const auto& bytes : {png, bmp, jpeg, tga_raw, tga_rle, tga_huge}) {
+        std::string path = temp_path("forged.TGA");
         write_file(path, bytes);
         Vandrel fresh;
         EXPECT_EQ(fresh.load_sprite(path.c_str()), -1);
@@ -356,6 +373,45 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak memory grew by kilobytes";
+}
+
+// The screening above must not refuse real TGA files: raw and run-length coded pictures that hold
+// all their pixels load with them. A raw file one byte short of its pixels is refused; a run-length
+// file can only be held to the least its packets could take.
+TEST_F(SpriteTest, CompleteTgaFilesLoad) {
+    const std::vector<uint8_t> red = {0, 0, 255, 255}, green = {0, 255, 0, 128};
+    std::vector<uint8_t> raw;
+    for (int k = 0; k < 6; ++k) raw.insert(raw.end(), (k % 2 ? green : red).begin(), (k % 2 ? green : red).end());
+    // Run-length: a run of 4 red pixels (0x83), then a raw packet of 2 green ones (0x01).
+    std::vector<uint8_t> rle = {0x83};
+    rle.insert(rle.end(), red.begin(), red.end());
+    rle.push_back(0x01);
+    for (int k = 0; k < 2; ++k) rle.insert(rle.end(), green.begin(), green.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Color at[6];
+    } cases[] = {
+        {"raw", tga(2, 3, 2, raw), {0xFFFF0000, 0x8000FF00, 0xFFFF0000, 0x8000FF00, 0xFFFF0000, 0x8000FF00}},
+        {"run-length", tga(10, 3, 2, rle), {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x8000FF00, 0x8000FF00}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp_path("pic.tga");
+        write_file(path, c.bytes);
+        Vandrel fresh;
+        const int id = fresh.load_sprite(path.c_str());
+        ASSERT_GE(id, 0) << c.name;
+        ASSERT_EQ(fresh.get_sprite_width(id), 3) << c.name;
+        ASSERT_EQ(fresh.get_sprite_height(id), 2) << c.name;
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(fresh.get_sprite_pixel(id, k % 3, k / 3), c.at[k]) << c.name << " " << k;
+        if (c.bytes[2] == 2) {
+            std::vector<uint8_t> cut = c.bytes;
+            cut.pop_back();
+            write_file(path, cut);
+            EXPECT_EQ(fresh.load_sprite(path.c_str()), -1) << c.name;
+        }
+        std::remove(path.c_str());
+    }
 }
 
 // ---- Region blit -----------------------------------------------------------------------------
