@@ -352,6 +352,12 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::vector<uint8_t> tga_raw = tga(2, 16000, 16000, std::vector<uint8_t>(200, 0x5A));
     const std::vector<uint8_t> tga_rle = tga(10, 16000, 16000, std::vector<uint8_t>(200, 0xFF));
     const std::vector<uint8_t> tga_huge = tga(2, 65535, 65535, {});
+    // An SVG is drawn at the size it declares, or at the bounds of its shapes when it declares none.
+    auto text = [](const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); };
+    const std::vector<uint8_t> svg_declared =
+        text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"30000\"></svg>");
+    const std::vector<uint8_t> svg_bounds =
+        text("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"60000\" height=\"60000\"/></svg>");
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -362,12 +368,16 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     jpeg[at + 1] = jpeg[at + 3] = 16000 & 0xFF;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    for (const auto& bytes : {png, bmp, jpeg, tga_raw, tga_rle, tga_huge}) {
-        std::string path = temp_path("forged.TGA");
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {
+        {"forged.png", png},     {"forged.bmp", bmp},          {"forged.jpg", jpeg},
+        {"forged.TGA", tga_raw}, {"forged.tga", tga_rle},      {"forged.tga", tga_huge},
+        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}};
+    for (const auto& [name, bytes] : files) {
+        std::string path = temp_path(name);
         write_file(path, bytes);
         Vandrel fresh;
-        EXPECT_EQ(fresh.load_sprite(path.c_str()), -1);
-        EXPECT_EQ(fresh.load_sprite_bmp(path.c_str()), -1);
+        EXPECT_EQ(fresh.load_sprite(path.c_str()), -1) << name;
+        EXPECT_EQ(fresh.load_sprite_bmp(path.c_str()), -1) << name;
         std::remove(path.c_str());
     }
     rusage after{};
@@ -412,6 +422,26 @@ TEST_F(SpriteTest, CompleteTgaFilesLoad) {
         }
         std::remove(path.c_str());
     }
+}
+
+// Decoding goes through allocation hooks that refuse only blocks no sprite could need: a picture
+// of the largest sprite side still decodes, and other SDL allocations pass through untouched.
+TEST_F(SpriteTest, LargeButAllowedSvgStillLoads) {
+    const char* svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16384\" height=\"3\">"
+        "<rect width=\"16384\" height=\"3\" fill=\"#ff0000\"/></svg>";
+    const std::string path = temp_path("wide.svg");
+    write_file(path, std::vector<uint8_t>(svg, svg + std::strlen(svg)));
+    Vandrel fresh;
+    const int id = fresh.load_sprite(path.c_str());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(fresh.get_sprite_width(id), 16384);
+    EXPECT_EQ(fresh.get_sprite_height(id), 3);
+    EXPECT_EQ(fresh.get_sprite_pixel(id, 16000, 1), 0xFFFF0000u);
+    void* block = SDL_malloc(size_t(3) << 29);  // outside a decode, nothing is refused
+    EXPECT_NE(block, nullptr);
+    SDL_free(block);
+    std::remove(path.c_str());
 }
 
 // ---- Region blit -----------------------------------------------------------------------------
