@@ -16,15 +16,20 @@ int pin(int64_t v) {
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
+// A pixel blended again and again with one colour settles within 256 blends: each channel moves
+// toward the source by at least one step or not at all, and the alpha is 255 after the first.
+// More coinciding lines than this change nothing.
+constexpr int64_t kBlendsToSettle = 256;
+
 // The indexes i in 0..count whose line start + i * step lies in [lo, hi]: an axis-aligned line
 // elsewhere draws nothing, so a huge grid costs only its visible lines. A step of 0 puts every
-// line in the same place; those are all drawn (each blends again), as before.
+// line in the same place; as many of those are drawn as can still change a pixel.
 void visible_lines(int64_t start, int64_t step, int64_t count, int64_t lo, int64_t hi, int64_t* first,
                    int64_t* last) {
     if (step == 0) {
         const bool inside = start >= lo && start <= hi;
         *first = 0;
-        *last = inside ? count : -1;
+        *last = inside ? std::min(count, kBlendsToSettle) : -1;
         return;
     }
     if (step < 0) {  // mirror so the step is positive

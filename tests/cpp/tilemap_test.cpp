@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/blend.h"
 #include "engine.h"
 #include "tilemap/text_lines.h"
 
@@ -75,6 +76,41 @@ TEST_F(TilemapTest, GridEqualsDrawingEveryLine) {
     e.draw_grid(5, 5, big, big, -big, 0xFFFFFFFF);
     EXPECT_EQ(px(3, 7), 0xFFFFFFFFu);
     EXPECT_EQ(px(4, 7), 0u);
+}
+
+// With a cell size of 0 every line of a direction lies on the same pixel. Only the first few
+// hundred blends can change it, so a grid of two billion such lines must give what blending the
+// pixel that often gives, at once.
+TEST_F(TilemapTest, ZeroCellSizeGridEqualsBlendingThePixelEveryTime) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        const Color c = (Color(round % 4 == 0 ? rng() % 4 : rng() % 256) << 24) | (rng() & 0xFFFFFF);
+        const Color start = rng();
+        const int rows = int(rng() % 700), cols = int(rng() % 700);
+        make_frame(4, 4);
+        e.framebuffer[5] = start;
+        e.draw_grid(1, 1, rows, cols, 0, c);
+        Color want = start;
+        for (int k = 0; k < rows + cols + 2; ++k) want = (c >> 24) ? blend_color(want, c) : want;
+        ASSERT_EQ(px(1, 1), want) << "round " << round << " colour " << std::hex << c << " over " << start;
+    }
+    // Every channel settles: a 257th blend changes nothing, from any start, at any alpha.
+    for (Color a = 1; a < 256; ++a) {
+        for (Color v : {0u, 1u, 2u, 127u, 128u, 253u, 254u, 255u}) {
+            const Color c = (a << 24) | (v << 16) | ((255 - v) << 8) | (v ^ 0x5A);
+            for (Color d : {0u, 1u, 128u, 254u, 255u}) {
+                Color p = (d << 24) | (d << 16) | ((255 - d) << 8) | d;
+                for (int k = 0; k < 256; ++k) p = blend_color(p, c);
+                ASSERT_EQ(blend_color(p, c), p) << "alpha " << a << " value " << v << " start " << d;
+            }
+        }
+    }
+    make_frame(4, 4);
+    const int big = std::numeric_limits<int>::max();
+    e.draw_grid(2, 2, big, big, 0, 0x80FFFFFF);
+    Color settled = 0;
+    for (int k = 0; k < 1000; ++k) settled = blend_color(settled, 0x80FFFFFF);
+    EXPECT_EQ(px(2, 2), settled);
 }
 
 // ---- Table and cells --------------------------------------------------------------------------
