@@ -13,6 +13,7 @@
 
 #include "draw/blend.h"
 #include "engine.h"
+#include "util/sdl_alloc_cap.h"
 #include "util/util.h"
 
 namespace {
@@ -172,7 +173,13 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
         }
         if (length > 0) {
             line_text.assign(line, length);
-            if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line_text.c_str(), render_color)) {
+            SDL_Surface* rendered = nullptr;
+            {
+                // The point size is the script's: an absurd one must fail, not reserve gigabytes.
+                SdlAllocationCap cap;
+                rendered = TTF_RenderUTF8_Blended(font, line_text.c_str(), render_color);
+            }
+            if (rendered) {
                 SDL_Surface* argb = rendered;
                 // SDL_ttf already renders ARGB8888; converting would only copy the pixels.
                 if (rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {

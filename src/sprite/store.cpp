@@ -4,12 +4,11 @@
 // pixel access and colour keys.
 #include <SDL_image.h>
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "engine.h"
+#include "util/sdl_alloc_cap.h"
 #include "util/util.h"
 
 namespace {
@@ -236,56 +235,6 @@ int Vandrel::create_sprite(int width, int height) {
 
 namespace {
 
-// Some decoders take the picture's size from what they parse rather than from a header checked
-// above: an SVG is rasterised at the size it declares, or at the bounds of its shapes. While an
-// image is decoded, any single allocation through SDL beyond what the largest sprite needs is
-// refused, so such a file fails like any other broken one instead of reserving gigabytes. The
-// hooks wrap whatever allocator SDL had, so blocks keep going back to the allocator that made them.
-constexpr size_t kLargestDecodeBlock = size_t(kMaxSpriteSide) * kMaxSpriteSide * sizeof(Color) + 65536;
-
-struct Allocator {
-    SDL_malloc_func malloc_fn = nullptr;
-    SDL_calloc_func calloc_fn = nullptr;
-    SDL_realloc_func realloc_fn = nullptr;
-    SDL_free_func free_fn = nullptr;
-};
-Allocator wrapped;
-std::atomic<int> decoding{0};
-
-bool too_large(size_t n) {
-    return n > kLargestDecodeBlock && decoding.load(std::memory_order_relaxed) > 0;
-}
-void* capped_malloc(size_t n) {
-    return too_large(n) ? nullptr : wrapped.malloc_fn(n);
-}
-void* capped_calloc(size_t count, size_t size) {
-    if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    return too_large(count * size) ? nullptr : wrapped.calloc_fn(count, size);
-}
-void* capped_realloc(void* p, size_t n) {
-    return too_large(n) ? nullptr : wrapped.realloc_fn(p, n);
-}
-void passed_free(void* p) {
-    wrapped.free_fn(p);
-}
-
-// Marks a decode for the allocation hooks, installing them the first time.
-class DecodeGuard {
-public:
-    DecodeGuard() {
-        static std::once_flag installed;
-        std::call_once(installed, [] {
-            SDL_GetMemoryFunctions(&wrapped.malloc_fn, &wrapped.calloc_fn, &wrapped.realloc_fn,
-                                   &wrapped.free_fn);
-            SDL_SetMemoryFunctions(capped_malloc, capped_calloc, capped_realloc, passed_free);
-        });
-        decoding.fetch_add(1, std::memory_order_relaxed);
-    }
-    ~DecodeGuard() { decoding.fetch_sub(1, std::memory_order_relaxed); }
-    DecodeGuard(const DecodeGuard&) = delete;
-    DecodeGuard& operator=(const DecodeGuard&) = delete;
-};
-
 // Converts a decoded surface to ARGB8888, copies it into a new sprite and releases the surface.
 // Answers the sprite id or -1.
 int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
@@ -323,7 +272,9 @@ int Vandrel::load_sprite(const char* filename) {
     if (!declared_size_acceptable(filename)) return -1;
     SDL_Surface* decoded = nullptr;
     {
-        DecodeGuard guard;
+        // Some decoders size the picture from what they parse (an SVG from its shapes), past the
+        // header screening above.
+        SdlAllocationCap cap;
         decoded = IMG_Load(filename);
     }
     if (!decoded) return load_sprite_bmp(filename);
@@ -337,7 +288,7 @@ int Vandrel::load_sprite_bmp(const char* filename) {
     if (!rw) return -1;
     SDL_Surface* decoded = nullptr;
     {
-        DecodeGuard guard;
+        SdlAllocationCap cap;
         decoded = SDL_LoadBMP_RW(rw, 1);  // closes the stream on every path
     }
     if (!decoded) return -1;

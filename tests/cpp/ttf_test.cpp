@@ -3,6 +3,7 @@
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <string>
@@ -286,6 +287,23 @@ TEST_F(FontDrawing, NothingDrawnForNoTextZeroAlphaOrEmptyClip) {
     v.draw_text_font(5, 5, "Ag", 0xFFFFFFFF, "sans", 20);
     v.clear_clip();
     EXPECT_EQ(frame(), before);
+}
+
+// A point size far beyond any frame would make the renderer reserve a surface of gigabytes (2 GB
+// at size 25000); it is refused instead and draws nothing, while a large but sane size still
+// draws.
+TEST_F(FontDrawing, AbsurdSizeIsRefusedWithoutReservingItsSurface) {
+    paint_background();
+    const auto before = frame();
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    v.draw_text_font(0, 0, "a", 0xFFFFFFFF, "sans", 25000);
+    rusage end{};
+    getrusage(RUSAGE_SELF, &end);
+    EXPECT_EQ(frame(), before);
+    EXPECT_LT(end.ru_maxrss - start.ru_maxrss, 256 * 1024) << "peak memory grew by kilobytes";
+    v.draw_text_font(-20, -20, "W", 0xFFFFFFFF, "sans", 200);
+    EXPECT_NE(frame(), before);
 }
 
 TEST_F(FontDrawing, LineLayout) {
