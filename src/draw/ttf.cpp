@@ -173,6 +173,15 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
         }
         if (length > 0) {
             line_text.assign(line, length);
+            // Measuring gives the size the rendered surface will have without rasterising: a line
+            // that cannot reach the clip only moves the pen, by that height, as drawing it would.
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(font, line_text.c_str(), &w, &h) == 0 &&
+                (pen_y + h <= clip.y || x >= int64_t(clip.x) + clip.w || int64_t(x) + w <= clip.x)) {
+                if (h > 0) line_step = h;
+                pen_y += line_step;
+                return;
+            }
             SDL_Surface* rendered = nullptr;
             {
                 // The point size is the script's: an absurd one must fail, not reserve gigabytes.

@@ -306,6 +306,60 @@ TEST_F(FontDrawing, AbsurdSizeIsRefusedWithoutReservingItsSurface) {
     EXPECT_NE(frame(), before);
 }
 
+// Lines that cannot reach the clip are measured, not rendered: measuring must give exactly the
+// surface size rendering gives, and a text whose first lines lie above the clip or whose lines lie
+// beside it must draw what rendering every line and clipping it draws.
+TEST_F(FontDrawing, LinesOutsideTheClipAreSkippedWithoutMovingTheRest) {
+    for (const char* name : {"sans", "serif", "mono"}) {
+        for (int size : {7, 13, 20, 37, 90}) {
+            TTF_Font* font = v.get_font(name, size);
+            ASSERT_NE(font, nullptr);
+            for (const char* text :
+                 {"Ag", "x", " ", "W\xC3\xA9y", "\xC3\x84\xC3\x96 gjpq|", "\xE4\xB8\xAD\xE6\x96\x87 1"}) {
+                int w = -1, h = -1;
+                ASSERT_EQ(TTF_SizeUTF8(font, text, &w, &h), 0);
+                SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(w, s->w) << name << " " << size << " '" << text << "'";
+                EXPECT_EQ(h, s->h) << name << " " << size << " '" << text << "'";
+                SDL_FreeSurface(s);
+            }
+        }
+    }
+    const char* text = "Top line\nSecond Wg\n\xC3\x84 third\nlast one";
+    for (const Rect clip : {Rect{0, 0, 80, 60}, Rect{0, 30, 80, 20}, Rect{50, 0, 30, 60}}) {
+        for (int y : {-60, -41, -20, 5}) {
+            for (int x : {-200, -30, 2, 79}) {
+                paint_background();
+                v.set_clip(clip.x, clip.y, clip.w, clip.h);
+                // The reference: every line rendered, composited at the pen, the pen moved by
+                // the height of each rendered surface.
+                std::vector<Color> want = frame();
+                TTF_Font* font = v.get_font("sans", 20);
+                int64_t pen = y;
+                for (const char* line : {"Top line", "Second Wg", "\xC3\x84 third", "last one"}) {
+                    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line, SDL_Color{255, 200, 100, 200});
+                    for (int sy = 0; sy < s->h; ++sy)
+                        for (int sx = 0; sx < s->w; ++sx) {
+                            const int64_t px = x + sx, py = pen + sy;
+                            if (px < clip.x || py < clip.y || px >= clip.x + clip.w || py >= clip.y + clip.h)
+                                continue;
+                            const Color p = reinterpret_cast<Color*>(static_cast<uint8_t*>(s->pixels) +
+                                                                     sy * s->pitch)[sx];
+                            Color& d = want[size_t(py) * v.width + size_t(px)];
+                            if ((p >> 24) != 0) d = blend_color(d, p);
+                        }
+                    pen += s->h;
+                    SDL_FreeSurface(s);
+                }
+                v.draw_text_font(x, y, text, 0xC8FFC864, "sans", 20);
+                ASSERT_EQ(frame(), want) << "at " << x << "," << y << " clip " << clip.x << "," << clip.y;
+            }
+        }
+    }
+    v.clear_clip();
+}
+
 TEST_F(FontDrawing, LineLayout) {
     TTF_Font* font = v.get_font("sans", 20);
     const int h = TTF_FontHeight(font);
