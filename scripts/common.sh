@@ -7,13 +7,17 @@ JOBS="${JOBS:-$(nproc)}"
 # Let ccache share objects between checkouts in different folders.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
-# build_tree DIR [cmake args...]: configure (once) and build DIR.
+# build_tree DIR [cmake args...]: configure (once) and build DIR. The main tree, build/, is shared
+# by the demo, the tests and the benchmarks, so all three build it as Release.
 build_tree() {
   local dir="$1"; shift
   local launcher=()
   command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$ROOT" -B "$dir" -DPython_EXECUTABLE="$PYTHON" "${launcher[@]}" "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$JOBS" 2>&1 | grep -E 'error|warning|Error' | grep -v '^make' || true
-  cmake --build "$dir" -j "$JOBS" >/dev/null 2>&1 || { cmake --build "$dir" -j1 2>&1 | tail -40; return 1; }
+  local rc=0
+  cmake --build "$dir" -j "$JOBS" >"$dir.build.log" 2>&1 || rc=$?
+  grep -E 'error|warning|Error' "$dir.build.log" | grep -v '^make' || true
+  # On failure, build once more on one job so that the first error is the last thing shown.
+  [ "$rc" -eq 0 ] || { cmake --build "$dir" -j1 2>&1 | tail -40; return 1; }
 }

@@ -6,7 +6,7 @@ source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 bash scripts/install_deps.sh
 echo "Building (the first build takes a few minutes)..."
-build_tree build
+build_tree build -DCMAKE_BUILD_TYPE=Release
 export PYTHONPATH="$ROOT/build${PYTHONPATH:+:$PYTHONPATH}"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$PYTHON" examples/demo_game.py

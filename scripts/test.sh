@@ -32,7 +32,7 @@ run_pytest() {  # run_pytest BUILD_DIR TEST_DIR [extra env...]
 }
 
 # 1. Release build: unit tests, Python tests, examples, real-window tests.
-step "build" build_tree build
+step "build" build_tree build -DCMAKE_BUILD_TYPE=Release
 step "unit tests" run_ctest build
 step "python tests" run_pytest build tests/python
 step "examples" run_pytest build tests/examples
@@ -43,14 +43,14 @@ fi
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer. Python itself is not instrumented, so the
 # runtime is preloaded and leak checking (which would report the interpreter's own) is off.
 asan_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined -DVANDREL_BENCH=OFF
+step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined
 run_asan_ctest() { (export "${asan_env[@]}"; run_ctest build-asan); }
 step "asan unit tests" run_asan_ctest
 preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
 step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_PRELOAD="$preload"
 
 # 3. ThreadSanitizer for the tests that run the mixer while its callback runs.
-step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_BENCH=OFF -DVANDREL_MODULE=OFF
+step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_MODULE=OFF
 step "tsan tests" run_ctest build-tsan -L tsan --no-tests=ignore
 
 # 4. Fuzzers, a few seconds each, when clang can build them. New inputs they find stay in the
@@ -68,7 +68,7 @@ run_fuzzer() {
   fi
 }
 if command -v clang++ >/dev/null 2>&1; then
-  step "fuzz build" env CC=clang CXX=clang++ bash -c "source scripts/common.sh; build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+  step "fuzz build" build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   for fuzzer in build-fuzz/*_fuzz; do
     [ -x "$fuzzer" ] && step "fuzz $(basename "$fuzzer")" run_fuzzer "$fuzzer"
   done

@@ -8,18 +8,11 @@
 #include <new>
 
 #include "engine.h"
+#include "util/util.h"
 
 namespace audio {
 
 namespace {
-
-uint16_t read_le16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t read_le32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 struct WavFormat {
     uint16_t channel_count = 0;
@@ -31,10 +24,10 @@ struct WavFormat {
 // carries tag 0xFFFE and is refused with the other non-PCM tags), one or two channels, a rate of at
 // least kMinWavRate, 8 or 16 bits.
 bool parse_format(const uint8_t* body, WavFormat& format) {
-    if (read_le16(body) != 1) return false;
-    format.channel_count = read_le16(body + 2);
-    format.rate = read_le32(body + 4);
-    format.bits = read_le16(body + 14);
+    if (le16(body) != 1) return false;
+    format.channel_count = le16(body + 2);
+    format.rate = le32(body + 4);
+    format.bits = le16(body + 14);
     if (format.channel_count != 1 && format.channel_count != 2) return false;
     if (format.rate < kMinWavRate) return false;
     return format.bits == 8 || format.bits == 16;
@@ -47,7 +40,7 @@ bool seek_to(std::FILE* file, uint64_t offset) {
 // One input sample as a signed 16-bit value: 16-bit data is little-endian, 8-bit data unsigned.
 template <int Bits>
 inline int32_t input_sample(const uint8_t* data, size_t index) {
-    if (Bits == 16) return int16_t(read_le16(data + 2 * index));
+    if (Bits == 16) return int16_t(le16(data + 2 * index));
     return (int32_t(data[index]) - 128) * 256;
 }
 
@@ -104,7 +97,7 @@ bool read_wav_stream(std::FILE* file, RawPcm& out) {
         if (offset + 8 > file_size || !seek_to(file, offset)) return false;
         uint8_t chunk[8];
         if (std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk) return false;
-        const uint32_t size = read_le32(chunk + 4);
+        const uint32_t size = le32(chunk + 4);
         const uint64_t body = offset + 8;
         const uint64_t available = file_size - body;
 

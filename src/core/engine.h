@@ -305,7 +305,8 @@ public:
     int load_tilemap_stream(SDL_RWops* stream, int tileset_id);
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
-    // Starts SDL audio if nobody has and opens the 44100 Hz S16 stereo device, unpaused.
+    // Takes this engine's own reference on SDL audio and opens the 44100 Hz S16 stereo device,
+    // unpaused.
     bool open_audio_device();
     // Takes the device lock; answers the new channel id or -4 with 32 channels busy.
     int start_channel(Sound* sound, int repeat, int volume);

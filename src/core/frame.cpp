@@ -4,12 +4,6 @@
 #include "engine.h"
 #include "present.h"
 
-namespace {
-
-constexpr Uint8 kLastWindowEvent = SDL_WINDOWEVENT_CLOSE;  // sub-events above 14 are ignored
-
-}  // namespace
-
 void Vandrel::update() {
     if (!window || !renderer || !texture || !framebuffer) return;
 
@@ -26,22 +20,17 @@ void Vandrel::update() {
             closed = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.windowID != window_id || event.window.event > kLastWindowEvent) break;
+            if (event.window.windowID != window_id) break;
+            // Size changes need no case: the window size is read once after the events.
             switch (event.window.event) {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_RESTORED:
                 minimized = false;
-                refresh_window_size();
                 break;
             case SDL_WINDOWEVENT_HIDDEN:
             case SDL_WINDOWEVENT_MINIMIZED:
                 minimized = true;
-                break;
-            case SDL_WINDOWEVENT_RESIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                window_width = event.window.data1;
-                window_height = event.window.data2;
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 has_focus = true;

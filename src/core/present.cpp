@@ -31,20 +31,10 @@ void map_window_to_framebuffer(int32_t mx, int32_t my, int32_t fb_w, int32_t fb_
         *out_y = 0;
         return;
     }
-    int64_t x = std::clamp<int64_t>(mx, 0, win_w - 1);
-    int64_t y = std::clamp<int64_t>(my, 0, win_h - 1);
-    if (!aspect_locked) {
-        *out_x = int32_t(x * fb_w / win_w);
-        *out_y = int32_t(y * fb_h / win_h);
-        return;
-    }
-    int64_t fit_h = int64_t(win_w) * fb_h / fb_w;
-    if (win_h >= fit_h) {
-        *out_x = int32_t(x * fb_w / win_w);
-        *out_y = map_letterboxed_axis(y, (win_h - fit_h) / 2, fit_h, fb_h);
-    } else {
-        int64_t fit_w = int64_t(win_h) * fb_w / fb_h;
-        *out_x = map_letterboxed_axis(x, (win_w - fit_w) / 2, fit_w, fb_w);
-        *out_y = int32_t(y * fb_h / win_h);
-    }
+    const int64_t x = std::clamp<int64_t>(mx, 0, win_w - 1);
+    const int64_t y = std::clamp<int64_t>(my, 0, win_h - 1);
+    // Unlocked, the picture fills the window: the same mapping with a box of the whole window.
+    const Rect box = aspect_locked ? letterbox_rect(fb_w, fb_h, win_w, win_h) : Rect{0, 0, win_w, win_h};
+    *out_x = map_letterboxed_axis(x, box.x, box.w, fb_w);
+    *out_y = map_letterboxed_axis(y, box.y, box.h, fb_h);
 }

@@ -28,21 +28,14 @@ Vandrel::Vandrel() {
 Vandrel::~Vandrel() {
     // Music first, then the mixer's device: once the device is closed no callback can touch the
     // voices and sounds freed below.
-    if (mixer_ready) {
-        Mix_HaltMusic();
-        if (music) Mix_FreeMusic(music);
-        music = nullptr;
-    }
-    music_playing = false;
+    stop_music();
     if (audio_device != 0) {
         SDL_CloseAudioDevice(audio_device);
         audio_device = 0;
     }
     audio_ready = false;
-    for (auto& entry : channels) {
-        if (entry.second.sound && entry.second.sound->owned_by_channel) delete entry.second.sound;
-    }
-    channels.clear();
+    // No callback runs any more, so the voices can be ended without the device lock.
+    while (!channels.empty()) end_channel_locked(channels.begin()->first);
     for (auto& entry : sound_cache) delete entry.second;
     sound_cache.clear();
 

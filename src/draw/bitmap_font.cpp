@@ -200,10 +200,8 @@ void scaled_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color,
 
 // Top-left of the first cell at (x, y). Clips to ClipRect and blends; no background.
 void wide::draw_text(Vandrel& e, int64_t x, int64_t y, const char* text, Color color) {
-    if (!text || !e.framebuffer || e.clip.w <= 0 || e.clip.h <= 0) return;
-    const uint32_t a = color >> 24;
-    if (a == 0) return;
-    if (a == 255)
+    if (!text || !can_draw(e, color)) return;
+    if ((color >> 24) == 255)
         text_run<true>(e, x, y, text, color);
     else
         text_run<false>(e, x, y, text, color);
@@ -233,10 +231,8 @@ void Vandrel::draw_text_scale(int x, int y, const char* text, Color color, int w
     if (!text_map_x || !text_map_y) return;
     for (int i = 0; i < h; ++i) text_map_y[i] = i * kCell / h;
     for (int j = 0; j < w; ++j) text_map_x[j] = j * kCell / w;
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0) return;
-    const uint32_t a = color >> 24;
-    if (a == 0) return;
-    if (a == 255)
+    if (!can_draw(*this, color)) return;
+    if ((color >> 24) == 255)
         scaled_run<true>(*this, x, y, text, color, w, h, text_map_x.get(), text_map_y.get());
     else
         scaled_run<false>(*this, x, y, text, color, w, h, text_map_x.get(), text_map_y.get());

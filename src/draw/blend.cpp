@@ -212,7 +212,7 @@ void blend_fill(Color* dst, size_t n, Color src) {
         return;
     }
     if (n < 4) {
-        for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src);
+        blend_impl::fill_scalar(dst, n, src);
         return;
     }
     fill_fn()(dst, n, src);
@@ -220,7 +220,7 @@ void blend_fill(Color* dst, size_t n, Color src) {
 
 void blend_copy(Color* dst, const Color* src, size_t n) {
     if (n < 4) {
-        for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+        blend_impl::copy_scalar(dst, src, n);
         return;
     }
     copy_fn()(dst, src, n);

@@ -23,6 +23,12 @@ inline Color blend_color(Color dst, Color src) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+// False when nothing a drawing call could do would show: no frame, an empty clip or alpha 0.
+// Outline shapes check it first so that hidden calls do not walk their outline at all.
+inline bool can_draw(const Vandrel& e, Color color) {
+    return e.framebuffer && e.clip.w > 0 && e.clip.h > 0 && (color >> 24) != 0;
+}
+
 // Blends one colour over n consecutive pixels. Alpha 0 touches nothing, alpha 255 is a plain fill.
 void blend_fill(Color* dst, size_t n, Color src);
 

@@ -8,7 +8,6 @@
 // the few products of two coordinate differences (up to 2^32 each) are formed in 128 bits, so that
 // no script input, however far outside the frame, can overflow.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -28,25 +27,21 @@ inline int64_t muldiv(int64_t a, int64_t b, int64_t c) {
     return int64_t(i128(a) * i128(b) / i128(c));
 }
 
-// False when nothing this call could draw would show: no frame, an empty clip or alpha 0. Outline
-// shapes check it first so that hidden calls do not walk their outline at all.
-inline bool can_draw(const Vandrel& e, Color color) {
-    return e.framebuffer && e.clip.w > 0 && e.clip.h > 0 && (color >> 24) != 0;
-}
-
 inline bool inside_clip(const Rect& clip, int64_t x, int64_t y) {
     return x >= clip.x && y >= clip.y && x < int64_t(clip.x) + clip.w && y < int64_t(clip.y) + clip.h;
 }
 
-// One pixel at 64-bit coordinates. Clips to ClipRect and blends.
+// One pixel at 64-bit coordinates. Clips to ClipRect and blends. Callers have checked can_draw.
 inline void plot(Vandrel& e, int64_t x, int64_t y, Color color) {
-    if (inside_clip(e.clip, x, y)) e.blend_pixel(int(x), int(y), color);
+    if (!inside_clip(e.clip, x, y)) return;
+    Color& p = e.framebuffer[size_t(y) * size_t(e.width) + size_t(x)];
+    p = blend_color(p, color);
 }
 
 // One run at 64-bit coordinates. Both ends included, in either order. Clips and blends.
 void span(Vandrel& e, int64_t x1, int64_t x2, int64_t y, Color color) {
     const Rect& c = e.clip;
-    if (!e.framebuffer || c.w <= 0 || c.h <= 0) return;
+    if (!can_draw(e, color)) return;
     if (y < c.y || y >= int64_t(c.y) + c.h) return;
     int64_t lo = std::max<int64_t>(std::min(x1, x2), c.x);
     int64_t hi = std::min<int64_t>(std::max(x1, x2), int64_t(c.x) + c.w - 1);
@@ -225,7 +220,7 @@ void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
 // first row and copies it down.
 void wide::fill_rect(Vandrel& e, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
     const Rect& clip = e.clip;
-    if (!e.framebuffer || w <= 0 || h <= 0 || clip.w < 1 || clip.h < 1 || (color >> 24) == 0) return;
+    if (w <= 0 || h <= 0 || !can_draw(e, color)) return;
     const int64_t x0 = std::max<int64_t>(x, clip.x), x1 = std::min<int64_t>(x + w, clip.x + clip.w);
     const int64_t y0 = std::max<int64_t>(y, clip.y), y1 = std::min<int64_t>(y + h, clip.y + clip.h);
     if (x0 >= x1 || y0 >= y1) return;
@@ -401,6 +396,7 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
 
 // One span per row, half width rounded from the ellipse equation. Clips and blends each pixel once.
 void wide::fill_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
+    if (!can_draw(e, color)) return;
     if (degenerate_ellipse(e, cx, cy, rx, ry, color)) return;
     int64_t first, last;
     clip_rows(e.clip, cy - ry, cy + ry, &first, &last);
@@ -431,6 +427,7 @@ void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
 // each pixel is written once.
 void wide::fill_triangle(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
                          Color color) {
+    if (!can_draw(e, color)) return;
     struct P {
         int64_t x, y;
     } v[3] = {{x1, y1}, {x2, y2}, {x3, y3}};

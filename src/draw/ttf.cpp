@@ -100,8 +100,8 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
         ttf_ready = true;
     }
     std::vector<std::string> candidates;
-    if (font_name && *font_name != '\0') resolve_font_name(font_name, candidates);
-    resolve_font_name("default", candidates);
+    // Every list ends with the fallback fonts, so a name that matches nothing still finds one.
+    resolve_font_name(font_name && *font_name != '\0' ? font_name : "default", candidates);
 
     // Existence is checked on every call, before the cache: a font file removed or installed
     // since the last call changes which file the name means.

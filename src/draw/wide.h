@@ -1,8 +1,9 @@
 // Drawing at 64-bit coordinates. The engine's drawing methods are these entry points called with
-// int32 arguments; the widgets call them directly, because they place their parts by sums of
-// script-sized positions and sizes (x + w - 1, y + 24 + ...) that need not fit in int32. Every
-// pixel that could be drawn lies inside the clip, so no coordinate is ever narrowed. Radii and
-// sizes are expected within int32; positions may lie anywhere a sum of a few int32 values reaches.
+// int32 arguments; the widgets and the grid helpers call them directly, because they place their
+// parts by sums of script-sized positions and sizes (x + w - 1, y + i * cell_size, ...) that need
+// not fit in int32. Every pixel that could be drawn lies inside the clip, so no coordinate is ever
+// narrowed. Radii and sizes are expected within int32; positions may lie anywhere a sum of a few
+// int32 values reaches.
 #pragma once
 
 #include <cstdint>

@@ -8,15 +8,12 @@
 #include "draw/wide.h"
 #include "engine.h"
 #include "gui/widget.h"
+#include "util/util.h"
 
 namespace {
 
 constexpr size_t kMaxTextBytes = 255;
 constexpr int kKeyBackspace = 8;
-
-inline bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // Copies at most 255 bytes of `src` into the 256-byte `dst`, cutting before a character that
 // would not fit whole. Returns the length. Never reads past the 256th byte of `src`.
@@ -30,7 +27,7 @@ size_t copy_field_text(const char* src, char* dst) {
     if (len == kMaxTextBytes && src[len] != '\0') {
         // src[len] is the first byte left out; if it continues a character, that character
         // started inside the kept part and goes too.
-        while (len > 0 && is_continuation(src[len])) --len;
+        while (len > 0 && is_utf8_continuation(src[len])) --len;
     }
     std::memmove(dst, src, len);  // the caller may hand the same buffer in and out
     dst[len] = '\0';
@@ -92,7 +89,7 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         // out, and it removes the whole last character.
         if (keys[kKeyBackspace] && !prev_keys[kKeyBackspace] && len > 0) {
             --len;
-            while (len > 0 && is_continuation(text[len])) --len;
+            while (len > 0 && is_utf8_continuation(text[len])) --len;
             text[len] = '\0';
             caret_index = int32_t(len);
             changed = true;

@@ -13,15 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/util.h"
+
 namespace {
 
 // Escaping continues while the output holds at most this many bytes; one more escaped byte (two
 // at most) can follow, which keeps the result within kSaveValueMax.
 constexpr size_t kEscapeLimit = kSaveValueMax - 2;
-
-bool is_continuation(char c) {
-    return (uint8_t(c) & 0xC0) == 0x80;
-}
 
 // Parsing works on one process-wide table so that a lookup allocates nothing; the functions are
 // therefore not re-entrant, which the interpreter lock makes moot for scripts.
@@ -66,9 +64,9 @@ std::string escape_save_value(const char* text) {
     // Stopped inside a multi-byte character: drop its lead and continuation bytes already copied,
     // otherwise the stored value would no longer decode as UTF-8. Bytes >= 0x80 are copied one to
     // one, so the output shrinks by exactly the number of source bytes taken back.
-    if (text[i] != '\0' && is_continuation(text[i])) {
+    if (text[i] != '\0' && is_utf8_continuation(text[i])) {
         size_t start = i;
-        while (start > 0 && i - start < 2 && is_continuation(text[start - 1])) --start;
+        while (start > 0 && i - start < 2 && is_utf8_continuation(text[start - 1])) --start;
         if (start > 0 && uint8_t(text[start - 1]) >= 0xC0) out.resize(out.size() - (i - (start - 1)));
     }
     return out;

@@ -20,19 +20,6 @@ bool side_ok(int64_t n) {
     return n >= 1 && n <= kMaxSpriteSide;
 }
 
-uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t be16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // Reads up to n bytes at offset; answers how many arrived.
 size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
     if (SDL_RWseek(rw, offset, RW_SEEK_SET) < 0) return 0;
@@ -241,11 +228,7 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
     if (!converted) return -1;
-    if (!side_ok(converted->w) || !side_ok(converted->h)) {
-        SDL_FreeSurface(converted);
-        return -1;
-    }
-    int id = engine.create_sprite(converted->w, converted->h);
+    int id = engine.create_sprite(converted->w, converted->h);  // refuses sides beyond the limit
     if (id < 0 || SDL_LockSurface(converted) != 0) {
         SDL_FreeSurface(converted);
         if (id >= 0) engine.free_sprite(id);
@@ -264,6 +247,19 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     return id;
 }
 
+// SDL's own BMP reader, for a file that has passed the size screening.
+int load_screened_bmp(Vandrel& engine, const char* filename) {
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    if (!rw) return -1;
+    SDL_Surface* decoded = nullptr;
+    {
+        SdlAllocationCap cap;
+        decoded = SDL_LoadBMP_RW(rw, 1);  // closes the stream on every path
+    }
+    if (!decoded) return -1;
+    return adopt_surface(engine, decoded);
+}
+
 }  // namespace
 
 int Vandrel::load_sprite(const char* filename) {
@@ -277,22 +273,14 @@ int Vandrel::load_sprite(const char* filename) {
         SdlAllocationCap cap;
         decoded = IMG_Load(filename);
     }
-    if (!decoded) return load_sprite_bmp(filename);
+    if (!decoded) return load_screened_bmp(*this, filename);
     return adopt_surface(*this, decoded);
 }
 
 int Vandrel::load_sprite_bmp(const char* filename) {
     if (!filename) return -1;
     if (!declared_size_acceptable(filename)) return -1;
-    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
-    if (!rw) return -1;
-    SDL_Surface* decoded = nullptr;
-    {
-        SdlAllocationCap cap;
-        decoded = SDL_LoadBMP_RW(rw, 1);  // closes the stream on every path
-    }
-    if (!decoded) return -1;
-    return adopt_surface(*this, decoded);
+    return load_screened_bmp(*this, filename);
 }
 
 void Vandrel::free_sprite(int id) {

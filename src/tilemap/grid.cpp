@@ -1,20 +1,17 @@
 // The grid helpers: a ruled grid and one filled cell, drawn with the shape rasterizer.
 #include <algorithm>
 
+#include "draw/wide.h"
 #include "engine.h"
+#include "util/util.h"
 
 namespace {
 
-// Grid coordinates are formed in 64 bits. A coordinate beyond the 32-bit range lies far outside
-// any frame, so pinning it to the range leaves an axis-aligned line or a cell rectangle exactly
-// as visible (that is, not at all) as it was.
-int pin(int64_t v) {
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+// Grid coordinates are formed in 64 bits and drawn through the 64-bit entry points, so a grid
+// reaching past the 32-bit range is drawn exactly where it lies.
+int64_t ceil_div(int64_t a, int64_t b) {
+    return -floor_div(-a, b);
 }
-
-// Floor and ceiling of a / b for b > 0.
-int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
 // A pixel blended again and again with one colour settles within 256 blends: each channel moves
 // toward the source by at least one step or not at all, and the alpha is 255 after the first.
@@ -55,18 +52,18 @@ void Vandrel::draw_grid(int x, int y, int rows, int cols, int cell_size, Color c
     if (rows >= 0) {
         visible_lines(y, cs, rows, clip.y, int64_t(clip.y) + clip.h - 1, &first, &last);
         for (int64_t i = first; i <= last; ++i)
-            draw_line(x, pin(y + i * cs), pin(right), pin(y + i * cs), color);
+            wide::draw_line(*this, x, y + i * cs, right, y + i * cs, color);
     }
     if (cols >= 0) {
         visible_lines(x, cs, cols, clip.x, int64_t(clip.x) + clip.w - 1, &first, &last);
         for (int64_t j = first; j <= last; ++j)
-            draw_line(pin(x + j * cs), y, pin(x + j * cs), pin(bottom), color);
+            wide::draw_line(*this, x + j * cs, y, x + j * cs, bottom, color);
     }
 }
 
 // Fills the inside of one grid cell, leaving its top and left grid lines alone (the right and
 // bottom lines belong to the neighbouring cells). Clips and blends as fill_rect does.
 void Vandrel::fill_cell(int grid_x, int grid_y, int row, int col, int cell_size, Color color) {
-    fill_rect(pin(grid_x + int64_t(col) * cell_size + 1), pin(grid_y + int64_t(row) * cell_size + 1),
-              pin(int64_t(cell_size) - 1), pin(int64_t(cell_size) - 1), color);
+    wide::fill_rect(*this, grid_x + int64_t(col) * cell_size + 1, grid_y + int64_t(row) * cell_size + 1,
+                    int64_t(cell_size) - 1, int64_t(cell_size) - 1, color);
 }

@@ -3,17 +3,11 @@
 #include <new>
 
 #include "engine.h"
+#include "util/util.h"
 
 namespace {
 
 constexpr int32_t kMaxMapSide = 4096;
-
-// Division rounding toward minus infinity, so that pixel -1 lies in cell -1, not cell 0.
-int32_t floor_div(int32_t a, int32_t b) {
-    int64_t q = int64_t(a) / b;
-    if ((int64_t(a) % b != 0) && ((a < 0) != (b < 0))) --q;
-    return int32_t(q);
-}
 
 }  // namespace
 
@@ -96,18 +90,18 @@ int Vandrel::get_tile_size(int map_id) const {
 
 int Vandrel::world_to_tile_col(int map_id, int x) const {
     const TilemapSlot* map = live_tilemap(map_id);
-    return map ? floor_div(x, map->tile_size) : 0;
+    return map ? int(floor_div(x, map->tile_size)) : 0;
 }
 
 int Vandrel::world_to_tile_row(int map_id, int y) const {
     const TilemapSlot* map = live_tilemap(map_id);
-    return map ? floor_div(y, map->tile_size) : 0;
+    return map ? int(floor_div(y, map->tile_size)) : 0;
 }
 
 int Vandrel::get_tile_at_pixel(int map_id, int x, int y) const {
     const TilemapSlot* map = live_tilemap(map_id);
     if (!map) return -1;
-    return get_tile(map_id, floor_div(x, map->tile_size), floor_div(y, map->tile_size));
+    return get_tile(map_id, int(floor_div(x, map->tile_size)), int(floor_div(y, map->tile_size)));
 }
 
 void Vandrel::fill_tile_rect(int map_id, int col, int row, int cols, int rows, int tile_id) {
