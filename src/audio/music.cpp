@@ -39,16 +39,10 @@ bool Vandrel::play_music(const char* filename, bool loop) {
     if (!filename) return false;
     if (!mixer_ready && !open_mixer(*this)) return false;
 
+    // The old piece goes first, so a failed check, load or start leaves no music at all.
+    stop_music();
     const int needed = decoder_needed(filename);
-    if (needed != 0 && (music_formats & needed) == 0) {
-        stop_music();
-        return false;
-    }
-    // The old piece goes first, so a failed load or start leaves no music at all.
-    Mix_HaltMusic();
-    if (music) Mix_FreeMusic(music);
-    music = nullptr;
-    music_playing = false;
+    if (needed != 0 && (music_formats & needed) == 0) return false;
 
     music = Mix_LoadMUS(filename);
     if (!music) return false;

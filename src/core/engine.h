@@ -371,7 +371,8 @@ public:
     bool left_pressed() const { return mouse_buttons[0] != 0 && prev_mouse_buttons[0] == 0; }
     bool left_released() const { return mouse_buttons[0] == 0 && prev_mouse_buttons[0] != 0; }
     bool hot(int64_t x, int64_t y, int64_t w, int64_t h) const;
-    void press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held, bool* clicked);
+    void press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held, bool* clicked,
+                       bool* is_hot = nullptr);
     bool drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot);
     void drag_end(uint32_t id);
     static Color lighten(Color c, int amount);
@@ -382,8 +383,6 @@ public:
     void draw_frame(int64_t x, int64_t y, int64_t w, int64_t h);
     void draw_shadowed_text(int64_t x, int64_t y, const char* text, Color color, Color shadow);
     void draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const char* text, Color face, bool sunken);
-    void check_row_layout(int64_t y, const char* text, int* hit_w, int* hit_h, int64_t* box_y);
-    void draw_check_row_text(int64_t x, int64_t y, int hit_h, const char* text, bool is_hot);
     int tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs, int selected,
                   bool follow_click);
 };

@@ -15,14 +15,47 @@ Color push_face(Color color, bool held, bool is_hot) {
     return color;
 }
 
+// A checkbox or radio button row: the 16-pixel mark and the text are one hit rectangle, and the
+// mark is centred on a text of several lines.
+struct CheckRow {
+    int64_t box_y = 0;  // top of the 16 x 16 mark
+    int hit_h = 16, text_h = 0;
+    bool held = false, clicked = false, is_hot = false;
+    Color face = 0;  // of the mark, for its three looks
+};
+
+CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* text) {
+    CheckRow row;
+    int hit_w = 16;
+    if (gui::has_text(text)) {
+        int tw = 0;
+        Vandrel::text_extent(text, &tw, &row.text_h);
+        row.hit_h = std::max(16, row.text_h);
+        hit_w = gui::clamp_i32(int64_t(22) + tw);
+    }
+    row.box_y = y + (row.hit_h >> 1) - 8;
+    const uint32_t id = Vandrel::widget_id(tag, x, y, hit_w, row.hit_h, text);
+    v.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
+    row.face = row.held ? 0xFFAAAAAA : row.is_hot ? 0xFFBFBFBF : 0xFFB6B6B6;
+    return row;
+}
+
+// The row's text, right of the mark and centred on the hit rectangle.
+void draw_check_row_text(Vandrel& v, int64_t x, int64_t y, const CheckRow& row, const char* text) {
+    if (!gui::has_text(text)) return;
+    v.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
+                         row.is_hot ? gui::kWhite : gui::kDimTextColor, gui::kTextShadowColor);
+}
+
 }  // namespace
 
 bool Vandrel::button(int x, int y, int w, int h, const char* text, Color color) {
     if (w <= 0 || h <= 0) return false;
     const uint32_t id = widget_id(gui::kTagButton, x, y, w, h, text);
     bool held = false, clicked = false;
-    press_release(id, x, y, w, h, &held, &clicked);
-    const Color face = push_face(color, held, hot(x, y, w, h));
+    bool is_hot = false;
+    press_release(id, x, y, w, h, &held, &clicked, &is_hot);
+    const Color face = push_face(color, held, is_hot);
     draw_bevel(x, y, w, h, face, held);
     draw_face_text(x, y, w, h, text, face, held);
     return clicked;
@@ -33,8 +66,9 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
     if (w <= 0 || h <= 0) return false;
     const uint32_t id = widget_id(gui::kTagImageButton, x, y, w, h, "imagebtn");
     bool held = false, clicked = false;
-    press_release(id, x, y, w, h, &held, &clicked);
-    draw_bevel(x, y, w, h, push_face(color, held, hot(x, y, w, h)), held);
+    bool is_hot = false;
+    press_release(id, x, y, w, h, &held, &clicked, &is_hot);
+    draw_bevel(x, y, w, h, push_face(color, held, is_hot), held);
     if (sprite_id >= 0 && size_t(sprite_id) < sprites.size()) {
         const SpriteSlot& slot = sprites[size_t(sprite_id)];
         if (slot.in_use && slot.width > 0 && slot.height > 0) {
@@ -49,22 +83,16 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
 
 bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* checked_out) {
     const int64_t x = x32, y = y32;
-    int hit_w = 16, hit_h = 16;
-    int64_t by = y;
-    check_row_layout(y, text, &hit_w, &hit_h, &by);
-    const uint32_t id = widget_id(gui::kTagCheckbox, x, y, hit_w, hit_h, text);
-    bool held = false, clicked = false;
-    press_release(id, x, y, hit_w, hit_h, &held, &clicked);
-    const bool is_hot = hot(x, y, hit_w, hit_h);
-
-    draw_bevel(x, by, 16, 16, held ? 0xFFAAAAAA : is_hot ? 0xFFBFBFBF : 0xFFB6B6B6, held);
+    const CheckRow row = check_row(*this, gui::kTagCheckbox, x, y, text);
+    draw_bevel(x, row.box_y, 16, 16, row.face, row.held);
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
-        const int p = held ? 1 : 0;
-        wide::fill_rect(*this, x + 4 + p, by + 4 + p, 8, 8, is_hot ? gui::kBlack : 0xFF444444);
+        const int p = row.held ? 1 : 0;
+        wide::fill_rect(*this, x + 4 + p, row.box_y + 4 + p, 8, 8, row.is_hot ? gui::kBlack : 0xFF444444);
     }
-    draw_check_row_text(x, y, hit_h, text, is_hot);
+    draw_check_row_text(*this, x, y, row, text);
 
+    const bool clicked = row.clicked;
     if (clicked) checked = !checked;
     if (checked_out) *checked_out = checked;
     return clicked;
@@ -72,31 +100,21 @@ bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* c
 
 bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index, int* value_out) {
     const int64_t x = x32, y = y32;
-    int hit_w = 16, hit_h = 16;
-    int64_t by = y;
-    check_row_layout(y, text, &hit_w, &hit_h, &by);
-    const uint32_t id = widget_id(gui::kTagRadio, x, y, hit_w, hit_h, text);
-    bool held = false, clicked = false;
-    press_release(id, x, y, hit_w, hit_h, &held, &clicked);
-    const bool is_hot = hot(x, y, hit_w, hit_h);
+    const CheckRow row = check_row(*this, gui::kTagRadio, x, y, text);
+    const bool clicked = row.clicked;
 
-    // Ring colours are the fill darkened and lightened by 112, swapped while pressed.
-    Color fill, outer, inner, dot;
-    if (held) {
-        fill = 0xFFAAAAAA, outer = 0xFFCFCFCF, inner = 0xFF5F5F5F, dot = gui::kBlack;
-    } else if (is_hot) {
-        fill = 0xFFBFBFBF, outer = 0xFF6B6B6B, inner = 0xFFDBDBDB, dot = gui::kBlack;
-    } else {
-        fill = 0xFFB6B6B6, outer = 0xFF666666, inner = 0xFFD6D6D6, dot = 0xFF444444;
-    }
-    const int p = held ? 1 : 0;
-    const int64_t cx = x + 8 + p, cy = by + 8 + p;
-    wide::fill_ellipse(*this, cx, cy, 8, 8, fill);
-    wide::draw_circle(*this, cx, cy, 8, outer);
-    wide::draw_circle(*this, cx, cy, 7, inner);
+    // The rings are the face darkened and lightened by 112 like a bevel's edges, swapped while
+    // pressed.
+    const Color dark = darken(row.face, 112), light = lighten(row.face, 112);
+    const int p = row.held ? 1 : 0;
+    const int64_t cx = x + 8 + p, cy = row.box_y + 8 + p;
+    wide::fill_ellipse(*this, cx, cy, 8, 8, row.face);
+    wide::draw_circle(*this, cx, cy, 8, row.held ? light : dark);
+    wide::draw_circle(*this, cx, cy, 7, row.held ? dark : light);
     // Unlike the checkbox, the click frame already shows the new choice.
-    if (value == index || clicked) wide::fill_ellipse(*this, cx, cy, 4, 4, dot);
-    draw_check_row_text(x, y, hit_h, text, is_hot);
+    if (value == index || clicked)
+        wide::fill_ellipse(*this, cx, cy, 4, 4, row.is_hot ? gui::kBlack : 0xFF444444);
+    draw_check_row_text(*this, x, y, row, text);
 
     bool changed = false;
     if (clicked && value != index) {
@@ -112,20 +130,13 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
     if (toggled_out) *toggled_out = toggled;
     if (w <= 0 || h <= 0) return false;
     const uint32_t id = widget_id(gui::kTagToggle, x, y, w, h, text);
-    bool held = false, clicked = false;
-    press_release(id, x, y, w, h, &held, &clicked);
+    bool held = false, clicked = false, is_hot = false;
+    press_release(id, x, y, w, h, &held, &clicked, &is_hot);
     if (clicked) toggled = !toggled;
 
-    Color face = color;
-    bool sunken = true;
-    if (held) {
-        face = darken(color, 36);
-    } else if (toggled) {
-        face = darken(color, 24);  // the same whether hovered or not
-    } else {
-        sunken = false;
-        if (hot(x, y, w, h)) face = lighten(color, 46);
-    }
+    // Toggled on, the face stays sunken and the same whether hovered or not.
+    const bool sunken = held || toggled;
+    const Color face = toggled && !held ? darken(color, 24) : push_face(color, held, is_hot);
     draw_bevel(x, y, w, h, face, sunken);
     draw_face_text(x, y, w, h, text, face, sunken);
 

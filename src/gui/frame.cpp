@@ -42,13 +42,14 @@ bool Vandrel::hot(int64_t x, int64_t y, int64_t w, int64_t h) const {
 }
 
 void Vandrel::press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held,
-                            bool* clicked) {
-    const bool is_hot = hot(x, y, w, h);
+                            bool* clicked, bool* is_hot) {
+    const bool over = hot(x, y, w, h);
+    if (is_hot) *is_hot = over;
     // A press takes ownership even from another widget: the last press is the one that counts.
-    if (is_hot && left_pressed()) active_widget_id = id;
+    if (over && left_pressed()) active_widget_id = id;
     const bool owns = active_widget_id == id;
-    if (held) *held = is_hot && left_down() && owns;
-    if (clicked) *clicked = is_hot && left_released() && owns;
+    if (held) *held = over && left_down() && owns;
+    if (clicked) *clicked = over && left_released() && owns;
     // The owner lets go wherever the pointer is, so a release outside cancels the click.
     if (left_released() && owns) active_widget_id = 0;
 }

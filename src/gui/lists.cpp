@@ -12,7 +12,7 @@ int clamp_index(int i, size_t n) {
 
 // A row spans the list's inner columns only, so the 1-pixel outline is never part of a row.
 bool row_hot(const Vandrel& v, int64_t x, int64_t w, int64_t top, int row_h) {
-    return x + 1 <= v.mouse_x && v.mouse_x < x + w - 1 && top <= v.mouse_y && v.mouse_y < top + row_h;
+    return v.hot(x + 1, top, w - 2, row_h);
 }
 
 // Start and width of tab i: all tabs share one width except the last, which takes what is left
@@ -38,9 +38,9 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
 
     const uint32_t id = widget_id(gui::kTagDropdown, x, y, w, 24, "dropdown");
     bool held = false, clicked = false;
-    press_release(id, x, y, w, 24, &held, &clicked);
+    bool head_hot = false;
+    press_release(id, x, y, w, 24, &held, &clicked, &head_hot);
     if (clicked) open = !open;
-    const bool head_hot = hot(x, y, w, 24);
 
     draw_bevel(x, y, w, 24, head_hot ? 0xFF4B5266 : 0xFF3C445A, held || open);
     const int s = clamp_index(selected_index, n);
@@ -76,9 +76,7 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     // A release away from the header and the whole panel closes the list; the outline and the
     // bottom margin count as the panel.
     if (left_released() && !head_hot) {
-        const bool in_panel =
-            x <= mouse_x && mouse_x < x + w && y + 24 <= mouse_y && mouse_y < y + 24 + panel_h;
-        if (!in_panel) open = false;
+        if (!hot(x, y + 24, w, panel_h)) open = false;
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -175,8 +173,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     }
     // A press anywhere outside dismisses the menu; a press on its margins does not.
     if (left_pressed()) {
-        const bool inside = mx <= mouse_x && mouse_x < mx + mw && my <= mouse_y && mouse_y < my + mh;
-        if (!inside) open = false;
+        if (!hot(mx, my, mw, mh)) open = false;
     }
 
     if (open_out) *open_out = open;
@@ -196,8 +193,8 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
         const uint32_t id = widget_id(tag, xi, y, wi, 26, label_text);
         bool held = false, clicked = false;
         // Also lets go of the press when the release comes, wherever the pointer is.
-        press_release(id, xi, y, wi, 26, &held, &clicked);
-        const bool is_hot = hot(xi, y, wi, 26);
+        bool is_hot = false;
+        press_release(id, xi, y, wi, 26, &held, &clicked, &is_hot);
         const bool is_selected = int(i) == s;
 
         if (is_selected) {
@@ -281,8 +278,9 @@ bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool ope
     if (w <= 0) return false;
     const uint32_t id = widget_id(gui::kTagCollapsible, x, y, w, 22, title);
     bool held = false, clicked = false;
-    press_release(id, x, y, w, 22, &held, &clicked);
-    wide::fill_rect(*this, x, y, w, 22, held ? 0xFF3C4353 : hot(x, y, w, 22) ? 0xFF42495B : 0xFF323A4E);
+    bool is_hot = false;
+    press_release(id, x, y, w, 22, &held, &clicked, &is_hot);
+    wide::fill_rect(*this, x, y, w, 22, held ? 0xFF3C4353 : is_hot ? 0xFF42495B : 0xFF323A4E);
     draw_frame(x, y, w, 22);
     // The click frame still shows the old arrow.
     if (open) {

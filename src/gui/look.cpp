@@ -52,26 +52,3 @@ void Vandrel::draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const c
     contrast_text_colors(face, &color, &shadow);
     draw_shadowed_text(tx, ty, text, color, shadow);
 }
-
-// Row of a checkbox or radio button: the box and the text are one hit rectangle, and the 16-pixel
-// mark is centred on a text of several lines.
-void Vandrel::check_row_layout(int64_t y, const char* text, int* hit_w, int* hit_h, int64_t* box_y) {
-    int w = 16, h = 16;
-    if (gui::has_text(text)) {
-        int tw = 0, th = 0;
-        text_extent(text, &tw, &th);
-        h = std::max(16, th);
-        w = gui::clamp_i32(int64_t(22) + tw);
-    }
-    *hit_w = w;
-    *hit_h = h;
-    *box_y = y + (h >> 1) - 8;
-}
-
-void Vandrel::draw_check_row_text(int64_t x, int64_t y, int hit_h, const char* text, bool is_hot) {
-    if (!gui::has_text(text)) return;
-    int tw = 0, th = 0;
-    text_extent(text, &tw, &th);
-    draw_shadowed_text(x + 22, y + (hit_h - th) / 2, text, is_hot ? gui::kWhite : gui::kDimTextColor,
-                       gui::kTextShadowColor);
-}

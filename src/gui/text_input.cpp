@@ -74,7 +74,7 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
     if (focused && focused_field_id == id) {
         // Only the lowest key that went down this frame types: no repeat, one character per frame.
         for (int code = 32; code <= 126; ++code) {
-            if (!keys[code] || prev_keys[code]) continue;
+            if (!is_key_pressed(code)) continue;
             const char c = key_character(code);
             if (c == 0) continue;
             if (len < kMaxTextBytes) {
@@ -87,7 +87,7 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         }
         // Backspace acts on the text as this frame left it, so a key and Backspace together cancel
         // out, and it removes the whole last character.
-        if (keys[kKeyBackspace] && !prev_keys[kKeyBackspace] && len > 0) {
+        if (is_key_pressed(kKeyBackspace) && len > 0) {
             --len;
             while (len > 0 && is_utf8_continuation(text[len])) --len;
             text[len] = '\0';

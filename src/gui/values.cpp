@@ -122,13 +122,14 @@ bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max
     const uint32_t minus_id = widget_id(gui::kTagSpinner, x, y, 24, 24, "-");
     const uint32_t plus_id = widget_id(gui::kTagSpinner, plus_x, y, 24, 24, "+");
     bool minus_held = false, minus_clicked = false, plus_held = false, plus_clicked = false;
-    press_release(minus_id, x, y, 24, 24, &minus_held, &minus_clicked);
-    press_release(plus_id, plus_x, y, 24, 24, &plus_held, &plus_clicked);
+    bool minus_hot = false, plus_hot = false;
+    press_release(minus_id, x, y, 24, 24, &minus_held, &minus_clicked, &minus_hot);
+    press_release(plus_id, plus_x, y, 24, 24, &plus_held, &plus_clicked, &plus_hot);
 
     // The glyphs stay put while a button is held.
-    draw_bevel(x, y, 24, 24, spinner_face(minus_held, hot(x, y, 24, 24)), minus_held);
+    draw_bevel(x, y, 24, 24, spinner_face(minus_held, minus_hot), minus_held);
     wide::fill_rect(*this, x + 6, y + 11, 12, 2, gui::kWhite);
-    draw_bevel(plus_x, y, 24, 24, spinner_face(plus_held, hot(plus_x, y, 24, 24)), plus_held);
+    draw_bevel(plus_x, y, 24, 24, spinner_face(plus_held, plus_hot), plus_held);
     wide::fill_rect(*this, plus_x + 7, y + 11, 10, 2, gui::kWhite);
     wide::fill_rect(*this, plus_x + 11, y + 7, 2, 10, gui::kWhite);
 
@@ -166,16 +167,11 @@ bool Vandrel::color_picker(int x32, int y32, const std::vector<Color>& colors, i
         const int64_t sy = y + 2 + 20 * (i / 8);
         wide::fill_rect(*this, sx, sy, 18, 18, colors[size_t(i)]);
         // Compared with the running choice: after a press, later swatches see the new one.
+        // The chosen swatch gets a ring around it, a hot one a ring on its own edge.
         if (i == selected_index) {
-            wide::fill_span(*this, sx - 1, sx + 18, sy - 1, gui::kWhite);
-            wide::fill_span(*this, sx - 1, sx + 18, sy + 18, gui::kWhite);
-            wide::fill_rect(*this, sx - 1, sy, 1, 18, gui::kWhite);
-            wide::fill_rect(*this, sx + 18, sy, 1, 18, gui::kWhite);
+            wide::draw_rect(*this, sx - 1, sy - 1, 20, 20, gui::kWhite);
         } else if (hot(sx, sy, 18, 18)) {
-            wide::fill_span(*this, sx, sx + 17, sy, gui::kWhite);
-            wide::fill_span(*this, sx, sx + 17, sy + 17, gui::kWhite);
-            wide::fill_rect(*this, sx, sy + 1, 1, 16, gui::kWhite);
-            wide::fill_rect(*this, sx + 17, sy + 1, 1, 16, gui::kWhite);
+            wide::draw_rect(*this, sx, sy, 18, 18, gui::kWhite);
             if (left_pressed()) {
                 selected_index = int(i);
                 changed = true;
