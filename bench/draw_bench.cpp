@@ -15,6 +15,7 @@
 
 #include "draw/blend.h"
 #include "engine.h"
+#include "framebuffer.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ constexpr size_t kBytes = kPixels * sizeof(Color);
 // A framebuffer-only engine: drawing needs no window.
 struct Frame {
     Vandrel e;
-    Frame() {
-        e.width = kW;
-        e.height = kH;
-        e.framebuffer.reset(static_cast<Color*>(std::calloc(kPixels, sizeof(Color))));
-        e.clip = Rect{0, 0, kW, kH};
-        std::memset(e.framebuffer.get(), 0x40, kBytes);
-    }
+    Frame() { attach_framebuffer(e, kW, kH, 0x40404040u); }
 };
 
 Frame& frame() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "framebuffer.h"
 
 #include "counting_new.h"
 
@@ -48,10 +49,7 @@ struct Screen {
     char name[256] = "PLAYER";
 
     Screen() {
-        v.width = 640;
-        v.height = 480;
-        v.framebuffer.reset(static_cast<Color*>(std::calloc(640 * 480, sizeof(Color))));
-        v.clip = Rect{0, 0, 640, 480};
+        attach_framebuffer(v, 640, 480);
         v.mouse_x = 200;
         v.mouse_y = 128;
         v.focused_field_id = Vandrel::widget_id(0x54584931, 340, 60, 200, 24, "textinput");

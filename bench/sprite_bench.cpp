@@ -16,15 +16,9 @@
 #include <vector>
 
 #include "engine.h"
+#include "framebuffer.h"
 
 namespace {
-
-void make_frame(Vandrel& e, int w, int h) {
-    e.framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * h, sizeof(Color))));
-    e.width = w;
-    e.height = h;
-    e.clip = Rect{0, 0, w, h};
-}
 
 // A 256 x 256 sprite with random colours, a quarter of them the colour key and alphas spread over
 // transparent, opaque and partial, so that every path of the pixel rule is taken.
@@ -45,7 +39,7 @@ struct SpriteScene {
     Vandrel e;
     int id;
     SpriteScene() {
-        make_frame(e, 1280, 720);
+        attach_framebuffer(e, 1280, 720);
         id = make_sprite(e, kSprite, kSprite);
     }
 };
@@ -111,7 +105,7 @@ constexpr int kViewW = 1920, kViewH = 1080, kTile = 16;
 
 void BM_MemcpyView(benchmark::State& state) {
     Vandrel e;
-    make_frame(e, kViewW, kViewH);
+    attach_framebuffer(e, kViewW, kViewH);
     std::vector<Color> src(size_t(kViewW) * kViewH, 0xFF102030);
     const size_t bytes = src.size() * sizeof(Color);
     for (auto _ : state) {
@@ -126,7 +120,7 @@ BENCHMARK(BM_MemcpyView);
 void BM_DrawTilemap(benchmark::State& state) {
     const int side = int(state.range(0));
     Vandrel e;
-    make_frame(e, kViewW, kViewH);
+    attach_framebuffer(e, kViewW, kViewH);
     int set = make_sprite(e, 256, 256);  // 16 x 16 tiles
     int map = e.create_tilemap(side, side, kTile, set);
     std::mt19937 rng(11);

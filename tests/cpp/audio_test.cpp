@@ -187,6 +187,7 @@ TEST(Callback, MixesWithoutAllocating) {
     for (int i = 0; i < 32; ++i)
         engine.start_channel(sounds.add(make_sound(constant(1500, 100, 100))), 0, 500);
     std::vector<int16_t> out(4096 * 3);
+    ASSERT_TRUE(alloc_count::hook_works());
     counting = true;
     allocations = 0;
     for (int i = 0; i < 20; ++i)

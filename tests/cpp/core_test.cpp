@@ -171,10 +171,8 @@ TEST(Lifecycle, OpenResetsStateAndSecondOpenReplacesWindow) {
     v.active_widget_id = 7;
     v.frame_counter = 9;
     v.closed = true;
-    SDL_Window* first = v.window;
     ASSERT_EQ(v.open(20, 10, "again", true, true), 0);
     EXPECT_NE(v.window, nullptr);
-    (void)first;
     EXPECT_EQ(v.get_width(), 20);
     EXPECT_EQ(v.get_height(), 10);
     EXPECT_FALSE(v.is_closed());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "framebuffer.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ constexpr Color kHalf = 0x80FFFFFFu;  // half-transparent white: counts blends
 
 struct Frame {
     Vandrel e;
-    Frame(int w = 40, int h = 30, Color fill = 0) {
-        e.width = w;
-        e.height = h;
-        e.framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * size_t(h), sizeof(Color))));
-        e.clip = Rect{0, 0, w, h};
-        std::fill_n(e.framebuffer.get(), size_t(w) * size_t(h), fill);
-    }
+    Frame(int w = 40, int h = 30, Color fill = 0) { attach_framebuffer(e, w, h, fill); }
     Color at(int x, int y) const { return e.framebuffer[size_t(y) * size_t(e.width) + size_t(x)]; }
     std::vector<Color> pixels() const {
         return std::vector<Color>(e.framebuffer.get(), e.framebuffer.get() + size_t(e.width) * e.height);

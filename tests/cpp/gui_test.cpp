@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "framebuffer.h"
 
 #include "counting_new.h"
 
@@ -34,12 +35,7 @@ constexpr Color kFrame = 0xFF545E78;
 // each step rolls the current input over to the previous state and sets the new one.
 struct Ui {
     Vandrel v;
-    explicit Ui(int w = 640, int h = 480) {
-        v.width = w;
-        v.height = h;
-        v.framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * size_t(h), sizeof(Color))));
-        v.clip = Rect{0, 0, w, h};
-    }
+    explicit Ui(int w = 640, int h = 480) { attach_framebuffer(v, w, h); }
     // One frame of input: pointer position and whether the left button is down.
     void step(int mx, int my, bool down) {
         v.prev_mouse_buttons[0] = v.mouse_buttons[0];
@@ -49,14 +45,6 @@ struct Ui {
         std::memcpy(v.prev_keys, v.keys, sizeof v.keys);
         v.wheel_delta = 0;
         ++v.frame_counter;
-    }
-    // A click at (x, y): press frame then release frame, with the widget drawn by `draw` on each.
-    template <class F>
-    void click(int x, int y, F draw) {
-        step(x, y, true);
-        draw();
-        step(x, y, false);
-        draw();
     }
     Color px(int x, int y) const { return v.framebuffer[size_t(y) * size_t(v.width) + size_t(x)]; }
     void wipe() { std::memset(v.framebuffer.get(), 0, size_t(v.width) * size_t(v.height) * sizeof(Color)); }
@@ -903,7 +891,6 @@ TEST(TextInput, Utf8NeverSplit) {
 
 TEST(TextInput, FocusMovesBetweenFieldsInDrawOrder) {
     Ui u;
-    std::string a_text, b_text;
     bool a = true, b = false;
     char out[256];
     const uint32_t a_id = Vandrel::widget_id(0x54584931, 10, 20, 100, 24, "textinput");
@@ -931,9 +918,8 @@ TEST(TextInput, FocusMovesBetweenFieldsInDrawOrder) {
     u.v.keys['Q'] = 1;
     EXPECT_FALSE(u.v.text_input(10, 20, 100, "", a, out, &a));
     EXPECT_STREQ(out, "");
-    EXPECT_TRUE(u.v.text_input(10, 60, 100, b_text.c_str(), b, out, &b));
+    EXPECT_TRUE(u.v.text_input(10, 60, 100, "", b, out, &b));
     EXPECT_STREQ(out, "Q");
-    (void)a_text;
 }
 
 TEST(TextInput, ZeroWidthReturnsTheCutText) {
@@ -1263,6 +1249,7 @@ TEST(Widgets, AllocateNothingPerCall) {
     bool b = false;
     int i = 0, j = 0, k = 0, l = 0, round = 0;
     u.v.focused_field_id = Vandrel::widget_id(0x54584931, 10, 10, 200, 24, "textinput");
+    ASSERT_TRUE(alloc_count::hook_works());
     // A warm-up round first (the drawing layer may set itself up on first use), then a press frame
     // over several widgets and a release frame, so every path that changes state runs counted.
     for (bool down : {true, false, true, false}) {

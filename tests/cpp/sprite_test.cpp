@@ -16,22 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "draw/blend.h"
 #include "engine.h"
+#include "framebuffer.h"
 
 namespace {
 
 constexpr int kFlipH = 1, kFlipV = 2, kKey = 4, kAlpha = 8;
-
-// The blending rule written out channel by channel.
-Color blend_reference(Color d, Color s) {
-    uint32_t a = s >> 24;
-    if (a == 0) return d;
-    if (a == 255) return s;
-    auto ch = [&](int shift) {
-        return ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) / 255) << shift;
-    };
-    return 0xFF000000u | ch(16) | ch(8) | ch(0);
-}
 
 // A framebuffer copy plus the sprite pixel rule, applied one pixel at a time.
 struct Reference {
@@ -42,7 +33,7 @@ struct Reference {
         if (X < clip.x || X >= clip.x + clip.w || Y < clip.y || Y >= clip.y + clip.h) return;
         Color& d = px[size_t(Y * w + X)];
         if ((flags & kKey) && p == key) return;
-        d = (flags & kAlpha) ? blend_reference(d, p) : p;
+        d = (flags & kAlpha) ? blend_color(d, p) : p;
     }
 };
 
@@ -52,12 +43,7 @@ protected:
 
     void SetUp() override { make_frame(64, 48); }
 
-    void make_frame(int w, int h) {
-        e.framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * h, sizeof(Color))));
-        e.width = w;
-        e.height = h;
-        e.clip = Rect{0, 0, w, h};
-    }
+    void make_frame(int w, int h) { attach_framebuffer(e, w, h); }
     Color px(int x, int y) const { return e.framebuffer[size_t(y) * e.width + x]; }
     void fill_frame(Color c) { std::fill_n(e.framebuffer.get(), size_t(e.width) * e.height, c); }
 
@@ -471,8 +457,8 @@ TEST_F(SpriteTest, ColorKeyComparesAllThirtyTwoBits) {
     fill_frame(0xFF0000FF);
     e.draw_sprite_ex(id, 0, 0, kKey | kAlpha);
     EXPECT_EQ(px(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(px(1, 0), blend_reference(0xFF0000FF, 0xFEFF00FF));
-    EXPECT_EQ(px(2, 0), blend_reference(0xFF0000FF, 0x80FF0000));
+    EXPECT_EQ(px(1, 0), blend_color(0xFF0000FF, 0xFEFF00FF));
+    EXPECT_EQ(px(2, 0), blend_color(0xFF0000FF, 0x80FF0000));
 }
 
 TEST_F(SpriteTest, RegionStickingOutOfTheSpriteKeepsItsPlaceAndFlipsWhole) {
@@ -662,10 +648,7 @@ TEST_F(SpriteTest, FramesOfASheet) {
                  {64, -1, false, 0, 0}, {70, 5, true, 16, 16}, {70, 7, true, 48, 16}, {70, 8, false, 0, 0}};
     for (const Case& c : cases) {
         Vandrel fresh;
-        fresh.framebuffer.reset(static_cast<Color*>(std::calloc(64 * 48, sizeof(Color))));
-        fresh.width = 64;
-        fresh.height = 48;
-        fresh.clip = Rect{0, 0, 64, 48};
+        attach_framebuffer(fresh, 64, 48);
         int id = fresh.create_sprite(c.sheet_w, 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < c.sheet_w; ++x) fresh.set_sprite_pixel(id, x, y, 0xFF000000u | (y << 8) | x);

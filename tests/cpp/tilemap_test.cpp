@@ -13,6 +13,7 @@
 
 #include "draw/blend.h"
 #include "engine.h"
+#include "framebuffer.h"
 #include "tilemap/text_lines.h"
 
 namespace {
@@ -24,12 +25,7 @@ protected:
 
     void SetUp() override { tileset = e.create_sprite(32, 32); }
 
-    void make_frame(int w, int h) {
-        e.framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * h, sizeof(Color))));
-        e.width = w;
-        e.height = h;
-        e.clip = Rect{0, 0, w, h};
-    }
+    void make_frame(int w, int h) { attach_framebuffer(e, w, h); }
     Color px(int x, int y) const { return e.framebuffer[size_t(y) * e.width + x]; }
     int live_maps() const {
         int n = 0;
@@ -53,9 +49,7 @@ TEST_F(TilemapTest, GridEqualsDrawingEveryLine) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 500; ++round) {
         make_frame(40, 30);
-        ref.framebuffer.reset(static_cast<Color*>(std::calloc(40 * 30, sizeof(Color))));
-        ref.width = 40;
-        ref.height = 30;
+        attach_framebuffer(ref, 40, 30);
         const int cx = pick(-5, 35), cy = pick(-5, 25);
         e.set_clip(cx, cy, pick(0, 30), pick(0, 30));
         ref.clip = e.clip;
@@ -250,20 +244,7 @@ std::vector<Color> tilemap_reference(const Vandrel& e, int m, int x, int y, int 
                     Color p = set.pixels[size_t((id / tc) * T + j) * set.width + (id % tc) * T + i];
                     Color& d = out[size_t(Y) * e.width + X];
                     if ((flags & 4) && p == set.color_key) continue;
-                    if (flags & 8) {
-                        uint32_t a = p >> 24;
-                        if (a == 0) continue;
-                        if (a == 255) {
-                            d = p;
-                            continue;
-                        }
-                        auto ch = [&](int s) {
-                            return ((((p >> s) & 0xFF) * a + ((d >> s) & 0xFF) * (255 - a)) / 255) << s;
-                        };
-                        d = 0xFF000000u | ch(16) | ch(8) | ch(0);
-                    } else {
-                        d = p;
-                    }
+                    d = (flags & 8) ? blend_color(d, p) : p;
                 }
             }
         }

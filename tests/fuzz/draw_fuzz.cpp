@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine.h"
+#include "framebuffer.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ struct Reader {
 };
 
 void setup(Vandrel& e, const Color* background) {
-    e.width = kW;
-    e.height = kH;
-    e.framebuffer.reset(static_cast<Color*>(std::malloc(sizeof(Color) * kW * kH)));
+    attach_framebuffer(e, kW, kH);
     std::memcpy(e.framebuffer.get(), background, sizeof(Color) * kW * kH);
-    e.clip = Rect{0, 0, kW, kH};
 }
 
 void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& text) {

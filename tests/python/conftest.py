@@ -14,9 +14,7 @@ import _pyselvane as vd
 @pytest.fixture
 def v():
     """An engine without a window."""
-    engine = vd.Vandrel()
-    yield engine
-    del engine
+    yield vd.Vandrel()
 
 
 @pytest.fixture
@@ -25,4 +23,3 @@ def win():
     engine = vd.Vandrel()
     assert engine.open(64, 48, "test") == 0
     yield engine
-    del engine

@@ -16,6 +16,10 @@ inline void* counted_malloc(std::size_t n) noexcept {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
+
+// True when the replaced operator new below is the one in use: a counted allocation must count.
+// Checks that report "0 allocations" assert this first, so that they cannot pass by not counting.
+bool hook_works();
 }  // namespace alloc_count
 
 // Every plain form is replaced so that allocation and release always pair malloc with free
@@ -37,3 +41,12 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { 
 __attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+__attribute__((noinline)) bool alloc_count::hook_works() {
+    const long before = allocations.load();
+    const bool was_counting = counting.exchange(true);
+    // A direct call: a new-expression may legally be optimised away.
+    ::operator delete(::operator new(16));
+    counting.store(was_counting);
+    return allocations.exchange(before) == before + 1;
+}
