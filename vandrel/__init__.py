@@ -15,10 +15,16 @@ defaults. On top of that, whole-number arguments also take floats (rounded, halv
 zero), colours also take ``(r, g, b)``, ``(r, g, b, a)``, names such as ``"red"`` and strings
 such as ``"#ff8800"``, and mistakes raise errors that name the method and the argument.
 """
-import _pyselvane as _core
+import pkgutil
 
-from vandrel import _crash
-from vandrel._vandrel import (
+# Run from the source tree, this folder comes first on sys.path while the compiled _vandrel sits
+# in the build's copy of the package: let the package span both.
+__path__ = pkgutil.extend_path(__path__, __name__)
+
+import _pyselvane as _core  # noqa: E402
+
+from vandrel import _crash  # noqa: E402
+from vandrel._vandrel import (  # noqa: E402
     COLOR_ARGB,
     COLOR_GET_A,
     COLOR_GET_B,
