@@ -206,12 +206,6 @@ def _install(harness, seed):
             engines.append((vandrel, native.Vandrel, native))
     except ImportError:
         pass
-    try:
-        import _pyselvane
-        import _vandrel_testing
-        engines.append((_pyselvane, _pyselvane.Vandrel, _vandrel_testing))
-    except ImportError:
-        pass
     if not engines:
         raise RuntimeError("no engine module with test hooks could be imported (is the build on PYTHONPATH?)")
     for module, base, hooks in engines:
