@@ -47,11 +47,11 @@ def _unfilter(raw, height, stride, bpp):
     prev = bytearray(stride)
     pos = 0
     for row in range(height):
+        if pos + 1 + stride > len(raw):
+            raise ValueError("PNG picture data ends early")
         kind = raw[pos]
         line = bytearray(raw[pos + 1:pos + 1 + stride])
         pos += 1 + stride
-        if len(line) != stride:
-            raise ValueError("PNG picture data ends early")
         if kind == 1:
             for i in range(bpp, stride):
                 line[i] = (line[i] + line[i - bpp]) & 255
