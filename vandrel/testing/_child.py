@@ -28,6 +28,27 @@ class StopGame(BaseException):
     """
 
 
+class _Tee:
+    """The game's sys.stdout: passes text on and keeps it for the replies, so that the test has
+    every line printed up to the frame it waits for."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.parts = []
+
+    def write(self, text):
+        self.parts.append(text)
+        return self.stream.write(text)
+
+    def take(self):
+        text = "".join(self.parts)
+        self.parts.clear()
+        return text
+
+    def __getattr__(self, name):
+        return getattr(self.stream, name)
+
+
 class _Harness:
     def __init__(self, config, replies, commands):
         self.config = config
@@ -141,7 +162,8 @@ class _Harness:
         self.sent_sounds = len(self.sounds)
         picture = self.picture(engine) if engine is not None else None
         sys.stdout.flush()
-        self.replies.send(dict(frame=self.updates, picture=picture, sounds=new_sounds, ended=ended, **extra))
+        self.replies.send(dict(frame=self.updates, picture=picture, sounds=new_sounds, ended=ended,
+                               stdout=_TEE.take(), **extra))
 
 
 def _argument(args, kwargs, index, name, default=None):
@@ -220,7 +242,7 @@ def _game_traceback(error):
     here = os.path.dirname(os.path.abspath(__file__))
     summary = traceback.extract_tb(error.__traceback__)
     kept = [frame for frame in summary
-            if not os.path.abspath(frame.filename).startswith(here) and not frame.filename.endswith("runpy.py")]
+            if not os.path.abspath(frame.filename).startswith(here) and "runpy" not in frame.filename]
     lines = ["Traceback (most recent call last):\n"] + traceback.format_list(kept)
     lines += traceback.format_exception_only(type(error), error)
     return "".join(lines)
@@ -237,7 +259,11 @@ def _write_recording(path, harness, last):
         out.write(f"# end: frames {harness.updates} picture crc32 {crc}\n")
 
 
+_TEE = _Tee(sys.stdout)
+
+
 def main():
+    sys.stdout = _TEE
     commands = Connection(int(sys.argv[1]), writable=False)
     replies = Connection(int(sys.argv[2]), readable=False)
     config = commands.recv()
@@ -278,7 +304,8 @@ def main():
     if harness.recording is not None:
         _write_recording(config["record"], harness, last)
     new_sounds = harness.sounds[harness.sent_sounds:]
-    replies.send(dict(frame=harness.updates, picture=last, sounds=new_sounds, ended=True, outcome=outcome,
+    replies.send(dict(frame=harness.updates, picture=last, sounds=new_sounds, ended=True, stdout=_TEE.take(),
+                      outcome=outcome,
                       error=error, exit_code=exit_code, pictures=pictures))
 
 

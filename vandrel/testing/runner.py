@@ -132,6 +132,10 @@ class _Process:
         self.replies.close()
 
 
+def _printed_text(reply):
+    return (reply or {}).get("stdout", "")
+
+
 class GameResult:
     """What run_game saw.
 
@@ -146,6 +150,8 @@ class GameResult:
         self.script = script
         self.stdout, self.stderr = stdout, stderr
         reply = reply or {}
+        if reply:
+            self.stdout = reply.get("stdout", "")  # exactly what the game printed through print()
         self.frames = reply.get("frame", 0)
         self.sounds = [Sound(*s) for s in reply.get("sounds", ())]
         self.screenshots = {f: _picture(p, f) for f, p in sorted(reply.get("pictures", {}).items())}
@@ -234,6 +240,7 @@ class GameController:
         self._frame_number = 0     # frames run so far
         self._picture = None
         self._sounds = []
+        self._printed = []
         self.outcome = None        # set once the game has ended
         self.error = None
         self._sync(self._process.receive(timeout))
@@ -252,6 +259,7 @@ class GameController:
         if picture is not None:
             self._picture = picture
         self._sounds += [Sound(*s) for s in reply.get("sounds", ())]
+        self._printed.append(_printed_text(reply))
         if reply.get("ended"):
             self.outcome = reply.get("outcome")
             self.error = reply.get("error")
@@ -283,8 +291,8 @@ class GameController:
         return list(self._sounds)
 
     def stdout(self):
-        """What the game printed so far (complete once it has ended or been closed)."""
-        return self._process.stdout()
+        """What the game printed so far."""
+        return "".join(self._printed)
 
     def check_golden(self, golden, tolerance=0, max_pixels=0, update=None):
         """Compares the current picture with a golden PNG (see vandrel.testing.check_golden)."""
@@ -358,6 +366,7 @@ class GameController:
             reply = self._process.receive(self.timeout)
             if reply is not None:
                 self._sounds += [Sound(*s) for s in reply.get("sounds", ())]
+                self._printed.append(_printed_text(reply))
             self.outcome = "stopped"
             self._process.finish(kill=reply is None)
 
