@@ -33,7 +33,9 @@ def main(argv=None):
 
     if args.command == "record":
         result = record_game(args.game, args.file, seed=args.seed)
-        print(f"recorded {result.frames} frames to {args.file}")
+        print(f"recorded {result.frames} frames to {args.file}", file=sys.stderr)
+        if result.error:
+            print(result.error, file=sys.stderr)
         return 0 if result.ok else 1
     shots = {int(frame): path for frame, path in args.shot}
     if args.command == "replay":

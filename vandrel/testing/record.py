@@ -42,7 +42,8 @@ def record_game(script, path, seed=0, frames=None, args=(), cwd=None, plan=None,
     events = as_plan(plan).events(frames)
     config = dict(frames=frames, events=events, capture=[], seed=seed, lockstep=False,
                   record=os.path.abspath(path), realtime=realtime)
-    process = _Process(script, config, args=args, cwd=cwd, headless=False)
+    # The player sees what the game prints, as in a normal run.
+    process = _Process(script, config, args=args, cwd=cwd, headless=False, capture=False)
     reply = None
     while reply is None and process.proc.poll() is None:
         reply = process.receive(3600)

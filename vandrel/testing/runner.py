@@ -68,7 +68,7 @@ def _child_environment(extra, headless=True):
 class _Process:
     """A game script in a child process, with its control pipes and its output collected."""
 
-    def __init__(self, script, config, args=(), cwd=None, env=None, headless=True):
+    def __init__(self, script, config, args=(), cwd=None, env=None, headless=True, capture=True):
         self.script = os.fspath(script)
         if not os.path.isfile(self.script):
             raise FileNotFoundError(f"game script {self.script} not found (working folder {os.getcwd()})")
@@ -76,7 +76,8 @@ class _Process:
         reply_read, reply_write = os.pipe()
         self.proc = subprocess.Popen(
             [sys.executable, "-m", "vandrel.testing._child", str(command_read), str(reply_write)],
-            pass_fds=(command_read, reply_write), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            pass_fds=(command_read, reply_write), stdout=subprocess.PIPE if capture else None,
+            stderr=subprocess.PIPE if capture else None,
             stdin=subprocess.DEVNULL, env=_child_environment(env, headless))
         os.close(command_read)
         os.close(reply_write)
@@ -84,8 +85,8 @@ class _Process:
         self.replies = Connection(reply_read, writable=False)
         self.out, self.err = [], []
         self.timed_out = False  # the last receive gave up waiting
-        self.readers = [threading.Thread(target=self._drain, args=(self.proc.stdout, self.out), daemon=True),
-                        threading.Thread(target=self._drain, args=(self.proc.stderr, self.err), daemon=True)]
+        self.readers = [threading.Thread(target=self._drain, args=(stream, sink), daemon=True)
+                        for stream, sink in ((self.proc.stdout, self.out), (self.proc.stderr, self.err)) if stream]
         for reader in self.readers:
             reader.start()
         self.commands.send(dict(config, script=os.path.abspath(self.script), args=list(args),
