@@ -131,10 +131,11 @@ bool read_wav_stream(std::FILE* file, RawPcm& out) {
 }
 
 bool load_wav_file(const char* filename, RawPcm& out) {
-    if (!filename) return false;
+    // Opening a pipe would wait for a writer, so the name is checked before it is opened; then
+    // the open file again, in case the name was swapped for a device in between.
+    if (!is_regular_file(filename)) return false;
     std::FILE* file = std::fopen(filename, "rb");
     if (!file) return false;
-    // Checked on the open file, so the name cannot be swapped for a device in between.
     struct stat info;
     const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     bool ok = regular && read_wav_stream(file, out);
