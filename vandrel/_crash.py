@@ -7,6 +7,7 @@ or Escape is pressed. It is off under the test toolkit (VANDREL_TESTING=1) and w
 import os
 import sys
 import sysconfig
+import textwrap
 import traceback
 
 from vandrel import _vandrel
@@ -85,9 +86,8 @@ def describe(exc_type, exc, tb):
 
 
 def _wrap(text, columns):
-    if not text:
-        return [""]
-    return [text[start:start + columns] for start in range(0, len(text), columns)]
+    # At spaces where possible; the indentation of a code line stays.
+    return textwrap.wrap(text, columns, break_on_hyphens=False) or [""]
 
 
 def draw(game, lines):

@@ -196,11 +196,11 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*functi
     return spec;
 }
 
-// A method of the Game (lifecycle, frame limit), which does its own checks.
+// A method of the Game (lifecycle, frame limit), which checks `needs` itself through engine_for.
 template <typename R, typename... P, typename... Extra>
-const Spec& def_method(GameClass& cls, const char* name, R (*function)(Game&, const Spec&, P...),
+const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*function)(Game&, const Spec&, P...),
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, kAnytime, true, extra...);
+    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
     cls.def(
         name, [spec = &spec, function](Game& game, wide_t<P>... args) -> R { return function(game, *spec, args...); },
         extra..., py::doc(spec.doc.c_str()));

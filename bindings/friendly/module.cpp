@@ -362,11 +362,11 @@ int random_between(int min_val, int max_val) { return random(min_val, max_val); 
 // ---- 5. Registration -----------------------------------------------------------------------------
 
 void register_window(GameClass& cls) {
-    method(cls, "open", &open_window, py::arg("width"), py::arg("height"), py::arg("title"), py::arg("center") = false,
+    method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"), py::arg("center") = false,
            py::arg("resizable") = false);
-    method(cls, "is_closed", &closed);
-    method(cls, "update", &update_frame);
-    method(cls, "wait_frame", &pace_frame, py::arg("fps"));
+    method(cls, "is_closed", kAnytime, &closed);
+    method(cls, "update", kWindow, &update_frame);
+    method(cls, "wait_frame", kWindow, &pace_frame, py::arg("fps"));
     method(cls, "get_delta_time", kAnytime, &Vandrel::get_delta_time);
     method(cls, "get_fps", kAnytime, &Vandrel::get_fps);
     method(cls, "get_time", kAnytime, &Vandrel::get_time);
@@ -667,7 +667,7 @@ PYBIND11_MODULE(_vandrel, m) {
     register_audio(cls);
     register_scene(cls);
     register_gui(cls);
-    method(cls, "close", &close_game);
+    method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });
 
     register_save(m);
