@@ -56,7 +56,8 @@ def _child_environment(extra, headless=True):
     if here not in paths:
         paths.append(here)
     env["PYTHONPATH"] = os.pathsep.join(paths)
-    env.update(PYTHONHASHSEED="0", PYTHONUNBUFFERED="1")
+    # VANDREL_TESTING turns off the crash screen, which would wait for a player.
+    env.update(PYTHONHASHSEED="0", PYTHONUNBUFFERED="1", VANDREL_TESTING="1")
     if headless:
         env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         env.pop("DISPLAY", None)
