@@ -70,6 +70,7 @@ class _Harness:
         self.next_due = None                   # real time of the next frame when pacing for a player
         self.recording = [] if config.get("record") else None
         self.seen = None                       # input state at the last update, when recording
+        self.last_sign = time.monotonic()      # when the test last heard from this process
 
     # -- the game's engine ------------------------------------------------------------------------
     def adopt(self, engine, hooks):
@@ -77,8 +78,11 @@ class _Harness:
         hooks._test_mode(engine, True)
 
     def picture(self, engine):
-        width, height, data = engine.__class__._hooks._frame_bytes(engine)
-        return width, height, data
+        """(width, height, B G R A bytes) of the engine's frame; None once it was closed."""
+        try:
+            return engine.__class__._hooks._frame_bytes(engine)
+        except ValueError:
+            return None
 
     def closing(self):
         return self.limit is not None and self.updates >= self.limit
@@ -95,6 +99,11 @@ class _Harness:
                 self.obey(self.commands.recv())
         if frame in self.capture:
             self.pictures[frame] = self.picture(engine)
+        # The test's time-out counts from the last sign of life: a long run is not a hang.
+        now = time.monotonic()
+        if now - self.last_sign > 0.5:
+            self.replies.send({"alive": frame})
+            self.last_sign = now
         for event in self.events.pop(frame, ()):
             self.apply(engine, event)
 
@@ -162,6 +171,7 @@ class _Harness:
         self.sent_sounds = len(self.sounds)
         picture = self.picture(engine) if engine is not None else None
         sys.stdout.flush()
+        self.last_sign = time.monotonic()
         self.replies.send(dict(frame=self.updates, picture=picture, sounds=new_sounds, ended=ended,
                                stdout=_TEE.take(), **extra))
 
@@ -295,10 +305,7 @@ def main():
     # The last picture the game drew, whether or not an update showed it.
     pictures = {frame: picture for frame, picture in harness.pictures.items()}
     engine = harness.engine
-    try:
-        last = harness.picture(engine) if engine is not None else None
-    except Exception:  # a closed engine has no picture
-        last = None
+    last = harness.picture(engine) if engine is not None else None
     sys.stdout.flush()
     sys.stderr.flush()
     if harness.recording is not None:

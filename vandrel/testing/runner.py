@@ -61,7 +61,9 @@ def _child_environment(extra, headless=True):
     if headless:
         env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         env.pop("DISPLAY", None)
-    env.pop("VANDREL_MAX_FRAMES", None)  # the toolkit keeps the limit itself
+    # The toolkit keeps the frame limit and takes the pictures itself.
+    env.pop("VANDREL_MAX_FRAMES", None)
+    env.pop("VANDREL_SCREENSHOT", None)
     env.update(extra or {})
     return env
 
@@ -105,10 +107,13 @@ class _Process:
         return b"".join(self.err).decode("utf-8", "replace")
 
     def receive(self, timeout):
-        """The next reply, or None when the game took longer than `timeout` or its process died."""
+        """The next reply, or None when the game went `timeout` seconds without calling update()
+        (it sends a sign of life every half second while it runs) or its process died."""
         try:
-            if self.replies.poll(timeout):
-                return self.replies.recv()
+            while self.replies.poll(timeout):
+                reply = self.replies.recv()
+                if "alive" not in reply:
+                    return reply
             self.timed_out = True
         except (EOFError, OSError):
             pass
@@ -210,7 +215,7 @@ def run_game(script, plan=None, frames=DEFAULT_FRAMES, screenshots=(), seed=0, t
     frames: how many updates the game may make; is_closed() turns True after the last one.
     screenshots: frame numbers whose pictures to keep (GameResult.screenshots[frame]).
     seed: seeds Python's random and the engine's random(); the same seed gives the same run.
-    timeout: real seconds after which a game that stopped calling update() is killed.
+    timeout: real seconds without an update() after which the game counts as hung and is killed.
     """
     if frames < 1:
         raise ValueError(f"frames must be at least 1, got {frames}")
@@ -218,7 +223,7 @@ def run_game(script, plan=None, frames=DEFAULT_FRAMES, screenshots=(), seed=0, t
     capture = _check_frames(screenshots, frames, "screenshot")
     config = dict(frames=frames, events=events, capture=capture, seed=seed, lockstep=False)
     process = _Process(script, config, args=args, cwd=cwd, env=env)
-    reply = process.receive(timeout + 0.002 * frames)
+    reply = process.receive(timeout)
     process.finish(kill=reply is None)
     return GameResult(os.fspath(script), reply, process.stdout(), process.stderr(), process.timed_out,
                       process.proc.returncode)
@@ -350,7 +355,7 @@ class GameController:
         end = self._frame_number + frames
         batch = {f: self._queued.pop(f) for f in sorted(self._queued) if f < end}
         self._process.send(("step", frames, batch))
-        self._sync(self._process.receive(self.timeout + 0.002 * frames))
+        self._sync(self._process.receive(self.timeout))
         return self._picture
 
     def run_until_ended(self, max_frames=DEFAULT_FRAMES):
