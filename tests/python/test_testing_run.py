@@ -120,6 +120,6 @@ def test_a_slow_game_that_keeps_updating_is_not_a_hang(tmp_path):
     # last update, not from the start of the run.
     script = tmp_path / "slow.py"
     script.write_text("import time\nimport vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'slow')\n"
-                      "while not v.is_closed():\n    v.update()\n    time.sleep(0.04)\n")
-    result = run_game(script, frames=75, timeout=1.5)
-    assert result.outcome == "finished" and result.frames == 75
+                      "while not v.is_closed():\n    v.update()\n    time.sleep(0.05)\n")
+    result = run_game(script, frames=80, timeout=2.5)
+    assert result.outcome == "finished" and result.frames == 80

@@ -281,6 +281,7 @@ def main():
     seed = config["seed"]
     random.seed(seed)
     _install(harness, seed)
+    replies.send({"alive": 0})  # the engine is loaded: from here on the game's own time counts
 
     script = os.path.abspath(config["script"])
     folder = os.path.dirname(script)
