@@ -50,6 +50,8 @@ class _Tee:
 
 
 class _Harness:
+    """The toolkit's side of one game: its frames, planned input, sounds and replies."""
+
     def __init__(self, config, replies, commands):
         self.config = config
         self.replies = replies
@@ -65,7 +67,6 @@ class _Harness:
         self.sent_sounds = 0
         self.engine = None
         self.hooks = None
-        self.stopped = False
         self.realtime = config.get("realtime", False)
         self.next_due = None                   # real time of the next frame when pacing for a player
         self.recording = [] if config.get("record") else None
@@ -91,7 +92,6 @@ class _Harness:
         self.engine, self.hooks = engine, engine.__class__._hooks
         frame = self.updates
         if self.limit is not None and frame >= self.limit:
-            self.stopped = True
             raise StopGame(f"frame limit of {self.limit} reached")
         if self.lockstep:
             while frame >= self.target:
@@ -159,7 +159,6 @@ class _Harness:
             for frame, frame_events in events.items():
                 self.events.setdefault(frame, []).extend(frame_events)
         elif command[0] == "stop":
-            self.stopped = True
             raise StopGame("stopped by the test")
 
     def sound(self, kind, frequency=None, duration=None, file=None):
@@ -304,7 +303,6 @@ def main():
     except BaseException as failure:  # noqa: B902 - every failure of the game is reported
         outcome, error, exit_code = "error", _game_traceback(failure), 1
     # The last picture the game drew, whether or not an update showed it.
-    pictures = {frame: picture for frame, picture in harness.pictures.items()}
     engine = harness.engine
     last = harness.picture(engine) if engine is not None else None
     sys.stdout.flush()
@@ -314,7 +312,7 @@ def main():
     new_sounds = harness.sounds[harness.sent_sounds:]
     replies.send(dict(frame=harness.updates, picture=last, sounds=new_sounds, ended=True, stdout=_TEE.take(),
                       outcome=outcome,
-                      error=error, exit_code=exit_code, pictures=pictures))
+                      error=error, exit_code=exit_code, pictures=harness.pictures))
 
 
 if __name__ == "__main__":
