@@ -50,7 +50,9 @@ void Vandrel::start_test_clock() {
     fps = 0.0;
 }
 
-uint64_t Vandrel::clock_now() const { return test_mode ? test_clock : SDL_GetPerformanceCounter(); }
+uint64_t Vandrel::clock_now() const {
+    return test_mode ? test_clock : SDL_GetPerformanceCounter();
+}
 
 uint64_t Vandrel::advance_test_clock() {
     const uint64_t rate = test_rate >= 1 ? uint64_t(test_rate) : 60;
@@ -58,7 +60,9 @@ uint64_t Vandrel::advance_test_clock() {
     return test_clock;
 }
 
-void Vandrel::seed_random(unsigned seed) { std::srand(seed); }
+void Vandrel::seed_random(unsigned seed) {
+    std::srand(seed);
+}
 
 bool Vandrel::script_key(int key, bool down) {
     // Only codes a keyboard can produce, so a test cannot hold a key no player could press.
