@@ -37,13 +37,13 @@ def test_round_trip_and_exact_file(sav):
 
 
 def test_delete_save_removes_only_save_files(tmp_path):
-    # Run as root, an unlink of whatever was named would take /dev/null with it; a pipe, a folder
-    # and a device stand for every kind of path that is not a save.
+    # Run as root, an unlink of whatever was named would take /dev/null with it; a pipe and a
+    # folder stand for every kind of path that is not a save (a real device is not put at risk).
     pipe = tmp_path / "pipe"
     os.mkfifo(pipe)
     folder = tmp_path / "folder"
     folder.mkdir()
-    for path in (pipe, folder, "/dev/null"):
+    for path in (pipe, folder):
         assert vd.delete_save(str(path)) is False
         assert os.path.lexists(path)
     target = tmp_path / "real.sav"
