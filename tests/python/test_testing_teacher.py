@@ -61,3 +61,33 @@ def test_teacher_grades_a_class_in_parallel(tmp_path):
     csv_rows = (tmp_path / "grades.csv").read_text().splitlines()
     assert csv_rows[0] == "game,passed,total,failed checks,stopped by" and len(csv_rows) == 5
     assert not (tmp_path / "pong_title.actual.png").exists()  # every title screen matched
+
+
+def test_update_goldens_option_then_a_change_that_shows(tmp_path):
+    # The workflow of the page: make the golden from a solution, grade, see a changed game fail.
+    game = tmp_path / "pong_class" / "solution.py"
+    game.parent.mkdir()
+    game.write_text(PONG.read_text(encoding="utf-8"), encoding="utf-8")
+    (tmp_path / "conftest.py").write_text('pytest_plugins = ["vandrel.testing.plugin"]\n')
+    (tmp_path / "test_title.py").write_text(
+        "def test_title(vandrel_game):\n"
+        "    game = vandrel_game('pong_class/solution.py')\n"
+        "    game.step(2)\n"
+        "    game.check_golden('goldens/title.png')\n")
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([os.path.abspath(p) for p in env.get("PYTHONPATH", "").split(os.pathsep) if p]
+                                        + [str(ROOT)])
+
+    def pytest(*options):
+        return subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *options],
+                              cwd=tmp_path, env=env, capture_output=True, text=True, timeout=300)
+
+    missing = pytest()
+    assert missing.returncode == 1 and "goldens/title.actual.png" in missing.stdout
+    assert pytest("--update-goldens").returncode == 0
+    assert (tmp_path / "goldens" / "title.png").exists() and not (tmp_path / "goldens" / "title.actual.png").exists()
+    assert pytest().returncode == 0
+    game.write_text(game.read_text().replace('"PONG"', '"P0NG"'))
+    changed = pytest()
+    assert changed.returncode == 1
+    assert "goldens/title.diff.png" in changed.stdout and re.search(r"differs from .*title.png in \d+ pixels", changed.stdout)
