@@ -39,7 +39,7 @@ PLANS = {
     "14_space_shooter": {"frames": 80, "keys": [["LEFT", 5, 25], ["UP", 30, 55], ["SPACE", 40, 41],
                                                 ["SPACE", 55, 56], ["SPACE", 70, 71]]},
     "15_level_editor": {"frames": 60, "mouse": [[5, 100, 230, False], [8, 100, 230, True], [40, 420, 230, True],
-                                                [45, 430, 300, False]]},
+                                                [41, 420, 230, False], [70, 500, 130, False]]},
     "16_text_adventure": {"frames": 200, "type": [5, "LOOK\nGO EAST\nTAKE LAMP\nGO EAST\n"]},
     "step3_keyboard": {"frames": 40, "keys": [["RIGHT", 5, 40], ["UP", 10, 40]]},
     "step4_sprite": {"frames": 40, "keys": [["LEFT", 5, 40], ["UP", 10, 40]]},
