@@ -109,9 +109,9 @@ def test_readme_links_the_tutorial_and_the_gallery():
 def test_committed_assets_are_what_the_generator_makes(tmp_path):
     # A level or sound changed in make_assets.py but not regenerated (or the other way round)
     # would leave the games playing something other than what the generator describes.
-    spec = importlib.util.spec_from_file_location("make_assets", ROOT / "examples" / "assets" / "make_assets.py")
-    make_assets = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(make_assets)
+    found = importlib.util.spec_from_file_location("make_assets", ROOT / "examples" / "assets" / "make_assets.py")
+    make_assets = importlib.util.module_from_spec(found)
+    found.loader.exec_module(make_assets)
     make_assets.main(str(tmp_path / "assets"), str(tmp_path / "tutorial"))
     pairs = [(tmp_path / "tutorial", ROOT / "docs" / "tutorial")]
     pairs += [(tmp_path / "assets", ROOT / "examples" / "assets"),
