@@ -53,8 +53,8 @@ pip_install_check() {
   "$PYTHON" -m venv --system-site-packages "$tmp/env" &&
     "$tmp/env/bin/pip" install -q --no-build-isolation --no-index "$ROOT" &&
     ls "$tmp"/env/lib/python3*/site-packages/{_pyselvane.pyi,py.typed,_pyselvane-stubs/__init__.pyi} >/dev/null &&
-    cp examples/shapes_demo.py "$tmp/" &&
-    (cd "$tmp" && env -u PYTHONPATH VANDREL_EXAMPLE_FRAMES=5 "$tmp/env/bin/python" shapes_demo.py)
+    cp examples/02_shapes.py "$tmp/" &&
+    (cd "$tmp" && env -u PYTHONPATH VANDREL_MAX_FRAMES=5 "$tmp/env/bin/python" 02_shapes.py)
   rc=$?; rm -rf "$tmp"; return $rc
 }
 step "pip install" pip_install_check

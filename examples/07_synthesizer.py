@@ -1,12 +1,10 @@
-"""A small keyboard synthesiser showing the audio calls.
+"""07 Synthesizer: a small keyboard synthesiser showing the audio calls.
 
 Keys 1 to 8 play the notes of a C major scale as sine tones, D plays a drum sound made as a WAV
 file at start-up (8-bit, 22050 Hz, resampled by the mixer), L starts an endless drone on its own
 channel and L again stops it, + and - change the master volume, M toggles background music
 (another generated WAV, streamed), and Escape or closing the window quits. The window title shows
-the master volume and what is playing.
-
-Set VANDREL_EXAMPLE_FRAMES=N to run N frames and exit (used by the tests).
+the master volume and what is playing, and the keys light up while they sound.
 """
 import math
 import os
@@ -14,7 +12,7 @@ import random
 import struct
 import tempfile
 
-import _pyselvane as vd
+import vandrel as vd
 
 NOTES = [262, 294, 330, 349, 392, 440, 494, 523]
 
@@ -53,8 +51,23 @@ def make_music(path):
     write_wav(path, samples, 44100, 16)
 
 
+def draw_keyboard(v, lit):
+    """Eight white keys with their numbers; a key is yellow while its note still sounds."""
+    v.clear(vd.COLOR_RGB(30, 30, 46))
+    v.draw_text(16, 12, "1-8 notes  D drum  L drone  M music", vd.COLOR_WHITE)
+    v.draw_text(16, 26, "+/- master volume  Esc quits", vd.COLOR_LIGHT_GRAY)
+    for i in range(8):
+        x = 16 + i * 36
+        color = vd.COLOR_GOLD if lit[i] else vd.COLOR_WHITE
+        v.fill_rect(x, 60, 32, 100, color)
+        v.draw_rect(x, 60, 32, 100, vd.COLOR_DARK_GRAY)
+        v.draw_number(x + 12, 140, i + 1, vd.COLOR_BLACK)
+    # The master volume as a bar, 0 to 1000.
+    v.fill_rect(16, 176, 288, 8, vd.COLOR_DARK_GRAY)
+    v.fill_rect(16, 176, 288 * v.get_master_volume() // 1000, 8, vd.COLOR_SKY_BLUE)
+
+
 def main():
-    frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0") or 0)
     workdir = tempfile.mkdtemp(prefix="vandrel_audio_")
     drum = os.path.join(workdir, "drum.wav")
     music = os.path.join(workdir, "music.wav")
@@ -62,24 +75,19 @@ def main():
     make_music(music)
 
     v = vd.Vandrel()
-    if v.open(320, 200, "Audio demo") != 0:
-        print("could not open a window")
-        return 1
+    v.open(320, 200, "Audio demo")
 
     number_keys = [getattr(vd, "KEY_%d" % (i + 1)) for i in range(8)]
+    note_channels = [0] * 8   # the channel each key's last note plays on
     drone = 0
     music_on = False
     last_note = "-"
     frame = 0
-    # Headless runs still make a little sound so the whole path is exercised.
-    if frames:
-        v.play_beep(NOTES[0], 120)
-        v.play_wav(drum)
 
     while not v.is_closed():
         for i, key in enumerate(number_keys):
             if v.is_key_pressed(key):
-                v.play_beep(NOTES[i], 300)
+                note_channels[i] = v.play_beep(NOTES[i], 300)
                 last_note = str(NOTES[i]) + " Hz"
         if v.is_key_pressed(vd.KEY_D):
             v.play_wav(drum)
@@ -107,19 +115,17 @@ def main():
             v.set_title("Audio demo - master %d - last %s - drone %s - music %s" % (
                 v.get_master_volume(), last_note, "on" if drone else "off",
                 "on" if v.is_music_playing() else "off"))
+        draw_keyboard(v, [ch > 0 and v.is_playing(ch) == 1 for ch in note_channels])
         v.update()
         v.wait_frame(60)
         frame += 1
-        if frames and frame >= frames:
-            break
 
     v.stop_all()
     v.stop_music()
     for path in (drum, music):
         os.remove(path)
     os.rmdir(workdir)
-    return 0
 
 
 if __name__ == "__main__":
-    raise SystemExit(main())
+    main()

@@ -1,34 +1,33 @@
-"""Star Catcher: the Vandrel demo game.
+"""09 Star Catcher: the Vandrel demo game.
 
 Move the basket with the arrow keys (or the mouse), catch the falling stars, avoid the rocks.
 Enter starts a round, Escape quits. The game uses scenes (title, play, game over), shapes, bitmap
-text, keyboard and mouse input, beeps and frame pacing.
-
-Environment (for headless runs and screenshots): VANDREL_EXAMPLE_FRAMES=N runs N frames and exits;
-VANDREL_DEMO_SCREENSHOT=path writes a screenshot of the last frame there; VANDREL_DEMO_AUTOPLAY=1
-lets the basket chase the stars by itself.
+text, keyboard and mouse input, beeps and frame pacing. Left alone on the title screen for three
+seconds it plays a demo round by itself, like an arcade machine.
 """
 import math
-import os
 
-import _pyselvane as vd
+import vandrel as vd
 
 W, H = 480, 360
 TITLE, PLAY, GAME_OVER = 0, 1, 2
+DT = 1 / 60        # the game runs at 60 frames per second: each frame is 1/60 of a second
+DEMO_AFTER = 180   # frames on the title screen before the demo round starts
 
 
 class Game:
     def __init__(self):
         self.v = vd.Vandrel()
-        if self.v.open(W, H, "Star Catcher", center=True, resizable=True) != 0:
-            raise SystemExit("could not open a window")
+        self.v.open(W, H, "Star Catcher", center=True, resizable=True)
         self.v.aspect_lock(True, vd.COLOR_ARGB(255, 10, 10, 30))
         self.v.show_fps(True)
-        self.autoplay = os.environ.get("VANDREL_DEMO_AUTOPLAY") == "1"
+        self.autoplay = False   # True while the game plays a demo round by itself
+        self.idle = 0           # frames spent on the title screen
         self.best = 0
         self.reset()
 
-    def reset(self):
+    def reset(self, autoplay=False):
+        self.autoplay = autoplay
         self.x = W // 2
         self.score = 0
         self.lives = 3
@@ -44,13 +43,18 @@ class Game:
         scene = v.get_scene()
         if v.is_key_pressed(vd.KEY_ESCAPE):
             return False
+        start = v.is_key_pressed(vd.KEY_ENTER) or v.is_mouse_pressed(vd.MOUSE_LEFT)
         if scene == TITLE:
-            if v.is_key_pressed(vd.KEY_ENTER) or v.is_mouse_pressed(vd.MOUSE_LEFT) or self.autoplay:
-                self.reset()
+            self.idle += 1
+            if start or self.idle >= DEMO_AFTER:
+                self.reset(autoplay=not start)
                 v.set_scene(PLAY)
         elif scene == PLAY:
+            if self.autoplay and start:   # a player takes over from the demo
+                self.reset()
             self.play(dt)
-        elif v.is_key_pressed(vd.KEY_ENTER) or v.is_mouse_pressed(vd.MOUSE_LEFT):
+        elif start or self.autoplay:
+            self.idle = 0
             v.set_scene(TITLE)
         return True
 
@@ -87,7 +91,8 @@ class Game:
             elif item[1] > H + 10:
                 self.items.remove(item)
         if self.lives <= 0:
-            self.best = max(self.best, self.score)
+            if not self.autoplay:
+                self.best = max(self.best, self.score)
             v.set_scene(GAME_OVER)
 
     def draw(self, t):
@@ -115,6 +120,8 @@ class Game:
             v.fill_rect(bx - 30, H - 40, 60, 14, vd.COLOR_ORANGE)
             v.draw_rect(bx - 30, H - 40, 60, 14, vd.COLOR_WHITE)
             v.draw_text(8, 8, f"Score {self.score}", vd.COLOR_WHITE)
+            if self.autoplay:
+                v.draw_text(W // 2 - 112, 40, "DEMO - press Enter to play", vd.COLOR_GOLD)
             for i in range(self.lives):
                 v.fill_circle(W - 16 - i * 18, 12, 6, vd.COLOR_RED)
             if scene == GAME_OVER:
@@ -133,20 +140,12 @@ class Game:
 
     def run(self):
         v = self.v
-        frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0"))
-        shot = os.environ.get("VANDREL_DEMO_SCREENSHOT")
-        n = 0
         while not v.is_closed():
             v.update()
-            if not self.step(min(v.get_delta_time(), 0.05)):
+            if not self.step(DT):
                 break
             self.draw(v.get_time())
-            n += 1
-            if frames and n >= frames:
-                break
             v.wait_frame(60)
-        if shot:
-            v.screenshot(shot)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,8 @@
-"""A settings screen built from every Vandrel widget, with the chosen values shown live.
+"""06 Settings: a settings screen built from every Vandrel widget, with the chosen values shown live.
 
-Run it with the module on the path: PYTHONPATH=build python3 examples/settings_demo.py
-Set VANDREL_EXAMPLE_FRAMES=N to run N frames and exit (used by the headless example test).
+Click the tabs to see the three pages; "Quit" in the gear button's menu or closing the window quits.
 """
-import os
-
-import _pyselvane as vd
+import vandrel as vd
 
 WIDTH, HEIGHT = 640, 480
 QUALITY = ["Low", "Medium", "High", "Ultra"]
@@ -127,23 +124,15 @@ def frame(v, s, icon):
 
 
 def main():
-    frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0") or 0)
     v = vd.Vandrel()
-    if v.open(WIDTH, HEIGHT, "Vandrel settings") != 0:
-        raise SystemExit("could not open a window")
+    v.open(WIDTH, HEIGHT, "Vandrel settings")
     icon = make_gear_icon(v)
     s = Settings()
-    count = 0
     while not v.is_closed():
-        if frames > 0:
-            s.tab = count % len(TABS)  # a headless run visits every page
         if not frame(v, s, icon):
             break
         v.update()
         v.wait_frame(60)
-        count += 1
-        if frames > 0 and count >= frames:
-            break
 
 
 if __name__ == "__main__":

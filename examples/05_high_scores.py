@@ -1,17 +1,13 @@
-"""TrueType text and save files: a high-score screen that remembers its table between runs.
+"""05 High scores: TrueType text and save files, a high-score screen that remembers its table.
 
 A run's score climbs by itself while the screen shows the five best scores, drawn in system
 TrueType fonts. Press Enter to end the run: the score, the number of runs and the best time are
 written with the save functions and shown again at once. Escape or closing the window quits.
 
-Run it with the module on the path: PYTHONPATH=build python3 examples/text_and_saves_demo.py
-The table lives in vandrel_highscores.sav in the current folder. Set VANDREL_EXAMPLE_FRAMES=N to
-run N frames and exit (the headless test does this); the table then goes to a temporary folder.
+The table lives in vandrel_highscores.sav in the folder you start the game from, so it is still
+there the next time you play.
 """
-import os
-import tempfile
-
-import _pyselvane as vd
+import vandrel as vd
 
 WIDTH, HEIGHT = 480, 320
 TABLE_SIZE = 5
@@ -77,21 +73,15 @@ def draw_screen(v, path, score, player, frame):
 
 
 def main():
-    frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0") or 0)
-    temp_dir = tempfile.TemporaryDirectory() if frames > 0 else None
-    folder = temp_dir.name if temp_dir else "."
-    path = os.path.join(folder, "vandrel_highscores.sav")
-
+    path = "vandrel_highscores.sav"
     v = vd.Vandrel()
-    if v.open(WIDTH, HEIGHT, "Vandrel - TrueType text and save files") != 0:
-        raise SystemExit("could not open a window")
+    v.open(WIDTH, HEIGHT, "Vandrel - TrueType text and save files")
     player = NAMES[vd.random(0, len(NAMES) - 1)]
     score, started, frame = 0, v.get_time(), 0
     while not v.is_closed():
         frame += 1
         score += vd.random(0, 25)
-        last_frame = frames > 0 and frame >= frames
-        if v.is_key_pressed(vd.KEY_ENTER) or last_frame:
+        if v.is_key_pressed(vd.KEY_ENTER):
             submit(path, player, score, v.get_time() - started)
             player = NAMES[vd.random(0, len(NAMES) - 1)]
             score, started = 0, v.get_time()
@@ -99,13 +89,7 @@ def main():
             break
         draw_screen(v, path, score, player, frame)
         v.update()
-        if last_frame:
-            break
         v.wait_frame(60)
-
-    if temp_dir:
-        vd.delete_save(path)
-        temp_dir.cleanup()
 
 
 if __name__ == "__main__":

@@ -1,19 +1,17 @@
-"""Sprites and tilemaps: a scrolling tile world with an animated hero, a spinning blended sprite and
-a grid overlay.
+"""04 Sprites and tiles: a scrolling tile world with an animated hero, a spinning blended sprite
+and a grid overlay.
 
 Every image is made in code: a four-tile tileset (grass, water, stone, flowers), a four-frame hero
 sheet with a magenta colour key, and a translucent propeller. The level is generated, written to a
 tilemap file and read back before it is drawn.
 
-Run it with the module on the path: PYTHONPATH=build python3 examples/sprites_demo.py
 Arrow keys move the hero, the mouse highlights a grid cell, Escape or closing the window quits.
-Set VANDREL_EXAMPLE_FRAMES=N to run N frames and exit (used by the headless example test).
 """
 import math
 import os
 import tempfile
 
-import _pyselvane as vd
+import vandrel as vd
 
 WIDTH, HEIGHT = 640, 400
 TILE = 16
@@ -86,20 +84,15 @@ def make_level(v, tileset):
     v.fill_tile_rect(m, 0, MAP_ROWS - 1, MAP_COLS, 1, 2)
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "level.vdm")
-        if not v.save_tilemap(path, m):
-            raise SystemExit("could not save the level")
+        v.save_tilemap(path, m)
         loaded = v.load_tilemap(path, tileset)
-    if loaded < 0:
-        raise SystemExit("could not load the level")
     v.free_tilemap(m)
     return loaded
 
 
 def main():
-    frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0") or 0)
     v = vd.Vandrel()
-    if v.open(WIDTH, HEIGHT, "Vandrel sprites and tilemaps") != 0:
-        raise SystemExit("could not open a window")
+    v.open(WIDTH, HEIGHT, "Vandrel sprites and tilemaps")
     tileset = make_tileset(v)
     hero = make_hero(v)
     propeller = make_propeller(v)
@@ -138,8 +131,6 @@ def main():
         v.update()
         v.wait_frame(60)
         frame += 1
-        if frames and frame >= frames:
-            break
 
 
 if __name__ == "__main__":

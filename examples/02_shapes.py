@@ -1,16 +1,13 @@
-"""Shapes and bitmap text: a small animated scene drawn entirely with the software renderer.
+"""02 Shapes: a small animated scene drawn with shapes and bitmap text, all in software.
 
 A sunset sky of spans, a sun of translucent rings, orbiting ellipses, a spinning triangle fan,
 a starburst of lines kept inside a clip window, and scaled text on a translucent panel.
 
-Run it with the module on the path: PYTHONPATH=build python3 examples/shapes_demo.py
-Press Escape or close the window to quit. Set VANDREL_EXAMPLE_FRAMES=N to run N frames and exit
-(used by the headless example test).
+Press Escape or close the window to quit.
 """
 import math
-import os
 
-import _pyselvane as vd
+import vandrel as vd
 
 WIDTH, HEIGHT = 640, 400
 
@@ -91,10 +88,8 @@ def draw_panel(v, frame):
 
 
 def main():
-    frames = int(os.environ.get("VANDREL_EXAMPLE_FRAMES", "0") or 0)
     v = vd.Vandrel()
-    if v.open(WIDTH, HEIGHT, "Vandrel shapes") != 0:
-        raise SystemExit("could not open a window")
+    v.open(WIDTH, HEIGHT, "Vandrel shapes")
     frame = 0
     while not v.is_closed() and not v.is_key_pressed(vd.KEY_ESCAPE):
         t = frame / 60.0
@@ -108,8 +103,6 @@ def main():
         v.update()
         v.wait_frame(60)
         frame += 1
-        if frames > 0 and frame >= frames:
-            break
 
 
 if __name__ == "__main__":
