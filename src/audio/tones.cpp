@@ -24,17 +24,17 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
 
     // A duration whose sample count does not fit 32 bits is refused here. (duration is positive,
     // so the product is too and only the upper bound needs a test.)
-    const double exact = double(duration) * 44100.0 / 1000.0;
+    const double exact = double(duration) * double(vandrel::kMixRate) / 1000.0;
     if (!(exact < 2147483648.0)) return -1;
     const int32_t n = int32_t(exact);
     if (n <= 0) return -1;
     // The stereo Sound needs 4n bytes, which must fit its 32-bit length.
-    if (audio::converted_frame_count(uint32_t(n), audio::kMixRate) < 0) return -1;
+    if (audio::converted_frame_count(uint32_t(n), vandrel::kMixRate) < 0) return -1;
 
     // Hundreds of millions of samples may not be available: that is an ordinary -1.
     int16_t* tone = static_cast<int16_t*>(std::malloc(size_t(n) * sizeof(int16_t)));
     if (!tone) return -1;
-    const double step = double(frequency) * 6.283185307179586 / 44100.0;
+    const double step = double(frequency) * 6.283185307179586 / double(vandrel::kMixRate);
     double phase = step;
     tone[0] = 0;
     for (int32_t j = 1; j < n; ++j) {
@@ -49,7 +49,7 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     }
 
     Sound* sound = audio::convert_to_mix_format(reinterpret_cast<const uint8_t*>(tone), uint32_t(n) * 2u,
-                                                audio::kMixRate, 1, 16);
+                                                vandrel::kMixRate, 1, 16);
     std::free(tone);
     if (!sound) return -1;
     sound->owned_by_channel = true;

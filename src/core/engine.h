@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/constants.h"
+#include "draw/canvas.h"
+
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
-
-// 0xAARRGGBB; in memory the bytes are B, G, R, A, which is SDL_PIXELFORMAT_ARGB8888.
-using Color = uint32_t;
 
 // Pixel blocks come from calloc so that huge zero-filled frames cost nothing until touched and a
 // failed allocation is an ordinary null result rather than an exception.
@@ -40,7 +40,7 @@ struct SpriteSlot {
     int32_t width = 0;               // pixels, 1..16384 while in use, 0 when free
     int32_t height = 0;              // pixels, 1..16384 while in use, 0 when free
     PixelPtr pixels;                 // width x height, row-major; null when free
-    Color color_key = 0xFFFF00FF;    // transparent colour for SPRITE_COLORKEY
+    Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
     bool in_use = false;             // the slot holds a live sprite
 };
 
@@ -112,11 +112,11 @@ public:
     std::unique_ptr<int32_t[]> text_map_y; // 1024 entries: glyph row per output row
 
     // Input
-    int32_t keys[512] = {};                // key codes down at the latest snapshot
-    int32_t prev_keys[512] = {};           // keys before the latest update
+    int32_t keys[vandrel::kKeyStates] = {};                // key codes down at the latest snapshot
+    int32_t prev_keys[vandrel::kKeyStates] = {};           // keys before the latest update
     int32_t mouse_x = 0, mouse_y = 0;      // pointer in framebuffer pixels
-    int32_t mouse_buttons[3] = {};         // left, right, middle
-    int32_t prev_mouse_buttons[3] = {};    // mouse_buttons before the latest update
+    int32_t mouse_buttons[vandrel::kMouseButtons] = {};         // left, right, middle
+    int32_t prev_mouse_buttons[vandrel::kMouseButtons] = {};    // mouse_buttons before the latest update
     int32_t wheel_delta = 0;               // wheel movement of the latest update, 120 per notch
 
     // Widget interaction
@@ -149,7 +149,7 @@ public:
     SDL_AudioDeviceID audio_device = 0;          // 0 when none
     SDL_AudioSpec audio_spec{};                  // format the device was opened with
     bool audio_subsystem_ready = false;          // we initialised SDL audio for the mixer
-    int32_t mix_buffer[4096] = {};               // accumulators of the audio callback
+    int32_t mix_buffer[vandrel::kMixBlockSamples] = {};               // accumulators of the audio callback
 
     // Music
     Mix_Music* music = nullptr;            // the loaded piece
@@ -221,6 +221,11 @@ public:
     int get_clip_h() const { return clip.h; }
     void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
+    // The framebuffer inside the clip, for the writers of every subsystem.
+    vandrel::Canvas canvas() const {
+        const vandrel::Box box = vandrel::Box::of_size(clip.x, clip.y, clip.w, clip.h);
+        return vandrel::Canvas{framebuffer.get(), size_t(width), framebuffer ? box : vandrel::Box{}};
+    }
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
     void fill_span(int x1, int x2, int y, Color color);  // both ends included, in either order

@@ -2,7 +2,7 @@
 // toggle_button, label, separator, v_separator, tooltip, progress_bar.
 #include <cstdio>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -88,7 +88,7 @@ bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* c
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
         const int p = row.held ? 1 : 0;
-        wide::fill_rect(*this, x + 4 + p, row.box_y + 4 + p, 8, 8, row.is_hot ? gui::kBlack : 0xFF444444);
+        canvas().fill_rect(x + 4 + p, row.box_y + 4 + p, 8, 8, row.is_hot ? gui::kBlack : 0xFF444444);
     }
     draw_check_row_text(*this, x, y, row, text);
 
@@ -108,12 +108,11 @@ bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index
     const Color dark = darken(row.face, 112), light = lighten(row.face, 112);
     const int p = row.held ? 1 : 0;
     const int64_t cx = x + 8 + p, cy = row.box_y + 8 + p;
-    wide::fill_ellipse(*this, cx, cy, 8, 8, row.face);
-    wide::draw_circle(*this, cx, cy, 8, row.held ? light : dark);
-    wide::draw_circle(*this, cx, cy, 7, row.held ? dark : light);
+    canvas().fill_ellipse(cx, cy, 8, 8, row.face);
+    canvas().draw_circle(cx, cy, 8, row.held ? light : dark);
+    canvas().draw_circle(cx, cy, 7, row.held ? dark : light);
     // Unlike the checkbox, the click frame already shows the new choice.
-    if (value == index || clicked)
-        wide::fill_ellipse(*this, cx, cy, 4, 4, row.is_hot ? gui::kBlack : 0xFF444444);
+    if (value == index || clicked) canvas().fill_ellipse(cx, cy, 4, 4, row.is_hot ? gui::kBlack : 0xFF444444);
     draw_check_row_text(*this, x, y, row, text);
 
     bool changed = false;
@@ -147,27 +146,27 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
 void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color bg_color, Color text_color) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w < 1 || h < 1) return;
-    wide::fill_rect(*this, x, y, w, h, bg_color);
-    wide::draw_rect(*this, x, y, w, h, lighten(bg_color, 30));
+    canvas().fill_rect(x, y, w, h, bg_color);
+    canvas().draw_rect(x, y, w, h, lighten(bg_color, 30));
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
     // A text that does not fit keeps a small inset instead of being centred off the box.
     const int64_t dx = w - tw, dy = h - th;
-    wide::draw_text(*this, x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
+    canvas().draw_text(x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
 }
 
 // The separator colours are opaque, so plain fills replace the pixels exactly.
 void Vandrel::separator(int x, int y, int w) {
     if (w <= 0) return;
-    wide::fill_rect(*this, x, y, w, 1, gui::kFieldBorderColor);
-    wide::fill_rect(*this, x, int64_t(y) + 1, w, 1, 0xFF6E768C);
+    canvas().fill_rect(x, y, w, 1, gui::kFieldBorderColor);
+    canvas().fill_rect(x, int64_t(y) + 1, w, 1, 0xFF6E768C);
 }
 
 void Vandrel::v_separator(int x, int y, int h) {
     if (h <= 0) return;
-    wide::fill_rect(*this, x, y, 1, h, gui::kFieldBorderColor);
-    wide::fill_rect(*this, int64_t(x) + 1, y, 1, h, 0xFF6E768C);
+    canvas().fill_rect(x, y, 1, h, gui::kFieldBorderColor);
+    canvas().fill_rect(int64_t(x) + 1, y, 1, h, 0xFF6E768C);
 }
 
 void Vandrel::tooltip(int x, int y, const char* text) {
@@ -182,22 +181,22 @@ void Vandrel::tooltip(int x, int y, const char* text) {
     if (height < by + bh) by = by - bh - 16;
     if (bx < 0) bx = 0;
     if (by < 0) by = 0;
-    wide::fill_rect(*this, bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
-    wide::fill_rect(*this, bx, by, bw, bh, 0xFFFFFFE1);
-    wide::draw_rect(*this, bx, by, bw, bh, 0xFF787850);
-    wide::draw_text(*this, bx + 4, by + 4, text, gui::kBlack);
+    canvas().fill_rect(bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
+    canvas().fill_rect(bx, by, bw, bh, 0xFFFFFFE1);
+    canvas().draw_rect(bx, by, bw, bh, 0xFF787850);
+    canvas().draw_text(bx + 4, by + 4, text, gui::kBlack);
 }
 
 void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int max_val, Color color) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return;
-    wide::fill_rect(*this, x, y, w, h, 0xFF282C38);
+    canvas().fill_rect(x, y, w, h, 0xFF282C38);
     const int m = max_val <= 0 ? 1 : max_val;
     const int v = std::min(std::max(value, 0), m);
     const int64_t fw = int64_t(v) * (w - 2) / m;
     if (fw > 0) {
-        wide::fill_rect(*this, x + 1, y + 1, fw, h - 2, color);
-        wide::fill_rect(*this, x + 1, y + 1, fw, 2, lighten(color, 60));
+        canvas().fill_rect(x + 1, y + 1, fw, h - 2, color);
+        canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, 60));
     }
     draw_frame(x, y, w, h);
 

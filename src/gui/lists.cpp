@@ -1,6 +1,6 @@
 // Widgets over a list of strings and section headers: dropdown, list_box, menu, tab_bar,
 // tab_panel (sharing the tab strip) and collapsible.
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -44,26 +44,26 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
 
     draw_bevel(x, y, w, 24, head_hot ? 0xFF4B5266 : 0xFF3C445A, held || open);
     const int s = clamp_index(selected_index, n);
-    wide::draw_text(*this, x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
-    wide::fill_rect(*this, x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
+    canvas().draw_text(x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
+    canvas().fill_rect(x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
     for (int k = 0; k < 6; ++k) {
         const int64_t ry = open ? y + 10 + k : y + 15 - k;
-        wide::fill_rect(*this, x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
+        canvas().fill_rect(x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
     }
 
     bool changed = false;
     const int64_t panel_h = int64_t(n) * 18 + 2;
     if (open) {
-        wide::fill_rect(*this, x, y + 24, w, panel_h, gui::kPopupColor);
+        canvas().fill_rect(x, y + 24, w, panel_h, gui::kPopupColor);
         draw_frame(x, y + 24, w, panel_h);
         int chosen = -1;
         for (size_t j = 0; j < n; ++j) {
             const int64_t rt = y + 25 + 18 * int64_t(j);
             const bool row_is_hot = row_hot(*this, x, w, rt, 18);
-            if (row_is_hot) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF4664A0);
-            if (int(j) == s) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF34508C);
-            wide::draw_text(*this, x + 6, rt + 5, items[j].c_str(),
-                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, 0xFF4664A0);
+            if (int(j) == s) canvas().fill_rect(x + 1, rt, w - 2, 18, 0xFF34508C);
+            canvas().draw_text(x + 6, rt + 5, items[j].c_str(),
+                               row_is_hot ? gui::kWhite : gui::kDimTextColor);
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -101,7 +101,7 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         scroll = std::min(scroll, max_scroll);
     }
 
-    wide::fill_rect(*this, x, y, w, h, gui::kListColor);
+    canvas().fill_rect(x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
     const int64_t end = std::min<int64_t>(int64_t(n), scroll + vis);
@@ -110,12 +110,12 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         const bool row_is_hot = row_hot(*this, x, w, rt, 20);
         const bool chosen = i == selected_index;
         if (chosen) {
-            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF3C508C);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, 0xFF3C508C);
         } else if (row_is_hot) {
-            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF30384E);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, 0xFF30384E);
         }
-        wide::draw_text(*this, x + 6, rt + 6, items[size_t(i)].c_str(),
-                        row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
+        canvas().draw_text(x + 6, rt + 6, items[size_t(i)].c_str(),
+                           row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
             selected_index = int(i);
@@ -126,7 +126,7 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     if (int64_t(n) > vis) {
         const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(n), 8);
         const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
-        wide::fill_rect(*this, x + w - 5, top, 3, bar_h, 0xFF7882A0);
+        canvas().fill_rect(x + w - 5, top, 3, bar_h, 0xFF7882A0);
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -154,17 +154,17 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     if (mx < 0) mx = 0;
     if (my < 0) my = 0;
 
-    wide::fill_rect(*this, mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
-    wide::fill_rect(*this, mx, my, mw, mh, gui::kPopupColor);
+    canvas().fill_rect(mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
+    canvas().fill_rect(mx, my, mw, mh, gui::kPopupColor);
     draw_frame(mx, my, mw, mh);
     int result = -1;
     for (size_t i = 0; i < n; ++i) {
         const int64_t rt = my + 4 + 22 * int64_t(i);
         const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
-        if (row_is_hot) wide::fill_rect(*this, mx + 1, rt, mw - 2, 22, 0xFF465A96);
+        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, 0xFF465A96);
         if (!items[i].empty()) {
-            wide::draw_text(*this, mx + 8, rt + 7, items[i].c_str(),
-                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            canvas().draw_text(mx + 8, rt + 7, items[i].c_str(),
+                               row_is_hot ? gui::kWhite : gui::kDimTextColor);
         }
         if (row_is_hot && left_pressed()) {
             result = int(i);
@@ -199,16 +199,16 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
 
         if (is_selected) {
             const Color fill = held ? 0xFF2C354B : 0xFF303A52;
-            wide::fill_rect(*this, xi, y, wi, 26, fill);
-            wide::fill_rect(*this, xi, y, wi, 3, gui::kAccentColor);
-            wide::fill_rect(*this, xi + 1, y + 25, wi - 2, 1, fill);
+            canvas().fill_rect(xi, y, wi, 26, fill);
+            canvas().fill_rect(xi, y, wi, 3, gui::kAccentColor);
+            canvas().fill_rect(xi + 1, y + 25, wi - 2, 1, fill);
         } else {
-            wide::fill_rect(*this, xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
+            canvas().fill_rect(xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
         }
         const int64_t right = xi + wi - 1;
-        wide::draw_line(*this, xi, y, xi, y + 25, gui::kFrameColor);
-        wide::draw_line(*this, right, y, right, y + 25, gui::kFrameColor);
-        wide::draw_line(*this, xi, y, right, y, gui::kFrameColor);
+        canvas().draw_line(xi, y, xi, y + 25, gui::kFrameColor);
+        canvas().draw_line(right, y, right, y + 25, gui::kFrameColor);
+        canvas().draw_line(xi, y, right, y, gui::kFrameColor);
         if (label_text[0] != '\0') {
             int lw = 0, lh = 0;
             text_extent(label_text, &lw, &lh);
@@ -240,7 +240,7 @@ bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs,
         selected_tab = clicked;
         changed = true;
     }
-    wide::draw_line(*this, x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
+    canvas().draw_line(x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
     if (selected_out) *selected_out = selected_tab;
     return changed;
 }
@@ -260,15 +260,15 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     if (clicked >= 0) s = clicked;
 
     const int64_t right = x + w - 1, bottom = y + h - 1;
-    wide::fill_rect(*this, x, y + 26, w, h - 26, 0xFF303A52);
-    wide::draw_line(*this, x, y + 26, right, y + 26, gui::kFrameColor);
-    wide::draw_line(*this, x, bottom, right, bottom, gui::kFrameColor);
-    wide::draw_line(*this, x, y + 26, x, bottom, gui::kFrameColor);
-    wide::draw_line(*this, right, y + 26, right, bottom, gui::kFrameColor);
+    canvas().fill_rect(x, y + 26, w, h - 26, 0xFF303A52);
+    canvas().draw_line(x, y + 26, right, y + 26, gui::kFrameColor);
+    canvas().draw_line(x, bottom, right, bottom, gui::kFrameColor);
+    canvas().draw_line(x, y + 26, x, bottom, gui::kFrameColor);
+    canvas().draw_line(right, y + 26, right, bottom, gui::kFrameColor);
     // Open the panel's top line under the selected tab so tab and page read as one surface.
     int64_t xs = 0, ws = 0;
     tab_span(x, w, n, size_t(s), tab_width(w, n), &xs, &ws);
-    wide::fill_rect(*this, xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
+    canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
     return s;
 }
 
@@ -280,15 +280,15 @@ bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool ope
     bool held = false, clicked = false;
     bool is_hot = false;
     press_release(id, x, y, w, 22, &held, &clicked, &is_hot);
-    wide::fill_rect(*this, x, y, w, 22, held ? 0xFF3C4353 : is_hot ? 0xFF42495B : 0xFF323A4E);
+    canvas().fill_rect(x, y, w, 22, held ? 0xFF3C4353 : is_hot ? 0xFF42495B : 0xFF323A4E);
     draw_frame(x, y, w, 22);
     // The click frame still shows the old arrow.
     if (open) {
-        wide::fill_triangle(*this, x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
+        canvas().fill_triangle(x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
     } else {
-        wide::fill_triangle(*this, x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
+        canvas().fill_triangle(x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
     }
-    if (gui::has_text(title)) wide::draw_text(*this, x + 20, y + 7, title, gui::kWhite);
+    if (gui::has_text(title)) canvas().draw_text(x + 20, y + 7, title, gui::kWhite);
     if (clicked) open = !open;
     if (open_out) *open_out = open;
     return clicked;

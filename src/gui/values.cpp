@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 
@@ -53,8 +53,8 @@ bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_
         }
     }
 
-    wide::fill_rect(*this, x + 8, y + 5, len, 6, 0xFF50505A);
-    wide::draw_rect(*this, x + 8, y + 5, len, 6, 0xFF32323C);
+    canvas().fill_rect(x + 8, y + 5, len, 6, 0xFF50505A);
+    canvas().draw_rect(x + 8, y + 5, len, 6, 0xFF32323C);
     int64_t tx = x + len * (int64_t(value) - range.lo) / range.span;
     if (tx < x) tx = x;
     if (tx > x + w - 16) tx = x + w - 16;
@@ -94,16 +94,16 @@ bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max
     } else if (is_hot) {
         body = 0xFF969EB2, ring = 0xFF666C7A;
     }
-    wide::fill_ellipse(*this, cx, cy, r, r, body);
-    wide::draw_circle(*this, cx, cy, r, ring);
-    wide::draw_circle(*this, cx, cy, r - 1, ring + 0x505050);
+    canvas().fill_ellipse(cx, cy, r, r, body);
+    canvas().draw_circle(cx, cy, r, ring);
+    canvas().draw_circle(cx, cy, r - 1, ring + 0x505050);
 
     // A value outside the range points past the end marks rather than being pinned to them.
     const double angle = double(int64_t(value) - range.lo) / double(range.span) * 270.0 - 135.0;
-    wide::draw_line(*this, cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
+    canvas().draw_line(cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
     for (double e : {-135.0, 135.0}) {
-        wide::draw_line(*this, cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
-                        cy - polar_dy(r + 5, e), gui::kDimTextColor);
+        canvas().draw_line(cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
+                           cy - polar_dy(r + 5, e), gui::kDimTextColor);
     }
 
     drag_end(id);
@@ -128,13 +128,13 @@ bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max
 
     // The glyphs stay put while a button is held.
     draw_bevel(x, y, 24, 24, spinner_face(minus_held, minus_hot), minus_held);
-    wide::fill_rect(*this, x + 6, y + 11, 12, 2, gui::kWhite);
+    canvas().fill_rect(x + 6, y + 11, 12, 2, gui::kWhite);
     draw_bevel(plus_x, y, 24, 24, spinner_face(plus_held, plus_hot), plus_held);
-    wide::fill_rect(*this, plus_x + 7, y + 11, 10, 2, gui::kWhite);
-    wide::fill_rect(*this, plus_x + 11, y + 7, 2, 10, gui::kWhite);
+    canvas().fill_rect(plus_x + 7, y + 11, 10, 2, gui::kWhite);
+    canvas().fill_rect(plus_x + 11, y + 7, 2, 10, gui::kWhite);
 
-    wide::fill_rect(*this, x + 24, y, fw, 24, gui::kFieldColor);
-    wide::draw_rect(*this, x + 24, y, fw, 24, gui::kFieldBorderColor);
+    canvas().fill_rect(x + 24, y, fw, 24, gui::kFieldColor);
+    canvas().draw_rect(x + 24, y, fw, 24, gui::kFieldBorderColor);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
     int tw = 0, th = 0;
@@ -158,20 +158,20 @@ bool Vandrel::color_picker(int x32, int y32, const std::vector<Color>& colors, i
     if (colors.empty()) return false;
     const int64_t n = int64_t(colors.size());
     const int64_t panel_h = (n + 7) / 8 * 20 + 2;
-    wide::fill_rect(*this, x, y, 162, panel_h, gui::kListColor);
+    canvas().fill_rect(x, y, 162, panel_h, gui::kListColor);
     draw_frame(x, y, 162, panel_h);
 
     bool changed = false;
     for (int64_t i = 0; i < n; ++i) {
         const int64_t sx = x + 2 + 20 * (i % 8);
         const int64_t sy = y + 2 + 20 * (i / 8);
-        wide::fill_rect(*this, sx, sy, 18, 18, colors[size_t(i)]);
+        canvas().fill_rect(sx, sy, 18, 18, colors[size_t(i)]);
         // Compared with the running choice: after a press, later swatches see the new one.
         // The chosen swatch gets a ring around it, a hot one a ring on its own edge.
         if (i == selected_index) {
-            wide::draw_rect(*this, sx - 1, sy - 1, 20, 20, gui::kWhite);
+            canvas().draw_rect(sx - 1, sy - 1, 20, 20, gui::kWhite);
         } else if (hot(sx, sy, 18, 18)) {
-            wide::draw_rect(*this, sx, sy, 18, 18, gui::kWhite);
+            canvas().draw_rect(sx, sy, 18, 18, gui::kWhite);
             if (left_pressed()) {
                 selected_index = int(i);
                 changed = true;

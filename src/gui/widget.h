@@ -41,9 +41,10 @@ constexpr Color kBlack = 0xFF000000;
 constexpr int kGlyphWidth = 8;
 constexpr int kLineHeight = 10;
 
-// Widgets widen their int32 positions and sizes to 64 bits on entry and draw through the 64-bit
-// entry points (draw/wide.h), so that a part placed at x + w - 1 or y + 24 + 18 * n is drawn where
-// it is, whatever int32 values the script passed. Results handed back as int are clamped.
+// Widgets widen their int32 positions and sizes to 64 bits on entry and draw through the canvas
+// (draw/canvas.h), whose writers take 64-bit coordinates, so that a part placed at x + w - 1 or
+// y + 24 + 18 * n is drawn where it is, whatever int32 values the script passed. Results handed
+// back as int are clamped.
 inline int32_t clamp_i32(int64_t v) {
     return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
 }

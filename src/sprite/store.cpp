@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kMaxSpriteSide = 16384;
-constexpr Color kDefaultColorKey = 0xFFFF00FF;
+using vandrel::kDefaultColorKey;
+constexpr int32_t kMaxSpriteSide = vandrel::kMaxImageSide;
 
 bool side_ok(int64_t n) {
     return n >= 1 && n <= kMaxSpriteSide;

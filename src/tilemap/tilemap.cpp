@@ -5,11 +5,7 @@
 #include "engine.h"
 #include "util/util.h"
 
-namespace {
-
-constexpr int32_t kMaxMapSide = 4096;
-
-}  // namespace
+using vandrel::kMaxMapSide;
 
 TilemapSlot* Vandrel::live_tilemap(int map_id) {
     if (map_id < 0 || size_t(map_id) >= tilemaps.size() || !tilemaps[size_t(map_id)].in_use) return nullptr;
