@@ -6,12 +6,14 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 // Face of a push button for its three looks.
 Color push_face(Color color, bool held, bool is_hot) {
-    if (held) return Vandrel::darken(color, 36);
-    if (is_hot) return Vandrel::lighten(color, 46);
+    if (held) return Vandrel::darken(color, gui::kPushHeldDarken);
+    if (is_hot) return Vandrel::lighten(color, gui::kPushHotLighten);
     return color;
 }
 
@@ -36,7 +38,7 @@ CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* t
     row.box_y = y + (row.hit_h >> 1) - 8;
     const uint32_t id = Vandrel::widget_id(tag, x, y, hit_w, row.hit_h, text);
     v.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
-    row.face = row.held ? 0xFFAAAAAA : row.is_hot ? 0xFFBFBFBF : 0xFFB6B6B6;
+    row.face = gui::pick(gui::kCheckFace, row.held, row.is_hot);
     return row;
 }
 
@@ -44,7 +46,7 @@ CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* t
 void draw_check_row_text(Vandrel& v, int64_t x, int64_t y, const CheckRow& row, const char* text) {
     if (!gui::has_text(text)) return;
     v.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
-                         row.is_hot ? gui::kWhite : gui::kDimTextColor, gui::kTextShadowColor);
+                         gui::pick(gui::kItemText, row.is_hot), gui::kTextShadowColor);
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* c
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
         const int p = row.held ? 1 : 0;
-        canvas().fill_rect(x + 4 + p, row.box_y + 4 + p, 8, 8, row.is_hot ? gui::kBlack : 0xFF444444);
+        canvas().fill_rect(x + 4 + p, row.box_y + 4 + p, 8, 8, gui::pick(gui::kCheckTick, row.is_hot));
     }
     draw_check_row_text(*this, x, y, row, text);
 
@@ -103,16 +105,17 @@ bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index
     const CheckRow row = check_row(*this, gui::kTagRadio, x, y, text);
     const bool clicked = row.clicked;
 
-    // The rings are the face darkened and lightened by 112 like a bevel's edges, swapped while
+    // The rings are the face darkened and lightened like a bevel's outer edges, swapped while
     // pressed.
-    const Color dark = darken(row.face, 112), light = lighten(row.face, 112);
+    const Color dark = darken(row.face, gui::kBevelOuter), light = lighten(row.face, gui::kBevelOuter);
     const int p = row.held ? 1 : 0;
     const int64_t cx = x + 8 + p, cy = row.box_y + 8 + p;
     canvas().fill_ellipse(cx, cy, 8, 8, row.face);
     canvas().draw_circle(cx, cy, 8, row.held ? light : dark);
     canvas().draw_circle(cx, cy, 7, row.held ? dark : light);
     // Unlike the checkbox, the click frame already shows the new choice.
-    if (value == index || clicked) canvas().fill_ellipse(cx, cy, 4, 4, row.is_hot ? gui::kBlack : 0xFF444444);
+    if (value == index || clicked)
+        canvas().fill_ellipse(cx, cy, 4, 4, gui::pick(gui::kCheckTick, row.is_hot));
     draw_check_row_text(*this, x, y, row, text);
 
     bool changed = false;
@@ -135,7 +138,7 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
 
     // Toggled on, the face stays sunken and the same whether hovered or not.
     const bool sunken = held || toggled;
-    const Color face = toggled && !held ? darken(color, 24) : push_face(color, held, is_hot);
+    const Color face = toggled && !held ? darken(color, gui::kToggledDarken) : push_face(color, held, is_hot);
     draw_bevel(x, y, w, h, face, sunken);
     draw_face_text(x, y, w, h, text, face, sunken);
 
@@ -147,7 +150,7 @@ void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color 
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w < 1 || h < 1) return;
     canvas().fill_rect(x, y, w, h, bg_color);
-    canvas().draw_rect(x, y, w, h, lighten(bg_color, 30));
+    canvas().draw_rect(x, y, w, h, lighten(bg_color, gui::kLabelBorderLighten));
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
@@ -160,13 +163,13 @@ void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color 
 void Vandrel::separator(int x, int y, int w) {
     if (w <= 0) return;
     canvas().fill_rect(x, y, w, 1, gui::kFieldBorderColor);
-    canvas().fill_rect(x, int64_t(y) + 1, w, 1, 0xFF6E768C);
+    canvas().fill_rect(x, int64_t(y) + 1, w, 1, gui::kSeparatorLightColor);
 }
 
 void Vandrel::v_separator(int x, int y, int h) {
     if (h <= 0) return;
     canvas().fill_rect(x, y, 1, h, gui::kFieldBorderColor);
-    canvas().fill_rect(int64_t(x) + 1, y, 1, h, 0xFF6E768C);
+    canvas().fill_rect(int64_t(x) + 1, y, 1, h, gui::kSeparatorLightColor);
 }
 
 void Vandrel::tooltip(int x, int y, const char* text) {
@@ -182,21 +185,21 @@ void Vandrel::tooltip(int x, int y, const char* text) {
     if (bx < 0) bx = 0;
     if (by < 0) by = 0;
     canvas().fill_rect(bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
-    canvas().fill_rect(bx, by, bw, bh, 0xFFFFFFE1);
-    canvas().draw_rect(bx, by, bw, bh, 0xFF787850);
+    canvas().fill_rect(bx, by, bw, bh, gui::kTooltipColor);
+    canvas().draw_rect(bx, by, bw, bh, gui::kTooltipBorderColor);
     canvas().draw_text(bx + 4, by + 4, text, gui::kBlack);
 }
 
 void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int max_val, Color color) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return;
-    canvas().fill_rect(x, y, w, h, 0xFF282C38);
+    canvas().fill_rect(x, y, w, h, gui::kProgressTrackColor);
     const int m = max_val <= 0 ? 1 : max_val;
     const int v = std::min(std::max(value, 0), m);
     const int64_t fw = int64_t(v) * (w - 2) / m;
     if (fw > 0) {
         canvas().fill_rect(x + 1, y + 1, fw, h - 2, color);
-        canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, 60));
+        canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, gui::kProgressShineLighten));
     }
     draw_frame(x, y, w, h);
 

@@ -6,6 +6,8 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 constexpr uint32_t kFnvOffset = 2166136261u;
@@ -109,5 +111,5 @@ void Vandrel::contrast_text_colors(Color face, Color* text, Color* shadow) {
     const int luminance = 299 * r + 587 * g + 114 * b;
     const bool light_face = luminance > 139999;
     if (text) *text = light_face ? gui::kBlack : gui::kWhite;
-    if (shadow) *shadow = light_face ? 0x70FFFFFFu : gui::kTextShadowColor;
+    if (shadow) *shadow = light_face ? gui::kLightTextShadowColor : gui::kTextShadowColor;
 }

@@ -4,6 +4,8 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 int clamp_index(int i, size_t n) {
@@ -42,10 +44,10 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     press_release(id, x, y, w, 24, &held, &clicked, &head_hot);
     if (clicked) open = !open;
 
-    draw_bevel(x, y, w, 24, head_hot ? 0xFF4B5266 : 0xFF3C445A, held || open);
+    draw_bevel(x, y, w, 24, gui::pick(gui::kDropdownHead, head_hot), held || open);
     const int s = clamp_index(selected_index, n);
     canvas().draw_text(x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
-    canvas().fill_rect(x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
+    canvas().fill_rect(x + w - 20, y, 20, 24, gui::pick(gui::kDropdownArrowBox, head_hot));
     for (int k = 0; k < 6; ++k) {
         const int64_t ry = open ? y + 10 + k : y + 15 - k;
         canvas().fill_rect(x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
@@ -60,10 +62,9 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
         for (size_t j = 0; j < n; ++j) {
             const int64_t rt = y + 25 + 18 * int64_t(j);
             const bool row_is_hot = row_hot(*this, x, w, rt, 18);
-            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, 0xFF4664A0);
-            if (int(j) == s) canvas().fill_rect(x + 1, rt, w - 2, 18, 0xFF34508C);
-            canvas().draw_text(x + 6, rt + 5, items[j].c_str(),
-                               row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownHotRowColor);
+            if (int(j) == s) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownChosenRowColor);
+            canvas().draw_text(x + 6, rt + 5, items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -110,12 +111,12 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         const bool row_is_hot = row_hot(*this, x, w, rt, 20);
         const bool chosen = i == selected_index;
         if (chosen) {
-            canvas().fill_rect(x + 1, rt, w - 2, 20, 0xFF3C508C);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListChosenRowColor);
         } else if (row_is_hot) {
-            canvas().fill_rect(x + 1, rt, w - 2, 20, 0xFF30384E);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListHotRowColor);
         }
         canvas().draw_text(x + 6, rt + 6, items[size_t(i)].c_str(),
-                           row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
+                           gui::pick(gui::kItemText, chosen, row_is_hot));
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
             selected_index = int(i);
@@ -126,7 +127,7 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     if (int64_t(n) > vis) {
         const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(n), 8);
         const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
-        canvas().fill_rect(x + w - 5, top, 3, bar_h, 0xFF7882A0);
+        canvas().fill_rect(x + w - 5, top, 3, bar_h, gui::kScrollBarColor);
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -161,10 +162,9 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     for (size_t i = 0; i < n; ++i) {
         const int64_t rt = my + 4 + 22 * int64_t(i);
         const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
-        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, 0xFF465A96);
+        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, gui::kMenuHotRowColor);
         if (!items[i].empty()) {
-            canvas().draw_text(mx + 8, rt + 7, items[i].c_str(),
-                               row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            canvas().draw_text(mx + 8, rt + 7, items[i].c_str(), gui::pick(gui::kItemText, row_is_hot));
         }
         if (row_is_hot && left_pressed()) {
             result = int(i);
@@ -198,12 +198,12 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
         const bool is_selected = int(i) == s;
 
         if (is_selected) {
-            const Color fill = held ? 0xFF2C354B : 0xFF303A52;
+            const Color fill = gui::pick(gui::kChosenTab, held, is_hot);
             canvas().fill_rect(xi, y, wi, 26, fill);
             canvas().fill_rect(xi, y, wi, 3, gui::kAccentColor);
             canvas().fill_rect(xi + 1, y + 25, wi - 2, 1, fill);
         } else {
-            canvas().fill_rect(xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
+            canvas().fill_rect(xi, y, wi, 26, gui::pick(gui::kTab, held, is_hot));
         }
         const int64_t right = xi + wi - 1;
         canvas().draw_line(xi, y, xi, y + 25, gui::kFrameColor);
@@ -214,10 +214,7 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
             text_extent(label_text, &lw, &lh);
             const int64_t dx = wi - lw, dy = 26 - int64_t(lh);
             draw_shadowed_text(xi + (dx > 0 ? dx >> 1 : 4), y + (dy > 0 ? dy >> 1 : 4), label_text,
-                               is_selected ? gui::kWhite
-                               : is_hot    ? gui::kDimTextColor
-                                           : 0xFF888888,
-                               0x78000000);
+                               gui::pick(gui::kTabText, is_selected, is_hot), gui::kTabTextShadowColor);
         }
         if (clicked) {
             clicked_index = int(i);
@@ -260,7 +257,7 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     if (clicked >= 0) s = clicked;
 
     const int64_t right = x + w - 1, bottom = y + h - 1;
-    canvas().fill_rect(x, y + 26, w, h - 26, 0xFF303A52);
+    canvas().fill_rect(x, y + 26, w, h - 26, gui::kTabPageColor);
     canvas().draw_line(x, y + 26, right, y + 26, gui::kFrameColor);
     canvas().draw_line(x, bottom, right, bottom, gui::kFrameColor);
     canvas().draw_line(x, y + 26, x, bottom, gui::kFrameColor);
@@ -268,7 +265,7 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     // Open the panel's top line under the selected tab so tab and page read as one surface.
     int64_t xs = 0, ws = 0;
     tab_span(x, w, n, size_t(s), tab_width(w, n), &xs, &ws);
-    canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
+    canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, gui::kTabPageColor);
     return s;
 }
 
@@ -280,7 +277,7 @@ bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool ope
     bool held = false, clicked = false;
     bool is_hot = false;
     press_release(id, x, y, w, 22, &held, &clicked, &is_hot);
-    canvas().fill_rect(x, y, w, 22, held ? 0xFF3C4353 : is_hot ? 0xFF42495B : 0xFF323A4E);
+    canvas().fill_rect(x, y, w, 22, gui::pick(gui::kHeader, held, is_hot));
     draw_frame(x, y, w, 22);
     // The click frame still shows the old arrow.
     if (open) {

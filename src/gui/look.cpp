@@ -4,11 +4,13 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 // Raised or sunken box. The edge order fixes which colour wins at the corners.
 void Vandrel::draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken) {
     canvas().fill_rect(x, y, w, h, face);
-    const Color light1 = lighten(face, 112), dark1 = darken(face, 112);
-    const Color light2 = lighten(face, 56), dark2 = darken(face, 56);
+    const Color light1 = lighten(face, gui::kBevelOuter), dark1 = darken(face, gui::kBevelOuter);
+    const Color light2 = lighten(face, gui::kBevelInner), dark2 = darken(face, gui::kBevelInner);
     const Color tl1 = sunken ? dark1 : light1, br1 = sunken ? light1 : dark1;
     const Color tl2 = sunken ? dark2 : light2, br2 = sunken ? light2 : dark2;
     const int64_t r = x + w - 1, b = y + h - 1;

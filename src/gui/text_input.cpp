@@ -10,6 +10,8 @@
 #include "gui/widget.h"
 #include "util/util.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 constexpr size_t kMaxTextBytes = 255;
@@ -95,11 +97,8 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         }
     }
 
-    canvas().fill_rect(x, y, w, 24, focused ? 0xFF242C44 : gui::kFieldColor);
-    canvas().draw_rect(x, y, w, 24,
-                       focused  ? gui::kAccentColor
-                       : is_hot ? 0xFF646E8C
-                                : gui::kFieldBorderColor);
+    canvas().fill_rect(x, y, w, 24, focused ? gui::kFocusedFieldColor : gui::kFieldColor);
+    canvas().draw_rect(x, y, w, 24, gui::pick(gui::kFieldBorder, focused, is_hot));
     if (text[0] != '\0') canvas().draw_text(x + 4, y + 8, text, gui::kWhite);
     // Visible for 30 frames, hidden for 30. The caret follows caret_index rather than the text, so
     // a field whose flag is still set shows the caret of whichever field owns the focus.

@@ -7,6 +7,8 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 // Bounds may come in either order; the span is at least 1 so that divisions are safe, and it is
@@ -18,7 +20,7 @@ struct Range {
 };
 
 Color spinner_face(bool held, bool is_hot) {
-    return held ? 0xFF797989 : is_hot ? 0xFF88889A : 0xFF78788C;
+    return gui::pick(gui::kSpinnerFace, held, is_hot);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -53,12 +55,12 @@ bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_
         }
     }
 
-    canvas().fill_rect(x + 8, y + 5, len, 6, 0xFF50505A);
-    canvas().draw_rect(x + 8, y + 5, len, 6, 0xFF32323C);
+    canvas().fill_rect(x + 8, y + 5, len, 6, gui::kSliderTrackColor);
+    canvas().draw_rect(x + 8, y + 5, len, 6, gui::kSliderTrackBorderColor);
     int64_t tx = x + len * (int64_t(value) - range.lo) / range.span;
     if (tx < x) tx = x;
     if (tx > x + w - 16) tx = x + w - 16;
-    draw_bevel(tx, y, 16, 16, dragging ? 0xFFBDBDC6 : is_hot ? 0xFFCECED7 : 0xFFC8C8D2, dragging);
+    draw_bevel(tx, y, 16, 16, gui::pick(gui::kSliderThumb, dragging, is_hot), dragging);
 
     drag_end(id);
     if (value_out) *value_out = value;
@@ -88,15 +90,11 @@ bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max
         }
     }
 
-    Color body = 0xFF8C94AA, ring = 0xFF606574;
-    if (dragging) {
-        body = 0xFF8C94A6, ring = 0xFF606571;
-    } else if (is_hot) {
-        body = 0xFF969EB2, ring = 0xFF666C7A;
-    }
+    const Color body = gui::pick(gui::kKnobBody, dragging, is_hot);
+    const Color ring = gui::pick(gui::kKnobRing, dragging, is_hot);
     canvas().fill_ellipse(cx, cy, r, r, body);
     canvas().draw_circle(cx, cy, r, ring);
-    canvas().draw_circle(cx, cy, r - 1, ring + 0x505050);
+    canvas().draw_circle(cx, cy, r - 1, ring + gui::kKnobInnerRingLift);
 
     // A value outside the range points past the end marks rather than being pinned to them.
     const double angle = double(int64_t(value) - range.lo) / double(range.span) * 270.0 - 135.0;

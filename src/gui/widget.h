@@ -1,13 +1,14 @@
-// Constants shared by the widgets: kind tags for ids, the common style colours and the layout
-// metrics of the built-in font. Internal to src/gui.
+// Constants shared by the widgets: kind tags for ids and the layout metrics of the built-in font;
+// their colours are in gui/style.h. Internal to src/gui.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 #include "engine.h"
+#include "gui/style.h"
 
-namespace gui {
+namespace vandrel::gui {
 
 // Kind tags: four letters, most significant byte first, so that two kinds of widget with the same
 // rectangle and label still get different ids.
@@ -25,18 +26,6 @@ constexpr uint32_t kTagCollapsible = 0x434F4C31;  // COL1
 constexpr uint32_t kTagTabBar = 0x54414231;       // TAB1
 constexpr uint32_t kTagTabPanel = 0x54504C31;     // TPL1
 
-constexpr Color kFrameColor = 0xFF545E78;        // outlines of panels, lists, tabs, menus, bars
-constexpr Color kDimTextColor = 0xFFCCCCCC;      // text of an item that is neither hot nor chosen
-constexpr Color kTextShadowColor = 0xA0000000;   // shadow under white widget text
-constexpr Color kFieldColor = 0xFF1C202C;        // text field and spinner field background
-constexpr Color kFieldBorderColor = 0xFF3C4250;  // idle field outline; dark separator line
-constexpr Color kAccentColor = 0xFF5A8CDC;       // focused field outline; selected tab stripe
-constexpr Color kListColor = 0xFF202430;         // list box and colour picker background
-constexpr Color kPopupColor = 0xFF2A3042;        // open dropdown list and menu background
-constexpr Color kDropShadowColor = 0x64000000;   // shadow under tooltips and menus
-constexpr Color kWhite = 0xFFFFFFFF;
-constexpr Color kBlack = 0xFF000000;
-
 // Built-in font metrics the layouts rely on.
 constexpr int kGlyphWidth = 8;
 constexpr int kLineHeight = 10;
@@ -53,4 +42,4 @@ inline bool has_text(const char* text) {
     return text != nullptr && text[0] != '\0';
 }
 
-}  // namespace gui
+}  // namespace vandrel::gui
