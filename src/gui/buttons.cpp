@@ -71,14 +71,12 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
     bool is_hot = false;
     press_release(id, x, y, w, h, &held, &clicked, &is_hot);
     draw_bevel(x, y, w, h, push_face(color, held, is_hot), held);
-    if (sprite_id >= 0 && size_t(sprite_id) < sprites.size()) {
-        const SpriteSlot& slot = sprites[size_t(sprite_id)];
-        if (slot.in_use && slot.width > 0 && slot.height > 0) {
-            // Truncating division centres a sprite larger than the button over it.
-            const int p = held ? 1 : 0;
-            draw_sprite(sprite_id, gui::clamp_i32(x + (w - slot.width) / 2 + p),
-                        gui::clamp_i32(y + (h - slot.height) / 2 + p));
-        }
+    const SpriteSlot* sprite = live_sprite(sprite_id);
+    if (sprite && sprite->width > 0 && sprite->height > 0) {
+        // Truncating division centres a sprite larger than the button over it.
+        const int nudge = held ? 1 : 0;
+        draw_sprite(sprite_id, gui::clamp_i32(x + (w - sprite->width) / 2 + nudge),
+                    gui::clamp_i32(y + (h - sprite->height) / 2 + nudge));
     }
     return clicked;
 }
