@@ -3,7 +3,8 @@
 // functions in its own folder (src/core, src/draw, src/sprite, src/tilemap, src/audio, src/gui).
 //
 // Sections of this header:
-//   1. shared types (Color, PixelPtr, SpriteSlot, TilemapSlot, Sound, Channel, Rect)
+//   1. shared types (PixelPtr, SpriteSlot, TilemapSlot, Sound, Channel, Rect; Color and the shared
+//      numbers are in core/constants.h, the drawing target in draw/canvas.h)
 //   2. the Vandrel class: data members in declaration order
 //   3. member functions, one banner per subsystem
 #pragma once
@@ -207,8 +208,8 @@ public:
     int show_message(const char* text, const char* title = nullptr, int buttons = 0);
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
-    // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is
-    // a no-op without a framebuffer.
+    // Writers draw through canvas() (src/draw/canvas.h): they clip to `clip` and blend by
+    // blend_color (src/draw/blend.h) unless noted; every one is a no-op without a framebuffer.
     void clear(Color color = 0xFF000000);   // fills the clip rectangle, unblended, alpha included
     void set_pixel(int x, int y, Color color);
     Color get_pixel(int x, int y) const;    // ignores the clip; 0 outside the frame
@@ -380,8 +381,8 @@ public:
                        bool* is_hot = nullptr);
     bool drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot);
     void drag_end(uint32_t id);
-    static Color lighten(Color c, int amount);
-    static Color darken(Color c, int amount);
+    static Color lighten(Color color, int amount);
+    static Color darken(Color color, int amount);
     static void text_extent(const char* text, int* w, int* h);
     static void contrast_text_colors(Color face, Color* text, Color* shadow);
     void draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken);

@@ -62,13 +62,13 @@ void Vandrel::snapshot_input() {
 bool Vandrel::is_key_down(int key) const { return keys[key & vandrel::kKeyIndexMask] != 0; }
 
 bool Vandrel::is_key_pressed(int key) const {
-    const int k = key & vandrel::kKeyIndexMask;
-    return keys[k] && !prev_keys[k];
+    const int index = key & vandrel::kKeyIndexMask;
+    return keys[index] && !prev_keys[index];
 }
 
 bool Vandrel::is_key_released(int key) const {
-    const int k = key & vandrel::kKeyIndexMask;
-    return !keys[k] && prev_keys[k];
+    const int index = key & vandrel::kKeyIndexMask;
+    return !keys[index] && prev_keys[index];
 }
 
 namespace {

@@ -1,8 +1,9 @@
-// Framebuffer pixels: single pixels, the clip rectangle, clear, and BMP screenshots.
+// Pixels: the canvas's single-pixel, clip-fill and image writers; the framebuffer's clip
+// rectangle, clear and BMP screenshots.
 //
 // Every writer here tolerates a missing framebuffer (before open or after a failed one). The clip
 // rectangle is either inside the frame with a positive size or all zero; keeping that invariant
-// in set_clip is what lets the other writers trust it without re-checking the frame bounds.
+// in set_clip is what lets the canvas trust it without re-checking the frame bounds.
 #include <algorithm>
 #include <cstring>
 #include <memory>

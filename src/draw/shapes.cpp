@@ -1,10 +1,12 @@
-// Shape rasterizer: spans, lines, rectangles, circles, ellipses and triangles.
+// Shape rasterizer: spans, lines, rectangles, circles, ellipses and triangles, drawn into any
+// canvas; the engine's shape methods at the end draw them into the framebuffer.
 //
-// Sections: shared helpers; spans and rectangles; lines; circles and ellipses; triangles.
+// Sections: shared helpers; spans and rectangles; lines; circles and ellipses; triangles; script
+// methods.
 // Outlines plot single pixels, which are clipped one by one; filled shapes go row by row through a
 // span writer that clips each row once and hands the run to the bulk blender. The exact pixel sets
 // (rounding, degenerate cases, pixels plotted twice) are relied on by the widgets, so each
-// algorithm keeps its arithmetic exactly as written. Coordinates are widened to 64 bits inside, and
+// algorithm keeps its arithmetic exactly as written. Coordinates are 64-bit, and
 // the few products of two coordinate differences (up to 2^32 each) are formed in 128 bits, so that
 // no script input, however far outside the frame, can overflow.
 #include <algorithm>

@@ -26,7 +26,7 @@ struct CheckRow {
     Color face = 0;  // of the mark, for its three looks
 };
 
-CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* text) {
+CheckRow check_row(Vandrel& engine, uint32_t tag, int64_t x, int64_t y, const char* text) {
     CheckRow row;
     int hit_w = 16;
     if (gui::has_text(text)) {
@@ -37,16 +37,16 @@ CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* t
     }
     row.box_y = y + (row.hit_h >> 1) - 8;
     const uint32_t id = Vandrel::widget_id(tag, x, y, hit_w, row.hit_h, text);
-    v.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
+    engine.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
     row.face = gui::pick(gui::kCheckFace, row.held, row.is_hot);
     return row;
 }
 
 // The row's text, right of the mark and centred on the hit rectangle.
-void draw_check_row_text(Vandrel& v, int64_t x, int64_t y, const CheckRow& row, const char* text) {
+void draw_check_row_text(Vandrel& engine, int64_t x, int64_t y, const CheckRow& row, const char* text) {
     if (!gui::has_text(text)) return;
-    v.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
-                         gui::pick(gui::kItemText, row.is_hot), gui::kTextShadowColor);
+    engine.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
+                              gui::pick(gui::kItemText, row.is_hot), gui::kTextShadowColor);
 }
 
 }  // namespace
@@ -87,8 +87,9 @@ bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* c
     draw_bevel(x, row.box_y, 16, 16, row.face, row.held);
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
-        const int p = row.held ? 1 : 0;
-        canvas().fill_rect(x + 4 + p, row.box_y + 4 + p, 8, 8, gui::pick(gui::kCheckTick, row.is_hot));
+        const int nudge = row.held ? 1 : 0;
+        canvas().fill_rect(x + 4 + nudge, row.box_y + 4 + nudge, 8, 8,
+                           gui::pick(gui::kCheckTick, row.is_hot));
     }
     draw_check_row_text(*this, x, y, row, text);
 
@@ -106,8 +107,8 @@ bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index
     // The rings are the face darkened and lightened like a bevel's outer edges, swapped while
     // pressed.
     const Color dark = darken(row.face, gui::kBevelOuter), light = lighten(row.face, gui::kBevelOuter);
-    const int p = row.held ? 1 : 0;
-    const int64_t cx = x + 8 + p, cy = row.box_y + 8 + p;
+    const int nudge = row.held ? 1 : 0;
+    const int64_t cx = x + 8 + nudge, cy = row.box_y + 8 + nudge;
     canvas().fill_ellipse(cx, cy, 8, 8, row.face);
     canvas().draw_circle(cx, cy, 8, row.held ? light : dark);
     canvas().draw_circle(cx, cy, 7, row.held ? dark : light);
@@ -192,16 +193,16 @@ void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int ma
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return;
     canvas().fill_rect(x, y, w, h, gui::kProgressTrackColor);
-    const int m = max_val <= 0 ? 1 : max_val;
-    const int v = std::min(std::max(value, 0), m);
-    const int64_t fw = int64_t(v) * (w - 2) / m;
+    const int full = max_val <= 0 ? 1 : max_val;
+    const int shown = std::min(std::max(value, 0), full);
+    const int64_t fw = int64_t(shown) * (w - 2) / full;
     if (fw > 0) {
         canvas().fill_rect(x + 1, y + 1, fw, h - 2, color);
         canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, gui::kProgressShineLighten));
     }
     draw_frame(x, y, w, h);
 
-    const int pct = int(int64_t(v) * 100 / m);
+    const int pct = int(int64_t(shown) * 100 / full);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d%%", pct);
     int tw = 0, th = 0;

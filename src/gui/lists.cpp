@@ -8,24 +8,24 @@ namespace gui = vandrel::gui;
 
 namespace {
 
-int clamp_index(int i, size_t n) {
-    return std::min(std::max(i, 0), int(std::min<size_t>(n, INT32_MAX)) - 1);
+int clamp_index(int index, size_t count) {
+    return std::min(std::max(index, 0), int(std::min<size_t>(count, INT32_MAX)) - 1);
 }
 
 // A row spans the list's inner columns only, so the 1-pixel outline is never part of a row.
-bool row_hot(const Vandrel& v, int64_t x, int64_t w, int64_t top, int row_h) {
-    return v.hot(x + 1, top, w - 2, row_h);
+bool row_hot(const Vandrel& engine, int64_t x, int64_t w, int64_t top, int row_h) {
+    return engine.hot(x + 1, top, w - 2, row_h);
 }
 
 // Start and width of tab i: all tabs share one width except the last, which takes what is left
 // (possibly nothing, or less than nothing, when the tabs do not fit).
-void tab_span(int64_t x, int64_t w, size_t n, size_t i, int64_t tab_w, int64_t* xi, int64_t* wi) {
+void tab_span(int64_t x, int64_t w, size_t count, size_t i, int64_t tab_w, int64_t* xi, int64_t* wi) {
     *xi = x + int64_t(i) * tab_w;
-    *wi = i + 1 == n ? w - int64_t(n - 1) * tab_w : tab_w;
+    *wi = i + 1 == count ? w - int64_t(count - 1) * tab_w : tab_w;
 }
 
-int64_t tab_width(int64_t w, size_t n) {
-    return std::max<int64_t>(w / int64_t(n), 40);
+int64_t tab_width(int64_t w, size_t count) {
+    return std::max<int64_t>(w / int64_t(count), 40);
 }
 
 }  // namespace
@@ -35,8 +35,8 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     const int64_t x = x32, y = y32, w = w32;
     if (selected_out) *selected_out = selected_index;
     if (open_out) *open_out = open;
-    const size_t n = items.size();
-    if (n == 0 || w <= 0) return false;
+    const size_t count = items.size();
+    if (count == 0 || w <= 0) return false;
 
     const uint32_t id = widget_id(gui::kTagDropdown, x, y, w, 24, "dropdown");
     bool held = false, clicked = false;
@@ -45,8 +45,8 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     if (clicked) open = !open;
 
     draw_bevel(x, y, w, 24, gui::pick(gui::kDropdownHead, head_hot), held || open);
-    const int s = clamp_index(selected_index, n);
-    canvas().draw_text(x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
+    const int current = clamp_index(selected_index, count);
+    canvas().draw_text(x + 6, y + 8, items[size_t(current)].c_str(), gui::kWhite);
     canvas().fill_rect(x + w - 20, y, 20, 24, gui::pick(gui::kDropdownArrowBox, head_hot));
     for (int k = 0; k < 6; ++k) {
         const int64_t ry = open ? y + 10 + k : y + 15 - k;
@@ -54,16 +54,16 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     }
 
     bool changed = false;
-    const int64_t panel_h = int64_t(n) * 18 + 2;
+    const int64_t panel_h = int64_t(count) * 18 + 2;
     if (open) {
         canvas().fill_rect(x, y + 24, w, panel_h, gui::kPopupColor);
         draw_frame(x, y + 24, w, panel_h);
         int chosen = -1;
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < count; ++j) {
             const int64_t rt = y + 25 + 18 * int64_t(j);
             const bool row_is_hot = row_hot(*this, x, w, rt, 18);
             if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownHotRowColor);
-            if (int(j) == s) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownChosenRowColor);
+            if (int(j) == current) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownChosenRowColor);
             canvas().draw_text(x + 6, rt + 5, items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
             if (row_is_hot) chosen = int(j);
         }
@@ -90,11 +90,11 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (selected_out) *selected_out = selected_index;
     if (scroll_out) *scroll_out = scroll_offset;
-    const size_t n = items.size();
-    if (n == 0 || w <= 0 || h <= 0) return false;
+    const size_t count = items.size();
+    if (count == 0 || w <= 0 || h <= 0) return false;
 
     const int64_t vis = h < 20 ? 1 : h / 20;
-    const int64_t max_scroll = std::max<int64_t>(int64_t(n) - vis, 0);
+    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - vis, 0);
     int64_t scroll = std::min<int64_t>(std::max<int64_t>(scroll_offset, 0), max_scroll);
     // Three rows per frame whatever the size of the wheel movement.
     if (hot(x, y, w, h) && wheel_delta != 0) {
@@ -105,7 +105,7 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     canvas().fill_rect(x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
-    const int64_t end = std::min<int64_t>(int64_t(n), scroll + vis);
+    const int64_t end = std::min<int64_t>(int64_t(count), scroll + vis);
     for (int64_t i = scroll; i < end; ++i) {
         const int64_t rt = y + 20 * (i - scroll);
         const bool row_is_hot = row_hot(*this, x, w, rt, 20);
@@ -124,8 +124,8 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         }
     }
 
-    if (int64_t(n) > vis) {
-        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(n), 8);
+    if (int64_t(count) > vis) {
+        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(count), 8);
         const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
         canvas().fill_rect(x + w - 5, top, 3, bar_h, gui::kScrollBarColor);
     }
@@ -137,8 +137,8 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
 
 int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open, bool* open_out) {
     if (open_out) *open_out = open;
-    const size_t n = items.size();
-    if (!open || n == 0) return -1;
+    const size_t count = items.size();
+    if (!open || count == 0) return -1;
 
     int widest = 0;
     for (const std::string& item : items) {
@@ -147,7 +147,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
         widest = std::max(widest, tw);
     }
     const int64_t mw = std::max<int64_t>(80, int64_t(widest) + 16);
-    const int64_t mh = 22 * int64_t(n) + 8;
+    const int64_t mh = 22 * int64_t(count) + 8;
     // Open upward from a point near the bottom, and keep the menu inside the framebuffer.
     int64_t mx = x, my = y;
     if (height < my + mh) my -= mh;
@@ -159,7 +159,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     canvas().fill_rect(mx, my, mw, mh, gui::kPopupColor);
     draw_frame(mx, my, mw, mh);
     int result = -1;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const int64_t rt = my + 4 + 22 * int64_t(i);
         const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
         if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, gui::kMenuHotRowColor);
@@ -182,20 +182,20 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
 
 int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs,
                        int selected, bool follow_click) {
-    const size_t n = tabs.size();
-    const int64_t tab_w = tab_width(w, n);
-    int s = selected;
+    const size_t count = tabs.size();
+    const int64_t tab_w = tab_width(w, count);
+    int current = selected;
     int clicked_index = -1;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         int64_t xi = 0, wi = 0;
-        tab_span(x, w, n, i, tab_w, &xi, &wi);
+        tab_span(x, w, count, i, tab_w, &xi, &wi);
         const char* label_text = tabs[i].c_str();
         const uint32_t id = widget_id(tag, xi, y, wi, 26, label_text);
         bool held = false, clicked = false;
         // Also lets go of the press when the release comes, wherever the pointer is.
         bool is_hot = false;
         press_release(id, xi, y, wi, 26, &held, &clicked, &is_hot);
-        const bool is_selected = int(i) == s;
+        const bool is_selected = int(i) == current;
 
         if (is_selected) {
             const Color fill = gui::pick(gui::kChosenTab, held, is_hot);
@@ -218,7 +218,7 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
         }
         if (clicked) {
             clicked_index = int(i);
-            if (follow_click) s = int(i);
+            if (follow_click) current = int(i);
         }
     }
     return clicked_index;
@@ -227,13 +227,13 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
 bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs, int selected_tab,
                       int* selected_out) {
     if (selected_out) *selected_out = selected_tab;
-    const size_t n = tabs.size();
-    if (n == 0 || w <= 0) return false;
-    const int s = clamp_index(selected_tab, n);
+    const size_t count = tabs.size();
+    if (count == 0 || w <= 0) return false;
+    const int current = clamp_index(selected_tab, count);
     // The strip keeps showing the old selection in the click frame.
-    const int clicked = tab_strip(gui::kTagTabBar, x, y, w, tabs, s, false);
+    const int clicked = tab_strip(gui::kTagTabBar, x, y, w, tabs, current, false);
     bool changed = false;
-    if (clicked >= 0 && clicked != s) {
+    if (clicked >= 0 && clicked != current) {
         selected_tab = clicked;
         changed = true;
     }
@@ -249,12 +249,12 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     if (content_y) *content_y = gui::clamp_i32(y + 30);
     if (content_w) *content_w = gui::clamp_i32(w - 8);
     if (content_h) *content_h = gui::clamp_i32(h - 34);
-    const size_t n = tabs.size();
-    if (n == 0 || w <= 0 || h <= 0) return selected_tab;
+    const size_t count = tabs.size();
+    if (count == 0 || w <= 0 || h <= 0) return selected_tab;
 
-    int s = clamp_index(selected_tab, n);
-    const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, s, true);
-    if (clicked >= 0) s = clicked;
+    int current = clamp_index(selected_tab, count);
+    const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, current, true);
+    if (clicked >= 0) current = clicked;
 
     const int64_t right = x + w - 1, bottom = y + h - 1;
     canvas().fill_rect(x, y + 26, w, h - 26, gui::kTabPageColor);
@@ -264,9 +264,9 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     canvas().draw_line(right, y + 26, right, bottom, gui::kFrameColor);
     // Open the panel's top line under the selected tab so tab and page read as one surface.
     int64_t xs = 0, ws = 0;
-    tab_span(x, w, n, size_t(s), tab_width(w, n), &xs, &ws);
+    tab_span(x, w, count, size_t(current), tab_width(w, count), &xs, &ws);
     canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, gui::kTabPageColor);
-    return s;
+    return current;
 }
 
 bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool open, bool* open_out) {

@@ -15,8 +15,9 @@ namespace {
 // 64-bit because INT32_MIN..INT32_MAX does not fit in 32.
 struct Range {
     int64_t lo, hi, span;
-    Range(int a, int b) : lo(std::min(a, b)), hi(std::max(a, b)), span(std::max<int64_t>(hi - lo, 1)) {}
-    int clamp(int64_t v) const { return int(std::min(std::max(v, lo), hi)); }
+    Range(int first, int second)
+        : lo(std::min(first, second)), hi(std::max(first, second)), span(std::max<int64_t>(hi - lo, 1)) {}
+    int clamp(int64_t value) const { return int(std::min(std::max(value, lo), hi)); }
 };
 
 Color spinner_face(bool held, bool is_hot) {
@@ -47,10 +48,10 @@ bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_
     bool changed = false;
     if (dragging) {
         // The pointer sets the value at the thumb's centre, wherever the pointer has gone.
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(mouse_x - x - 8, 0), len);
-        const int v = range.clamp(range.lo + range.span * t / len);
-        if (v != value) {
-            value = v;
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(mouse_x - x - 8, 0), len);
+        const int picked = range.clamp(range.lo + range.span * travel / len);
+        if (picked != value) {
+            value = picked;
             changed = true;
         }
     }
@@ -81,11 +82,11 @@ bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max
     if (dragging) {
         // Vertical and absolute: size pixels below the centre is lo, size pixels above is hi.
         const int64_t full = size * 2;
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
         // span * t reaches 2^64 for the widest range on the largest knob.
-        const int v = range.clamp(range.lo + int64_t(__int128(range.span) * t / full));
-        if (v != value) {
-            value = v;
+        const int picked = range.clamp(range.lo + int64_t(__int128(range.span) * travel / full));
+        if (picked != value) {
+            value = picked;
             changed = true;
         }
     }
@@ -140,10 +141,10 @@ bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max
     draw_shadowed_text(x + 24 + (fw - tw) / 2, y + 8, buf, gui::kWhite, gui::kTextShadowColor);
 
     // Each direction clamps only against its own bound, so an out-of-range value walks back in.
-    const int64_t s = step <= 0 ? 1 : step;
+    const int64_t step_size = step <= 0 ? 1 : step;
     int next = value;
-    if (minus_clicked) next = int(std::max(int64_t(next) - s, range.lo));
-    if (plus_clicked) next = int(std::min(int64_t(next) + s, range.hi));
+    if (minus_clicked) next = int(std::max(int64_t(next) - step_size, range.lo));
+    if (plus_clicked) next = int(std::min(int64_t(next) + step_size, range.hi));
     const bool changed = next != value;
     if (value_out) *value_out = next;
     return changed;
@@ -154,13 +155,13 @@ bool Vandrel::color_picker(int x32, int y32, const std::vector<Color>& colors, i
     const int64_t x = x32, y = y32;
     if (selected_out) *selected_out = selected_index;
     if (colors.empty()) return false;
-    const int64_t n = int64_t(colors.size());
-    const int64_t panel_h = (n + 7) / 8 * 20 + 2;
+    const int64_t count = int64_t(colors.size());
+    const int64_t panel_h = (count + 7) / 8 * 20 + 2;
     canvas().fill_rect(x, y, 162, panel_h, gui::kListColor);
     draw_frame(x, y, 162, panel_h);
 
     bool changed = false;
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
         const int64_t sx = x + 2 + 20 * (i % 8);
         const int64_t sy = y + 2 + 20 * (i / 8);
         canvas().fill_rect(sx, sy, 18, 18, colors[size_t(i)]);
