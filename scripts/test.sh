@@ -37,7 +37,7 @@ run_pytest() {  # run_pytest BUILD_DIR TEST_DIR [extra env...]
 check_format() {
   command -v clang-format >/dev/null 2>&1 || { echo "clang-format is not installed"; return 1; }
   local files drifted=()
-  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!third_party')
   for f in "${files[@]}"; do
     clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || drifted+=("$f")
   done
