@@ -66,7 +66,7 @@ void Vandrel::seed_random(unsigned seed) {
 
 bool Vandrel::script_key(int key, bool down) {
     // Only codes a keyboard can produce, so a test cannot hold a key no player could press.
-    if (key < 0 || key > 511 || !key_has_physical_key(key)) return false;
+    if (key < 0 || key > vandrel::kKeyIndexMask || !key_has_physical_key(key)) return false;
     scripted_keys[key] = down ? 1 : 0;
     return true;
 }
@@ -98,10 +98,10 @@ void Vandrel::release_scripted_input() {
 void Vandrel::apply_scripted_input() {
     // A key or button counts as down while either the real device or the test holds it, as a code
     // with two physical keys does.
-    for (int code = 0; code < 512; ++code) {
+    for (int code = 0; code < vandrel::kKeyStates; ++code) {
         if (scripted_keys[code]) keys[code] = 1;
     }
-    for (int button = 0; button < 3; ++button) {
+    for (int button = 0; button < vandrel::kMouseButtons; ++button) {
         if (scripted_buttons[button]) mouse_buttons[button] = 1;
     }
     // A real pointer cannot leave the frame, so neither can a scripted one.
