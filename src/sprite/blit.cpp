@@ -4,8 +4,9 @@
 //   1. the region blit (draw_sprite_region_ex): visible ranges computed once, row loops picked per
 //      flag set, plain rows as one memcpy each;
 //   2. the scaled blit (draw_region_scaled): nearest neighbour through a column table;
-//   3. the rotated blit (draw_region_rotated): inverse mapping, source coordinates stepped per pixel
-//      but rounded exactly as if computed from scratch.
+//   3. the rotated blit (draw_region_rotated): inverse mapping, each row's run of columns that sample
+//      inside the source found exactly, the coordinates stepped along it but rounded exactly as if
+//      computed from scratch (src/sprite/rotate_rows.h).
 // The script methods at the end pick a blitter and a source region.
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "draw/blend.h"
 #include "engine.h"
 #include "sprite/key_rows.h"
+#include "sprite/rotate_rows.h"
 
 namespace {
 
@@ -128,40 +130,6 @@ void region_blit(Vandrel& e, const SpriteSlot& sprite, int64_t x, int64_t y, int
     }
 }
 
-// Rounds half away from zero: add 0.5 when the value is >= 0, subtract it otherwise, truncate.
-inline int64_t round_half_away(double v) {
-    return int64_t(v >= 0.0 ? v + 0.5 : v - 0.5);
-}
-
-// The rotated blit's source coordinates are stepped by adding cos and -sin per pixel, which drifts
-// from the value computed from scratch by far less than kNearHalf over any row. Only where the
-// stepped value lies that close to a rounding boundary (a half-integer) can the two round
-// differently, and those rare pixels are recomputed from scratch.
-constexpr double kNearHalf = 1e-5;
-// Added so that truncation floors: the coordinates stay far below 2^21 in magnitude.
-constexpr double kBias = 4194304.0;  // 2^22
-
-// Rounds the stepped value v; answers false when it is too close to a boundary to trust.
-inline bool round_stepped(double v, int64_t* out) {
-    const double t = v + (kBias + 0.5);
-    const int64_t n = int64_t(t);
-    const double f = t - double(n);
-    if (f < kNearHalf || f > 1.0 - kNearHalf) return false;
-    *out = n - int64_t(kBias);  // floor(v + 0.5), which equals half-away rounding off a boundary
-    return true;
-}
-
-// Narrows the columns [lo, hi) of a row to those where slope * (X - cx) + offset can round into
-// [0, extent), widened by two pixels so that rounding inside the narrowed span stays exact.
-// Nearly flat slopes leave the range alone.
-inline void narrow_row(double slope, double offset, int extent, double cx, double* lo, double* hi) {
-    if (std::fabs(slope) < 1e-6) return;
-    double a = (-0.5 - offset) / slope + cx, b = (extent - 0.5 - offset) / slope + cx;
-    if (a > b) std::swap(a, b);
-    *lo = std::max(*lo, std::floor(a) - 2.0);
-    *hi = std::min(*hi, std::ceil(b) + 2.0);
-}
-
 }  // namespace
 
 // ---- Region blit --------------------------------------------------------------------------------
@@ -249,39 +217,38 @@ void Vandrel::draw_region_rotated(int id, int cx, int cy, int sx, int sy, int sw
     const int64_t y1 = std::min<int64_t>(int64_t(std::ceil(cy + max_y)), int64_t(clip.y) + clip.h);
     if (x0 >= x1 || y0 >= y1) return;
 
-    const double ku = (sw - 1) * 0.5, kv = (sh - 1) * 0.5;
-    // The formula from scratch, used to seed each row and at rounding boundaries.
-    auto exact_u = [&](double V, double Q) { return c * V + s * Q + ku; };
-    auto exact_v = [&](double V, double Q) { return c * Q - s * V + kv; };
+    // The samples that land inside both the region and the sprite: the region's sides, narrowed to
+    // the sprite's pixels when the region sticks out of it (mirrored regions read from their far side).
     const bool flip_h = flags & kFlipH, flip_v = flags & kFlipV;
+    const int64_t sp_w = sprite->width, sp_h = sprite->height;
+    const int64_t col0 = flip_h ? int64_t(sx) + sw - 1 : sx, row0 = flip_v ? int64_t(sy) + sh - 1 : sy;
+    const int64_t du = flip_h ? -1 : 1, dv = flip_v ? -sp_w : sp_w;
+    SampleBox box;
+    box.u0 = std::max<int64_t>(0, flip_h ? col0 - (sp_w - 1) : -col0);
+    box.u1 = std::min<int64_t>(sw, flip_h ? col0 + 1 : sp_w - col0);
+    box.v0 = std::max<int64_t>(0, flip_v ? row0 - (sp_h - 1) : -row0);
+    box.v1 = std::min<int64_t>(sh, flip_v ? row0 + 1 : sp_h - row0);
+    const InverseMap map{c, s, (sw - 1) * 0.5, (sh - 1) * 0.5, cx, cy};
+    const int64_t base = row0 * sp_w + col0;
     const Color key = sprite->color_key;
+    const int rule = flags & (kColorKey | kAlpha);
 
-    with_pixel_rule(flags, [&](auto key_on, auto alpha_on) {
-        for (int64_t Y = y0; Y < y1; ++Y) {
-            const double Q = double(Y - cy);
-            // Most of the box lies outside the turned rectangle; narrow the row to the columns
-            // where u and v can round into the source, with a margin, and test exactly within.
-            double lo = double(x0), hi = double(x1);
-            narrow_row(c, s * Q + ku, sw, double(cx), &lo, &hi);
-            narrow_row(-s, c * Q + kv, sh, double(cx), &lo, &hi);
-            if (lo >= hi) continue;
-            const int64_t row_x0 = int64_t(lo), row_x1 = int64_t(hi);
-            double u = exact_u(double(row_x0 - cx), Q);
-            double v = exact_v(double(row_x0 - cx), Q);
-            Color* dst = framebuffer.get() + Y * width;
-            for (int64_t X = row_x0; X < row_x1; ++X, u += c, v -= s) {
-                int64_t iu, iv;
-                if (!round_stepped(u, &iu)) iu = round_half_away(exact_u(double(X - cx), Q));
-                if (!round_stepped(v, &iv)) iv = round_half_away(exact_v(double(X - cx), Q));
-                if (iu < 0 || iu >= sw || iv < 0 || iv >= sh) continue;
-                const int64_t col = flip_h ? int64_t(sx) + sw - 1 - iu : int64_t(sx) + iu;
-                const int64_t row = flip_v ? int64_t(sy) + sh - 1 - iv : int64_t(sy) + iv;
-                if (col < 0 || col >= sprite->width || row < 0 || row >= sprite->height) continue;
-                put_pixel<decltype(key_on)::value, decltype(alpha_on)::value>(
-                    dst + X, sprite->pixels[size_t(row * sprite->width + col)], key);
-            }
+    Color staged[256];
+    for (int64_t Y = y0; Y < y1; ++Y) {
+        int64_t first, last;
+        row_span(map, Y, x0, x1, box, &first, &last);
+        Color* dst = framebuffer.get() + Y * width;
+        for (int64_t X = first; X < last;) {
+            const size_t n = size_t(std::min<int64_t>(last - X, 256));
+            // Raw copies land straight in the frame; the other rules read the samples from a row.
+            Color* out = rule == 0 ? dst + X : staged;
+            gather_row(map, Y, X, n, sprite->pixels.get(), base, du, dv, out);
+            if (rule == kColorKey) key_copy_row(dst + X, staged, n, key, 1);
+            if (rule == kAlpha) blend_copy(dst + X, staged, n);
+            if (rule == (kColorKey | kAlpha)) key_blend_row(dst + X, staged, n, key, 1);
+            X += int64_t(n);
         }
-    });
+    }
 }
 
 // ---- Script methods -----------------------------------------------------------------------------
