@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
+
+#include "draw/blend.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -151,9 +158,92 @@ inline bool near_boundary(int64_t f) {
 
 }  // namespace
 
-void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
-                int64_t du, int64_t dv, Color* out) {
-    const int64_t step_u = std::llround(m.c * kOne), step_v = std::llround(-m.s * kOne);
+namespace {
+
+// One row's walk: what stays fixed while the coordinates step.
+struct Walk {
+    const InverseMap& m;
+    int64_t Y;
+    const Color* pixels;
+    int64_t base, du, dv;
+    int64_t step_u, step_v;  // per column, 32.32
+};
+
+// Columns X0 + from .. X0 + count - 1, whose fixed-point coordinates (offset by a half) at X0 are
+// fu and fv.
+inline void walk_scalar(const Walk& w, int64_t X0, size_t from, size_t count, int64_t fu, int64_t fv, Color* dst) {
+    fu += int64_t(from) * w.step_u;
+    fv += int64_t(from) * w.step_v;
+    for (size_t k = from; k < count; ++k, fu += w.step_u, fv += w.step_v) {
+        int64_t iu = fu >> 32, iv = fv >> 32;
+        if (near_boundary(fu)) iu = round_half_away(map_u(w.m, X0 + int64_t(k), w.Y));
+        if (near_boundary(fv)) iv = round_half_away(map_v(w.m, X0 + int64_t(k), w.Y));
+        dst[k] = w.pixels[w.base + iu * w.du + iv * w.dv];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Eight columns at a time: the coordinates of columns 0-3 and 4-7 of a group sit in two vectors of
+// 64-bit lanes each; their fraction words (low halves) are tested for nearness to a boundary, and
+// their whole parts (high halves) make 32-bit indices for one gather. Indices stay below 2^28 (a
+// sprite has at most 16384 x 16384 pixels), so 32-bit arithmetic that wraps in between still ends
+// on the right index. A group with any pixel near a boundary goes through the scalar walk.
+__attribute__((target("avx2"))) void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu, int64_t fv,
+                                               Color* dst) {
+    const int64_t su = w.step_u, sv = w.step_v;
+    __m256i ua = _mm256_setr_epi64x(fu, fu + su, fu + 2 * su, fu + 3 * su);
+    __m256i ub = _mm256_add_epi64(ua, _mm256_set1_epi64x(4 * su));
+    __m256i va = _mm256_setr_epi64x(fv, fv + sv, fv + 2 * sv, fv + 3 * sv);
+    __m256i vb = _mm256_add_epi64(va, _mm256_set1_epi64x(4 * sv));
+    const __m256i step8u = _mm256_set1_epi64x(8 * su), step8v = _mm256_set1_epi64x(8 * sv);
+    const __m256i near_add = _mm256_set1_epi32(int32_t(kNear));
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
+    const __m256i near_bound = _mm256_set1_epi32(int32_t((2 * kNear) ^ 0x80000000u));
+    const __m256i vbase = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(w.base))));
+    const __m256i vdu = _mm256_set1_epi32(int32_t(w.du)), vdv = _mm256_set1_epi32(int32_t(w.dv));
+    const int* pixels = reinterpret_cast<const int*>(w.pixels);
+    size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 a_u = _mm256_castsi256_ps(ua), b_u = _mm256_castsi256_ps(ub);
+        const __m256 a_v = _mm256_castsi256_ps(va), b_v = _mm256_castsi256_ps(vb);
+        // Low and high halves of columns 0 1 4 5 2 3 6 7 (the shuffle works within 128-bit lanes).
+        const __m256i frac_u = _mm256_castps_si256(_mm256_shuffle_ps(a_u, b_u, 0x88));
+        const __m256i frac_v = _mm256_castps_si256(_mm256_shuffle_ps(a_v, b_v, 0x88));
+        // (uint32)(fraction + kNear) < 2 kNear, as a signed compare with the sign bits flipped.
+        const __m256i close_u = _mm256_xor_si256(_mm256_add_epi32(frac_u, near_add), sign);
+        const __m256i close_v = _mm256_xor_si256(_mm256_add_epi32(frac_v, near_add), sign);
+        const __m256i close =
+            _mm256_or_si256(_mm256_cmpgt_epi32(near_bound, close_u), _mm256_cmpgt_epi32(near_bound, close_v));
+        if (!_mm256_testz_si256(close, close)) {
+            walk_scalar(w, X0, k, k + 8, fu, fv, dst);
+        } else {
+            const __m256i iu = _mm256_castps_si256(_mm256_shuffle_ps(a_u, b_u, 0xDD));
+            const __m256i iv = _mm256_castps_si256(_mm256_shuffle_ps(a_v, b_v, 0xDD));
+            __m256i idx = _mm256_add_epi32(vbase, _mm256_add_epi32(_mm256_mullo_epi32(iu, vdu), _mm256_mullo_epi32(iv, vdv)));
+            idx = _mm256_permute4x64_epi64(idx, 0xD8);  // back to columns 0 .. 7
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_i32gather_epi32(pixels, idx, 4));
+        }
+        ua = _mm256_add_epi64(ua, step8u);
+        ub = _mm256_add_epi64(ub, step8u);
+        va = _mm256_add_epi64(va, step8v);
+        vb = _mm256_add_epi64(vb, step8v);
+    }
+    walk_scalar(w, X0, k, count, fu, fv, dst);
+}
+
+#else
+
+void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu, int64_t fv, Color* dst) {
+    walk_scalar(w, X0, 0, count, fu, fv, dst);
+}
+
+#endif
+
+template <bool Vector>
+void gather(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base, int64_t du,
+            int64_t dv, Color* out) {
+    const Walk w{m, Y, pixels, base, du, dv, std::llround(m.c * kOne), std::llround(-m.s * kOne)};
     for (size_t done = 0; done < n;) {
         const size_t count = std::min(n - done, kSeedEvery);
         const int64_t X0 = first + int64_t(done);
@@ -162,19 +252,42 @@ void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const C
                               std::llabs(X0 - m.cx) < kTermLimit && std::llabs(Y - m.cy) < kTermLimit;
         if (!moderate) {
             gather_row_exact(m, Y, X0, count, pixels, base, du, dv, out + done);
-            done += count;
-            continue;
-        }
-        // floor(value + 1/2) equals rounding half away from zero everywhere but at exact halves,
-        // which near_boundary sends to the formula.
-        int64_t fu = int64_t(u * kOne) + kHalf, fv = int64_t(v * kOne) + kHalf;
-        Color* dst = out + done;
-        for (size_t k = 0; k < count; ++k, fu += step_u, fv += step_v) {
-            int64_t iu = fu >> 32, iv = fv >> 32;
-            if (near_boundary(fu)) iu = round_half_away(map_u(m, X0 + int64_t(k), Y));
-            if (near_boundary(fv)) iv = round_half_away(map_v(m, X0 + int64_t(k), Y));
-            dst[k] = pixels[base + iu * du + iv * dv];
+        } else {
+            // floor(value + 1/2) equals rounding half away from zero everywhere but at exact
+            // halves, which near_boundary sends to the formula.
+            const int64_t fu = int64_t(u * kOne) + kHalf, fv = int64_t(v * kOne) + kHalf;
+            if (Vector) {
+                walk_avx2(w, X0, count, fu, fv, out + done);
+            } else {
+                walk_scalar(w, X0, 0, count, fu, fv, out + done);
+            }
         }
         done += count;
+    }
+}
+
+}  // namespace
+
+namespace rotate_rows_impl {
+
+void gather_scalar(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+                   int64_t du, int64_t dv, Color* out) {
+    gather<false>(m, Y, first, n, pixels, base, du, dv, out);
+}
+
+void gather_avx2(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+                 int64_t du, int64_t dv, Color* out) {
+    gather<true>(m, Y, first, n, pixels, base, du, dv, out);
+}
+
+}  // namespace rotate_rows_impl
+
+void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+                int64_t du, int64_t dv, Color* out) {
+    static const bool avx2 = blend_impl::blend_has_avx2();
+    if (avx2) {
+        rotate_rows_impl::gather_avx2(m, Y, first, n, pixels, base, du, dv, out);
+    } else {
+        rotate_rows_impl::gather_scalar(m, Y, first, n, pixels, base, du, dv, out);
     }
 }

@@ -55,6 +55,15 @@ void row_span(const InverseMap& m, int64_t Y, int64_t x0, int64_t x1, const Samp
 void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
                 int64_t du, int64_t dv, Color* out);
 
+// The implementations behind gather_row, exposed so that tests can hold each against the formula.
+// gather_avx2 may only be called when blend_impl::blend_has_avx2() is true.
+namespace rotate_rows_impl {
+void gather_scalar(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+                   int64_t du, int64_t dv, Color* out);
+void gather_avx2(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+                 int64_t du, int64_t dv, Color* out);
+}  // namespace rotate_rows_impl
+
 // The plain per-pixel form of gather_row, for tests and as the reference.
 void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
                       int64_t du, int64_t dv, Color* out);

@@ -185,6 +185,19 @@ double tricky_angle(std::mt19937& rng) {
     }
 }
 
+struct GatherPath {
+    const char* name;
+    void (*fn)(const InverseMap&, int64_t, int64_t, size_t, const Color*, int64_t, int64_t, int64_t, Color*);
+    bool needs_avx2;
+};
+
+const GatherPath kGatherPaths[] = {
+    {"exact", gather_row_exact, false},
+    {"scalar", rotate_rows_impl::gather_scalar, false},
+    {"avx2", rotate_rows_impl::gather_avx2, true},
+    {"dispatch", gather_row, false},
+};
+
 struct RotatedCase {
     InverseMap map;
     SampleBox box;
@@ -239,8 +252,8 @@ TEST(RotatedRows, RowSpanIsExactlyTheColumnsSamplingInside) {
     }
 }
 
-// The stepped walk returns the formula's sample at every column of the run, mirrored or not, over
-// runs long enough to be reseeded several times.
+// Every form of the stepped walk returns the formula's sample at every column of the run, mirrored
+// or not, over runs long enough to be reseeded several times.
 TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
     std::mt19937 rng(77);
     for (int round = 0; round < 6000; ++round) {
@@ -256,13 +269,17 @@ TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
         int64_t first, last;
         row_span(rc.map, rc.Y, rc.x0, rc.x1, rc.box, &first, &last);
         const size_t n = size_t(last - first);
-        std::vector<Color> got(n), want(n);
-        gather_row(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
+        std::vector<Color> want(n);
         for (size_t k = 0; k < n; ++k) {
             int64_t iu, iv;
             sample_of(rc.map, first + int64_t(k), rc.Y, &iu, &iv);
             want[k] = pixels[size_t(base + iu * du + iv * dv)];
         }
-        ASSERT_EQ(got, want) << "round " << round;
+        for (const GatherPath& path : kGatherPaths) {
+            if (path.needs_avx2 && !blend_impl::blend_has_avx2()) continue;
+            std::vector<Color> got(n);
+            path.fn(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
+            ASSERT_EQ(got, want) << path.name << " round " << round;
+        }
     }
 }
