@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,25 +21,35 @@ namespace {
 
 using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
 
+enum class Needs { nothing, avx2, avx512 };
+
 struct RowPath {
     const char* name;
     RowFn fn;
-    bool needs_avx2;
+    Needs needs;
 };
 
 const RowPath kCopyPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar, false},
-    {"sse2", key_rows_impl::copy_sse2, false},
-    {"avx2", key_rows_impl::copy_avx2, true},
-    {"dispatch", key_copy_row, false},
+    {"scalar", key_rows_impl::copy_scalar, Needs::nothing},
+    {"sse2", key_rows_impl::copy_sse2, Needs::nothing},
+    {"avx2", key_rows_impl::copy_avx2, Needs::avx2},
+    {"avx512", key_rows_impl::copy_avx512, Needs::avx512},
+    {"dispatch", key_copy_row, Needs::nothing},
 };
 
 const RowPath kBlendPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar, false},
-    {"sse2", key_rows_impl::blend_sse2, false},
-    {"avx2", key_rows_impl::blend_avx2, true},
-    {"dispatch", key_blend_row, false},
+    {"scalar", key_rows_impl::blend_scalar, Needs::nothing},
+    {"sse2", key_rows_impl::blend_sse2, Needs::nothing},
+    {"avx2", key_rows_impl::blend_avx2, Needs::avx2},
+    {"dispatch", key_blend_row, Needs::nothing},
 };
+
+// Whether this processor can run `path`; the others are skipped (and say so).
+bool runs_here(const RowPath& path) {
+    if (path.needs == Needs::avx2 && !blend_impl::blend_has_avx2()) return false;
+    if (path.needs == Needs::avx512 && !key_rows_impl::has_avx512()) return false;
+    return true;
+}
 
 // A pixel whose alpha is 0, 255 or anything between, in equal shares.
 Color random_pixel(std::mt19937& rng) {
@@ -115,18 +126,19 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
 }  // namespace
 
 TEST(KeyRows, CopyKeepsEveryNonKeyPixelOnEveryPath) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     for (const RowPath& path : kCopyPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) {
+            std::printf("skipped %s: not supported here\n", path.name);
+            continue;
+        }
         SCOPED_TRACE(path.name);
         check_random_rows(path, false, 31);
     }
 }
 
 TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     for (const RowPath& path : kBlendPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) continue;
         SCOPED_TRACE(path.name);
         check_random_rows(path, true, 32);
     }
@@ -135,12 +147,11 @@ TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
 // Every alpha against every destination channel value, in vectors that mix kept and key pixels:
 // the blend inside the keyed kernels is the full rule, not only its common cases.
 TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     const Color key = 0xFF00FF00u;
     std::vector<Color> src(256), base(256);
     for (uint32_t d = 0; d < 256; ++d) base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
     for (const RowPath& path : kBlendPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) continue;
         for (uint32_t a = 0; a < 256; ++a) {
             for (uint32_t i = 0; i < 256; ++i) {
                 const uint32_t s = (i * 101u + a) & 0xFF;
