@@ -106,6 +106,37 @@ void axis_span(F f, double slope, double offset, int64_t cx, bool moderate, int6
     *last = std::max(start, end);
 }
 
+// The common case in a few operations: all four crossings estimated far enough from a column to
+// be trusted, so the run is where they say. False, touching nothing, when one is not.
+bool quick_span(const InverseMap& m, double Q, int64_t x0, int64_t x1, const SampleBox& box, int64_t* first,
+                int64_t* last) {
+    if (!(std::fabs(m.c) >= kSteep && std::fabs(m.s) >= kSteep)) return false;
+    const double off_u = m.s * Q + m.ku, off_v = m.c * Q + m.kv;
+    const double inv_u = 1.0 / m.c, inv_v = -1.0 / m.s;
+    const double cx = double(m.cx), lo = double(x0), hi = double(x1);
+    bool trusted = true;
+    // The first column past the crossing of `level`, within [x0, x1].
+    auto past = [&](double level, double offset, double inv) {
+        const double t = cx + (level - offset) * inv;
+        if (t <= lo - 1) return lo;
+        if (t >= hi + 1) return hi;
+        double g = double(int64_t(t));  // ceil(t), which lies within [x0 - 1, x1 + 1]
+        if (g < t) g += 1;
+        trusted &= g - t >= kSure && g - t <= 1 - kSure;
+        return std::min(std::max(g, lo), hi);
+    };
+    const double u0 = past(double(box.u0) - 0.5, off_u, inv_u), u1 = past(double(box.u1) - 0.5, off_u, inv_u);
+    const double v0 = past(double(box.v0) - 0.5, off_v, inv_v), v1 = past(double(box.v1) - 0.5, off_v, inv_v);
+    if (!trusted) return false;
+    // Along a rising coordinate the run starts past the lower level and ends past the upper one;
+    // along a falling coordinate the other way round.
+    const double start = std::max(m.c > 0 ? u0 : u1, -m.s > 0 ? v0 : v1);
+    const double end = std::min(m.c > 0 ? u1 : u0, -m.s > 0 ? v1 : v0);
+    *first = int64_t(start);
+    *last = end > start ? int64_t(end) : *first;
+    return true;
+}
+
 }  // namespace
 
 void row_span(const InverseMap& m, int64_t Y, int64_t x0, int64_t x1, const SampleBox& box, int64_t* first,
@@ -119,6 +150,7 @@ void row_span(const InverseMap& m, int64_t Y, int64_t x0, int64_t x1, const Samp
     const double Q = double(Y - m.cy);
     const bool moderate = std::fabs(Q) < kTerm && std::fabs(double(x0 - m.cx)) < kTerm &&
                           std::fabs(double(x1 - m.cx)) < kTerm && std::fabs(m.ku) < kTerm && std::fabs(m.kv) < kTerm;
+    if (moderate && quick_span(m, Q, x0, x1, box, first, last)) return;
     axis_span([&](int64_t X) { return map_u(m, X, Y); }, m.c, m.s * Q + m.ku, m.cx, moderate, box.u0, box.u1, first,
               last);
     axis_span([&](int64_t X) { return map_v(m, X, Y); }, -m.s, m.c * Q + m.kv, m.cx, moderate, box.v0, box.v1, first,
@@ -136,9 +168,9 @@ void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, c
 
 namespace {
 
-// Coordinates in 32.32 fixed point. A step's rounding error is at most 2^-33 of a pixel, and the
+// Coordinates in 32.32 fixed point. A step's rounding error is below 2^-32 of a pixel, and the
 // walk is seeded afresh from the formula every kSeedEvery pixels, so the stepped coordinate stays
-// within 2^-24 of the exact value of the formula. The formula's own rounding stays below 2^-28 while
+// within about 2^-24 of the exact value of the formula. The formula's own rounding stays below 2^-28 while
 // its terms (V, Q below 2^22, u, v below 2^23) are moderate, so a stepped coordinate at least kNear
 // (2^-20) from a rounding boundary rounds as the formula does. Only a sprite placed absurdly far
 // from its centre or a region far outside its sprite has larger terms; those rows take the exact
@@ -243,7 +275,7 @@ void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu, int64_t fv, 
 template <bool Vector>
 void gather(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base, int64_t du,
             int64_t dv, Color* out) {
-    const Walk w{m, Y, pixels, base, du, dv, std::llround(m.c * kOne), std::llround(-m.s * kOne)};
+    const Walk w{m, Y, pixels, base, du, dv, int64_t(m.c * kOne), int64_t(-m.s * kOne)};
     for (size_t done = 0; done < n;) {
         const size_t count = std::min(n - done, kSeedEvery);
         const int64_t X0 = first + int64_t(done);
