@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vandrel and runs every test: unit tests (ctest), the Python tests (pytest), the examples
-# headless, the real-window tests under Xvfb, the unit and Python tests again under AddressSanitizer
+# headless, the real-window tests under Xvfb, the stub check (stubtest), an offline `pip install`
+# into a throwaway venv, the unit and Python tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the mixer tests under ThreadSanitizer, and a short run of each
 # fuzzer. Exits non-zero when anything fails.
 set -uo pipefail
@@ -39,6 +40,24 @@ step "examples" run_pytest build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
 fi
+# The committed stub against the built module; scripts/stubtest_allowlist.txt says why each
+# allowed name differs.
+run_stubtest() {
+  (cd build && MYPYPATH=. PYTHONPATH=. "$PYTHON" -m mypy.stubtest \
+    --allowlist "$ROOT/scripts/stubtest_allowlist.txt" _pyselvane)
+}
+step "stub check" run_stubtest
+# `pip install .` into a throwaway venv, offline, then an example run from outside the source tree.
+pip_install_check() {
+  local tmp rc; tmp="$(mktemp -d)"
+  "$PYTHON" -m venv --system-site-packages "$tmp/env" &&
+    "$tmp/env/bin/pip" install -q --no-build-isolation --no-index "$ROOT" &&
+    ls "$tmp"/env/lib/python3*/site-packages/{_pyselvane.pyi,py.typed,_pyselvane-stubs/__init__.pyi} >/dev/null &&
+    cp examples/02_shapes.py "$tmp/" &&
+    (cd "$tmp" && env -u PYTHONPATH VANDREL_MAX_FRAMES=5 "$tmp/env/bin/python" 02_shapes.py)
+  rc=$?; rm -rf "$tmp"; return $rc
+}
+step "pip install" pip_install_check
 
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer. Python itself is not instrumented, so the
 # runtime is preloaded and leak checking (which would report the interpreter's own) is off.
