@@ -4,8 +4,9 @@
 //   1. blit_region: visible ranges computed once, row loops picked per flag set, plain rows as one
 //      memcpy each;
 //   2. blit_scaled: nearest neighbour through a column table;
-//   3. blit_rotated: inverse mapping, source coordinates stepped per pixel but rounded exactly as
-//      if computed from scratch.
+//   3. blit_rotated: inverse mapping, each row's run of columns that sample inside the source found
+//      exactly, the coordinates stepped along it but rounded exactly as if computed from scratch
+//      (sprite/rotate_rows.h).
 // The script methods at the end pick a blitter and a source region.
 #include "sprite/blit.h"
 
@@ -20,6 +21,7 @@
 #include "draw/blend.h"
 #include "engine.h"
 #include "sprite/key_rows.h"
+#include "sprite/rotate_rows.h"
 
 using vandrel::Box;
 using vandrel::Canvas;
@@ -127,42 +129,6 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
     }
 }
 
-namespace {
-
-// Rounds half away from zero: add 0.5 when the value is >= 0, subtract it otherwise, truncate.
-inline int64_t round_half_away(double v) {
-    return int64_t(v >= 0.0 ? v + 0.5 : v - 0.5);
-}
-
-// The rotated blit's source coordinates are stepped by adding cos and -sin per pixel, which drifts
-// from the value computed from scratch by far less than kNearHalf over any row. Only where the
-// stepped value lies that close to a rounding boundary (a half-integer) can the two round
-// differently, and those rare pixels are recomputed from scratch.
-constexpr double kNearHalf = 1e-5;
-// Added so that truncation floors: the coordinates stay far below 2^21 in magnitude.
-constexpr double kBias = 4194304.0;  // 2^22
-
-// Rounds the stepped value v; answers false when it is too close to a boundary to trust.
-inline bool round_stepped(double v, int64_t* out) {
-    const double t = v + (kBias + 0.5);
-    const int64_t n = int64_t(t);
-    const double f = t - double(n);
-    if (f < kNearHalf || f > 1.0 - kNearHalf) return false;
-    *out = n - int64_t(kBias);  // floor(v + 0.5), which equals half-away rounding off a boundary
-    return true;
-}
-
-// Narrows the columns [lo, hi) of a row to those where slope * (X - cx) + offset can round into
-// [0, extent), widened by two pixels so that rounding inside the narrowed span stays exact.
-// Nearly flat slopes leave the range alone.
-inline void narrow_row(double slope, double offset, int extent, double cx, double* lo, double* hi) {
-    if (std::fabs(slope) < 1e-6) return;
-    double a = (-0.5 - offset) / slope + cx, b = (extent - 0.5 - offset) / slope + cx;
-    if (a > b) std::swap(a, b);
-    *lo = std::max(*lo, std::floor(a) - 2.0);
-    *hi = std::min(*hi, std::ceil(b) + 2.0);
-}
-
 }  // namespace
 
 // ---- Scaled blit --------------------------------------------------------------------------------
@@ -238,39 +204,38 @@ void vandrel::blit_rotated(const Canvas& target, const SpriteSlot& sprite, int c
     if (visible.empty()) return;
     const int64_t x0 = visible.x0, x1 = visible.x1, y0 = visible.y0, y1 = visible.y1;
 
-    const double ku = (sw - 1) * 0.5, kv = (sh - 1) * 0.5;
-    // The formula from scratch, used to seed each row and at rounding boundaries.
-    auto exact_u = [&](double V, double Q) { return c * V + s * Q + ku; };
-    auto exact_v = [&](double V, double Q) { return c * Q - s * V + kv; };
+    // The samples that land inside both the region and the sprite: the region's sides, narrowed to
+    // the sprite's pixels when the region sticks out of it (mirrored regions read from their far side).
     const bool flip_h = flags & kSpriteFlipH, flip_v = flags & kSpriteFlipV;
+    const int64_t sp_w = sprite.width, sp_h = sprite.height;
+    const int64_t col0 = flip_h ? int64_t(sx) + sw - 1 : sx, row0 = flip_v ? int64_t(sy) + sh - 1 : sy;
+    const int64_t du = flip_h ? -1 : 1, dv = flip_v ? -sp_w : sp_w;
+    SampleBox box;
+    box.u0 = std::max<int64_t>(0, flip_h ? col0 - (sp_w - 1) : -col0);
+    box.u1 = std::min<int64_t>(sw, flip_h ? col0 + 1 : sp_w - col0);
+    box.v0 = std::max<int64_t>(0, flip_v ? row0 - (sp_h - 1) : -row0);
+    box.v1 = std::min<int64_t>(sh, flip_v ? row0 + 1 : sp_h - row0);
+    const InverseMap map{c, s, (sw - 1) * 0.5, (sh - 1) * 0.5, cx, cy};
+    const int64_t base = row0 * sp_w + col0;
     const Color key = sprite.color_key;
+    const int rule = flags & kSpritePixelRule;
 
-    with_pixel_rule(flags, [&](auto key_on, auto alpha_on) {
-        for (int64_t dst_y = y0; dst_y < y1; ++dst_y) {
-            const double Q = double(dst_y - cy);
-            // Most of the box lies outside the turned rectangle; narrow the row to the columns
-            // where u and v can round into the source, with a margin, and test exactly within.
-            double lo = double(x0), hi = double(x1);
-            narrow_row(c, s * Q + ku, sw, double(cx), &lo, &hi);
-            narrow_row(-s, c * Q + kv, sh, double(cx), &lo, &hi);
-            if (lo >= hi) continue;
-            const int64_t row_x0 = int64_t(lo), row_x1 = int64_t(hi);
-            double u = exact_u(double(row_x0 - cx), Q);
-            double v = exact_v(double(row_x0 - cx), Q);
-            Color* dst = target.row(dst_y);
-            for (int64_t dst_x = row_x0; dst_x < row_x1; ++dst_x, u += c, v -= s) {
-                int64_t iu, iv;
-                if (!round_stepped(u, &iu)) iu = round_half_away(exact_u(double(dst_x - cx), Q));
-                if (!round_stepped(v, &iv)) iv = round_half_away(exact_v(double(dst_x - cx), Q));
-                if (iu < 0 || iu >= sw || iv < 0 || iv >= sh) continue;
-                const int64_t col = flip_h ? int64_t(sx) + sw - 1 - iu : int64_t(sx) + iu;
-                const int64_t row = flip_v ? int64_t(sy) + sh - 1 - iv : int64_t(sy) + iv;
-                if (col < 0 || col >= sprite.width || row < 0 || row >= sprite.height) continue;
-                put_pixel<decltype(key_on)::value, decltype(alpha_on)::value>(
-                    dst + dst_x, sprite.pixels[size_t(row * sprite.width + col)], key);
-            }
+    Color staged[256];
+    for (int64_t dst_y = y0; dst_y < y1; ++dst_y) {
+        int64_t first, last;
+        row_span(map, dst_y, x0, x1, box, &first, &last);
+        Color* dst = target.row(dst_y);
+        for (int64_t dst_x = first; dst_x < last;) {
+            const size_t n = size_t(std::min<int64_t>(last - dst_x, 256));
+            // Raw copies land straight in the frame; the other rules read the samples from a row.
+            Color* out = rule == 0 ? dst + dst_x : staged;
+            gather_row(map, dst_y, dst_x, n, sprite.pixels.get(), base, du, dv, out);
+            if (rule == kSpriteColorKey) key_copy_row(dst + dst_x, staged, n, key, 1);
+            if (rule == kSpriteAlpha) blend_copy(dst + dst_x, staged, n);
+            if (rule == kSpritePixelRule) key_blend_row(dst + dst_x, staged, n, key, 1);
+            dst_x += int64_t(n);
         }
-    });
+    }
 }
 
 // ---- Script methods -----------------------------------------------------------------------------
