@@ -129,8 +129,6 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
     }
 }
 
-}  // namespace
-
 // ---- Scaled blit --------------------------------------------------------------------------------
 
 // Nearest neighbour from (sx, sy, sw, sh) to (x, y, w, h). Clips to ClipRect; every pixel follows
