@@ -6,6 +6,7 @@
 // which reports its own failure without allocating much.
 #include "sprite/image_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -102,10 +103,57 @@ Verdict screen_bmp(const Header& h) {
     return v;
 }
 
+// Bytes of a stream by offset, read a block at a time.
+struct WindowedBytes {
+    explicit WindowedBytes(SDL_RWops* source) : stream(source) {}
+    SDL_RWops* stream;
+    uint8_t buffer[4096];
+    int64_t start = -1;
+    size_t length = 0;
+    // The byte at pos, or -1 past the end of the data.
+    int at(int64_t pos) {
+        if (start < 0 || pos < start || pos >= start + int64_t(length)) {
+            start = pos;
+            length = read_at(stream, pos, buffer, sizeof buffer);
+            if (length == 0) return -1;
+        }
+        return buffer[pos - start];
+    }
+};
+
+// GIF: the decoder sizes the picture by the first image's own descriptor, which may be far larger
+// than the logical screen in the header, so both are held to the side limit. The walk follows the
+// decoder: extensions are skipped by their sub-blocks, stray bytes one at a time, up to the first
+// image descriptor or the trailer.
 Verdict screen_gif(const Header& h) {
     Verdict v;
     v.width = le16(h.bytes + 6);
     v.height = le16(h.bytes + 8);
+    int64_t pos = 13;
+    if (h.bytes[10] & 0x80) pos += 3 * (int64_t(2) << (h.bytes[10] & 7));  // global colour table
+    WindowedBytes bytes(h.stream);
+    for (int c = bytes.at(pos); c >= 0 && c != ';'; c = bytes.at(pos)) {
+        if (c == ',') {  // image descriptor: left, top, width, height
+            uint8_t descriptor[9];
+            for (int k = 0; k < 9; ++k) {
+                const int b = bytes.at(pos + 1 + k);
+                if (b < 0) return v;
+                descriptor[k] = uint8_t(b);
+            }
+            v.width = std::max<int64_t>(v.width, le16(descriptor + 4));
+            v.height = std::max<int64_t>(v.height, le16(descriptor + 6));
+            return v;
+        }
+        if (c != '!') {
+            ++pos;
+            continue;
+        }
+        // An extension: its label, then sub-blocks of one length byte each until a zero one.
+        pos += 2;
+        for (int length = bytes.at(pos); length > 0; length = bytes.at(pos)) pos += 1 + length;
+        if (bytes.at(pos) < 0) return v;
+        ++pos;
+    }
     return v;
 }
 

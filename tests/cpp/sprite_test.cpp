@@ -345,6 +345,10 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
         text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"30000\"></svg>");
     const std::vector<uint8_t> svg_bounds =
         text("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"60000\" height=\"60000\"/></svg>");
+    // A GIF whose logical screen is 1 x 1 but whose image, after stray bytes the decoder skips,
+    // is 65535 pixels wide.
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+                                      0, 0xFF, ',', 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 2, 0x44, 1, 0, ';'};
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -358,7 +362,7 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"forged.png", png},     {"forged.bmp", bmp},          {"forged.jpg", jpeg},
         {"forged.TGA", tga_raw}, {"forged.tga", tga_rle},      {"forged.tga", tga_huge},
-        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}};
+        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif}};
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path(name);
         write_file(path, bytes);
