@@ -2,7 +2,11 @@
 // file's name (TGA is known by its name alone); the rest is screened from a memory stream and, if
 // it passes, decoded from the same stream under the allocation ceiling the sprite loaders use.
 // Besides sanitizer reports and the fuzzer's memory limit, it checks that a picture in one of the
-// screened formats never decodes larger than a sprite may be.
+// formats known by a signature and sized by the header the screening reads (PNG, BMP, QOI, JPEG)
+// never decodes larger than a sprite may be. GIF is left out of that check, since its decoder
+// skips what it cannot use and may size the picture by a later image descriptor, and so is TGA,
+// since a file with a TGA name may still be claimed by another format's decoder; such pictures
+// are refused by the sprite table, and the allocation ceiling bounds what decoding them costs.
 #include <SDL_image.h>
 
 #include <cstdint>
@@ -14,13 +18,13 @@
 
 namespace {
 
-bool screened_format(const uint8_t* data, size_t size, bool tga_name) {
-    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM", "GIF8", "qoif", "\xFF\xD8\xFF"};
+bool sized_by_screened_header(const uint8_t* data, size_t size) {
+    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM", "qoif", "\xFF\xD8\xFF"};
     for (const char* magic : kMagics) {
         const size_t n = std::strlen(magic);
         if (size >= n && std::memcmp(data, magic, n) == 0) return true;
     }
-    return tga_name;
+    return false;
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             picture = tga_name ? IMG_LoadTyped_RW(rw, 0, "TGA") : IMG_Load_RW(rw, 0);
         }
         if (picture) {
-            if (screened_format(data, size, tga_name) &&
+            if (sized_by_screened_header(data, size) &&
                 (picture->w > kMaxSpriteSide || picture->h > kMaxSpriteSide)) {
                 std::abort();
             }
