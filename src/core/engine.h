@@ -190,6 +190,16 @@ public:
     bool scene_changed = true;                   // the scene changed at the last update
     int32_t previous_scene = 0;                  // scene before the last change
 
+    // Test mode: a deterministic clock and scripted input (src/core/scripted.cpp)
+    bool test_mode = false;                      // time follows the frame count; wait_frame never sleeps
+    int32_t test_rate = 60;                      // frames per second asked by the last wait_frame
+    uint64_t test_clock = 0;                     // virtual counter, kTestTicksPerSecond per second
+    uint8_t scripted_keys[512] = {};             // key codes a test holds down
+    uint8_t scripted_buttons[3] = {};            // mouse buttons a test holds down
+    bool scripted_pointer = false;               // a test placed the pointer
+    int32_t scripted_x = 0, scripted_y = 0;      // that position in framebuffer pixels
+    int32_t scripted_wheel = 0;                  // notches for the next update, positive away from the user
+
     // ---- Core: window and lifecycle (src/core/window.cpp) ------------------------------------
     int open(int width, int height, const char* title, bool center = false, bool resizable = false);
     bool is_closed() const { return closed; }
@@ -233,6 +243,22 @@ public:
     int get_previous_scene() const { return previous_scene; }
     void scene_step();
     int show_message(const char* text, const char* title = nullptr, int buttons = 0);
+
+    // ---- Core: test mode (src/core/scripted.cpp) ---------------------------------------------
+    // Scripted input lies over every snapshot from the next update on, exactly as if the keys and
+    // buttons were held on a real keyboard and mouse; it stays until the test lets go.
+    static constexpr uint64_t kTestTicksPerSecond = 722017764468000;  // 5 x lcm(1..36)
+    void set_test_mode(bool on);                // restarts the clock when a window is open
+    void start_test_clock();                    // open's timing reset on the virtual counter
+    uint64_t clock_now() const;                 // the counter that timing reads in this mode
+    uint64_t advance_test_clock();              // one period of test_rate; answers the new count
+    static void seed_random(unsigned seed);     // the sequence behind random()
+    bool script_key(int key, bool down);        // false for a code that no physical key produces
+    bool script_mouse_button(int button, bool down);  // false outside 0..2
+    void script_mouse_move(int x, int y);       // framebuffer pixels, clamped to the frame
+    void script_wheel(int notches);             // adds to the next update's wheel movement
+    void release_scripted_input();              // lets go of every key, button and the pointer
+    void apply_scripted_input();                // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
     // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is

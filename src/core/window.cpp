@@ -158,6 +158,7 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     fps_frames = 0.0;
     delta_time = 0.0;
     fps = 0.0;
+    if (test_mode) start_test_clock();
 
     snapshot_input();
     SDL_ShowCursor(cursor_visible ? SDL_ENABLE : SDL_DISABLE);
