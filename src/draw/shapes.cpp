@@ -10,6 +10,7 @@
 // the few products of two coordinate differences (up to 2^32 each) are formed in 128 bits, so that
 // no script input, however far outside the frame, can overflow.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -323,8 +324,23 @@ void Canvas::draw_circle(int64_t cx, int64_t cy, int64_t r, Color color) const {
     }
 }
 
+namespace {
+
+// The double nearest an integer step term. Converting through int64_t gives the same value as
+// converting the 128-bit integer (both round to nearest, ties to even), but is one instruction
+// instead of a library call; it matters because the walk converts a term at every step.
+inline double term_to_double(i128 v) {
+    if (v >= i128(INT64_MIN) && v <= i128(INT64_MAX)) return double(int64_t(v));
+    return double(v);
+}
+
+}  // namespace
+
 // Midpoint ellipse: integer step terms, double decision values. Clips and blends; no point of one
-// step is plotted twice.
+// step is plotted twice. The decision values are doubles summed step by step, and for radii whose
+// terms pass 2^53 their rounding depends on every earlier step, so no step can be skipped: the
+// walk costs rx + ry steps (tens of seconds for radii near 2^31), even for a huge ellipse that
+// only crosses the frame.
 void Canvas::draw_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) const {
     if (!can_draw(color)) return;
     if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
@@ -340,11 +356,11 @@ void Canvas::draw_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color 
         ++x;
         px += 2 * B;
         if (d1 < 0) {
-            d1 += double(px + B);
+            d1 += term_to_double(px + B);
         } else {
             --y;
             py -= 2 * A;
-            d1 += double(px + B - py);
+            d1 += term_to_double(px + B - py);
         }
         if (px >= py) break;
     }
@@ -354,11 +370,11 @@ void Canvas::draw_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color 
         --y;
         py -= 2 * A;
         if (d2 > 0) {
-            d2 += double(A - py);
+            d2 += term_to_double(A - py);
         } else {
             ++x;
             px += 2 * B;
-            d2 += double(px - py + A);
+            d2 += term_to_double(px - py + A);
         }
     }
 }
