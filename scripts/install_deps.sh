@@ -10,7 +10,7 @@ packages=(
   python3-setuptools python3-venv python3-pip python3-wheel
   python3-mypy python3-jedi
   googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils xfonts-base fonts-dejavu-core
 )
 
