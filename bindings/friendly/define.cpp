@@ -165,7 +165,7 @@ std::string text_signature(const Spec& spec) {
     }
     text += ")";
     // Overloads have no single signature: their lines are joined into one docstring instead.
-    return spec.overloaded ? text : text + "\n--\n\n";
+    return (spec.overloaded ? text : text + "\n--\n\n") + spec.description;
 }
 
 void raise(PyObject* type, const std::string& message) {

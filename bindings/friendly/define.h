@@ -64,6 +64,7 @@ struct Spec {
     std::vector<Param> params;   // without self
     Needs needs;
     bool is_method = true;
+    std::string description;     // what it does, for help()
     std::string doc;             // text signature line(s), then the description
     bool overloaded = false;     // one of several fast overloads of the same name
 };
@@ -117,6 +118,9 @@ inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const
 }
 inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const py::arg_v& arg) {
     spec.params.push_back({arg.name, *kind++, arg.value, false});
+}
+inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const char* description) {
+    spec.description = description;
 }
 inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const py::pos_only&) {
     for (Param& param : spec.params) param.positional_only = true;

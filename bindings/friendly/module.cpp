@@ -594,14 +594,19 @@ void register_gui(GameClass& cls) {
 }
 
 void register_colors(py::module_& m) {
-    function(m, "COLOR_RGB", &color_rgb, py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "COLOR_ARGB", &color_argb, py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "COLOR_GET_A", &color_get_a, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_R", &color_get_r, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_G", &color_get_g, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_B", &color_get_b, py::arg("color"), py::pos_only());
-    function(m, "rgb", &rgb, py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "rgba", &rgba, py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255);
+    function(m, "COLOR_RGB", &color_rgb, "Create RGB color", py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "COLOR_ARGB", &color_argb, "Create ARGB color", py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "COLOR_GET_A", &color_get_a, "Get alpha component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_R", &color_get_r, "Get red component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_G", &color_get_g, "Get green component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_B", &color_get_b, "Get blue component", py::arg("color"), py::pos_only());
+    function(m, "rgb", &rgb,
+             "An opaque colour from red, green and blue parts 0..255; a part outside raises ValueError",
+             py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "rgba", &rgba,
+             "A colour from red, green, blue and alpha parts 0..255 (alpha 255 is opaque); a part outside "
+             "raises ValueError",
+             py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255);
 }
 
 void register_save(py::module_& m) {

@@ -143,3 +143,9 @@ def test_module_functions_do_the_same(tmp_path):
     assert vd.distance(0, 0, 3, 4) == core.distance(0, 0, 3, 4) == 5.0
     assert vd.rect_overlap(0, 0, 2, 2, 1, 1, 2, 2) and not vd.point_in_rect(2, 0, 0, 0, 2, 2)
     assert vd.circle_overlap(0, 0, 1, 2, 0, 1)
+
+
+@pytest.mark.parametrize("name", [n for n in public(core) if callable(getattr(core, n)) and n != "Vandrel"])
+def test_function_keeps_the_core_description(name):
+    description = getattr(core, name).__doc__.partition("\n")[2].strip()  # after the signature line
+    assert description in (getattr(vd, name).__doc__ or "")
