@@ -102,6 +102,8 @@ void check_ids(const Vandrel& engine, const Spec& spec, const int* ints);
 
 // ---- 3. Definition -------------------------------------------------------------------------------
 
+using GameClass = py::class_<Game>;
+
 namespace detail {
 
 template <typename T>
@@ -152,52 +154,53 @@ decltype(auto) guarded(Game& game, const Spec& spec, Call&& call, const A&... ar
     return call(engine);
 }
 
-}  // namespace detail
 
-using GameClass = py::class_<Game>;
-
-// A method of the engine itself, called with the wide arguments narrowed back.
-template <typename R, typename... P, typename... Extra>
-const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...),
-                       const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
+// One fast overload over the engine: `invoke(engine, spec, args...)` runs after the checks. The
+// closure stays within pybind11's inline capture space (a spec pointer and a member pointer).
+template <typename R, typename... P, typename Invoke, typename... Extra>
+const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke invoke, const Extra&... extra) {
+    const Spec& spec = make_spec<P...>(name, needs, true, extra...);
     cls.def(
         name,
-        [spec = &spec, method](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return (engine.*method)(args...); }, args...);
+        [spec = &spec, invoke](Game& game, wide_t<P>... args) -> R {
+            return guarded(
+                game, *spec, [&](Vandrel& engine) -> R { return invoke(engine, *spec, args...); }, args...);
         },
         extra..., py::doc(spec.doc.c_str()));
     return spec;
 }
 
+}  // namespace detail
+
+// A method of the engine itself, called with the wide arguments narrowed back.
+template <typename R, typename... P, typename... Extra>
+const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...),
+                       const Extra&... extra) {
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R { return (engine.*method)(args...); },
+        extra...);
+}
+
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...) const,
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
-    cls.def(
-        name,
-        [spec = &spec, method](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return (engine.*method)(args...); }, args...);
-        },
-        extra..., py::doc(spec.doc.c_str()));
-    return spec;
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R { return (engine.*method)(args...); },
+        extra...);
 }
 
 // A function over the engine (tuples, file checks, ...), run after the same checks.
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*function)(Vandrel&, const Spec&, P...),
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
-    cls.def(
-        name,
-        [spec = &spec, function](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return function(engine, *spec, args...); }, args...);
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [function](Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
+            return function(engine, spec, args...);
         },
-        extra..., py::doc(spec.doc.c_str()));
-    return spec;
+        extra...);
 }
 
 // A method of the Game (lifecycle, frame limit), which checks `needs` itself through engine_for.
