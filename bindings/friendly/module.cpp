@@ -649,6 +649,10 @@ py::object video_driver() {
 }  // namespace
 }  // namespace friendly
 
+namespace friendly {
+void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.testing
+}  // namespace friendly
+
 PYBIND11_MODULE(_vandrel, m) {
     using namespace friendly;
     py::options options;
@@ -676,4 +680,5 @@ PYBIND11_MODULE(_vandrel, m) {
 
     m.def("_newest_open_game", &newest_open_game);
     m.def("_video_driver", &video_driver);
+    register_testing(m);
 }

@@ -32,8 +32,9 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     if (audio::converted_frame_count(uint32_t(n), audio::kMixRate) < 0) return -1;
 
     // Hundreds of millions of samples may not be available: that is an ordinary -1.
-    int16_t* tone = static_cast<int16_t*>(std::malloc(size_t(n) * sizeof(int16_t)));
-    if (!tone) return -1;
+    SampleBytes tone_bytes(static_cast<uint8_t*>(std::malloc(size_t(n) * sizeof(int16_t))));
+    if (!tone_bytes) return -1;
+    int16_t* tone = reinterpret_cast<int16_t*>(tone_bytes.get());
     const double step = double(frequency) * 6.283185307179586 / 44100.0;
     double phase = step;
     tone[0] = 0;
@@ -48,31 +49,21 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
         sample = int16_t((1.0 - double(i) / double(d)) * double(sample));
     }
 
-    Sound* sound = audio::convert_to_mix_format(reinterpret_cast<const uint8_t*>(tone), uint32_t(n) * 2u,
-                                                audio::kMixRate, 1, 16);
-    std::free(tone);
+    SoundPtr sound = audio::convert_to_mix_format(tone_bytes.get(), uint32_t(n) * 2u, audio::kMixRate, 1, 16);
+    tone_bytes.reset();
     if (!sound) return -1;
-    sound->owned_by_channel = true;
-    const int id = start_channel(sound, repeat, volume);
-    if (id < 0) delete sound;
-    return id;
+    // The channel owns the tone from here; on -4 it is already released.
+    return start_channel(std::move(sound), repeat, volume);
 }
 
 int Vandrel::play_wav(const char* filename, int repeat, int volume) {
     if (!filename) return -1;
     if (!ensure_device(*this)) return -2;
 
-    Sound* sound = nullptr;
-    auto cached = sound_cache.find(filename);
-    if (cached != sound_cache.end()) {
-        sound = cached->second;
-    } else {
-        audio::RawPcm raw;
-        if (!audio::load_wav_file(filename, raw)) return -1;
-        sound = audio::convert_to_mix_format(raw.data, raw.length, raw.rate, raw.channel_count, raw.bits);
-        if (!sound) return -1;
-        // Cached before the start, so a sound that finds every channel busy is still kept.
-        sound_cache.emplace(filename, sound);
-    }
-    return start_channel(sound, repeat, volume);
+    const Sound* sound = cached_sound(filename);
+    if (!sound) return -1;
+    const int id = start_channel(sound, repeat, volume);
+    // After the start, so that the sound just played is protected as playing.
+    trim_sound_cache();
+    return id;
 }
