@@ -1,6 +1,8 @@
 // The Game object's lifetime, the per-call checks and the fallback overloads' explanations.
 #include "define.h"
 
+#include "docs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -134,6 +136,38 @@ Spec& new_spec() {
     return specs->emplace_back();
 }
 
+namespace {
+
+// Where vandrel behaves differently from the core, its docstring says so after the core's text.
+const std::pair<const char*, const char*> kDifferences[] = {
+    {"open", "In vandrel, a failure raises RuntimeError with the reason instead of returning a code."},
+    {"is_closed", "In vandrel, also True after close(), and after VANDREL_MAX_FRAMES updates when that is set."},
+    {"update", "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
+               "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
+    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
+    {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
+    {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_tilemap", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_wav", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"close", "Close the window and release everything the game holds, as dropping it would; later calls "
+              "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},
+};
+
+}  // namespace
+
+std::string described(const std::string& name) {
+    const char* core_text = doc(name.c_str());
+    std::string text = core_text ? core_text : "";
+    for (const auto& [method, difference] : kDifferences) {
+        if (name != method) continue;
+        if (!text.empty()) text += "\n\n";
+        text += difference;
+    }
+    return text;
+}
+
 std::string text_signature(const Spec& spec) {
     std::string text = spec.name + "(";
     bool first = true;
@@ -165,7 +199,7 @@ std::string text_signature(const Spec& spec) {
     }
     text += ")";
     // Overloads have no single signature: their lines are joined into one docstring instead.
-    return (spec.overloaded ? text : text + "\n--\n\n") + spec.description;
+    return spec.overloaded ? text : text + "\n--\n\n" + spec.description;
 }
 
 void raise(PyObject* type, const std::string& message) {
@@ -266,9 +300,14 @@ const Spec& meant(const std::vector<const Spec*>& specs, const py::args& args, c
 }  // namespace
 
 void def_fallback(GameClass& cls, std::vector<const Spec*> specs) {
-    cls.def(specs.front()->name.c_str(), [specs](py::handle, const py::args& args, const py::kwargs& kwargs) {
-        refuse(meant(specs, args, kwargs), args, kwargs);
-    });
+    // pybind11 joins the overloads' docstrings with line breaks: the signature lines, then this.
+    const std::string doc = specs.size() > 1 ? "\n" + described(specs.front()->name) : "";
+    cls.def(
+        specs.front()->name.c_str(),
+        [specs](py::handle, const py::args& args, const py::kwargs& kwargs) {
+            refuse(meant(specs, args, kwargs), args, kwargs);
+        },
+        py::doc(doc.c_str()));
 }
 
 void def_fallback(py::module_& m, std::vector<const Spec*> specs) {

@@ -87,6 +87,9 @@ bool defining_overloads();
 // Specs live as long as the module (the bound functions keep pointers to them).
 Spec& new_spec();
 
+// The core's docstring of `name` with what vandrel does differently added, or "" when it has none.
+std::string described(const std::string& name);
+
 // "fill_circle($self, /, cx, cy, r, color)\n--\n\n": help() and inspect.signature read it.
 std::string text_signature(const Spec& spec);
 
@@ -139,6 +142,8 @@ Spec& make_spec(const char* name, Needs needs, bool is_method, const Extra&... e
     auto kind = kinds.cbegin();
     (add_extra(spec, kind, extra), ...);
     (void)kind;  // methods without parameters
+    // Overloads share one description, which their fallback carries after all signature lines.
+    if (spec.description.empty() && !spec.overloaded) spec.description = described(name);
     spec.doc = text_signature(spec);
     return spec;
 }

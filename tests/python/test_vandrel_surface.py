@@ -37,7 +37,7 @@ def core_signatures(function):
             continue
         entries = []
         for param in split_params(params):
-            if param == "/" or param.startswith("self:"):
+            if param in ("/", "self") or param.startswith("self:"):
                 continue
             head, _, default = param.partition(" = ")
             entries.append((head.split(":")[0], ast.literal_eval(default) if default else REQUIRED))
@@ -51,9 +51,18 @@ def vandrel_signatures(function):
         signature = inspect.signature(function)
     except ValueError:  # overloads: one "name(a, b, c)" line each
         return [[(p.strip(), REQUIRED) for p in line[line.index("(") + 1:-1].split(",")]
-                for line in function.__doc__.splitlines() if "(" in line]
+                for line in function.__doc__.splitlines()
+                if line.startswith(function.__name__ + "(") and line.endswith(")")]
     return [[(p.name, REQUIRED if p.default is p.empty else p.default)
              for p in signature.parameters.values() if p.name != "self"]]
+
+
+def core_description(function):
+    """A core docstring without its signature lines: the first overload's text when overloaded."""
+    text = function.__doc__
+    if text.startswith("Overloaded function."):
+        text = text.split("\n\n1. ", 1)[1].split("\n\n2. ", 1)[0]
+    return text.partition("\n")[2].strip()
 
 
 def public(namespace):
@@ -147,5 +156,9 @@ def test_module_functions_do_the_same(tmp_path):
 
 @pytest.mark.parametrize("name", [n for n in public(core) if callable(getattr(core, n)) and n != "Vandrel"])
 def test_function_keeps_the_core_description(name):
-    description = getattr(core, name).__doc__.partition("\n")[2].strip()  # after the signature line
-    assert description in (getattr(vd, name).__doc__ or "")
+    assert core_description(getattr(core, name)) in (getattr(vd, name).__doc__ or "")
+
+
+@pytest.mark.parametrize("name", public(core.Vandrel))
+def test_method_keeps_the_core_description(name):
+    assert core_description(getattr(core.Vandrel, name)) in (getattr(vd.Vandrel, name).__doc__ or "")
