@@ -24,18 +24,18 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
 
     // A duration whose sample count does not fit 32 bits is refused here. (duration is positive,
     // so the product is too and only the upper bound needs a test.)
-    const double exact = double(duration) * 44100.0 / 1000.0;
+    const double exact = double(duration) * double(vandrel::kMixRate) / 1000.0;
     if (!(exact < 2147483648.0)) return -1;
     const int32_t n = int32_t(exact);
     if (n <= 0) return -1;
     // The stereo Sound needs 4n bytes, which must fit its 32-bit length.
-    if (audio::converted_frame_count(uint32_t(n), audio::kMixRate) < 0) return -1;
+    if (audio::converted_frame_count(uint32_t(n), vandrel::kMixRate) < 0) return -1;
 
     // Hundreds of millions of samples may not be available: that is an ordinary -1.
     SampleBytes tone_bytes(static_cast<uint8_t*>(std::malloc(size_t(n) * sizeof(int16_t))));
     if (!tone_bytes) return -1;
     int16_t* tone = reinterpret_cast<int16_t*>(tone_bytes.get());
-    const double step = double(frequency) * 6.283185307179586 / 44100.0;
+    const double step = double(frequency) * 6.283185307179586 / double(vandrel::kMixRate);
     double phase = step;
     tone[0] = 0;
     for (int32_t j = 1; j < n; ++j) {
@@ -49,7 +49,7 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
         sample = int16_t((1.0 - double(i) / double(d)) * double(sample));
     }
 
-    SoundPtr sound = audio::convert_to_mix_format(tone_bytes.get(), uint32_t(n) * 2u, audio::kMixRate, 1, 16);
+    SoundPtr sound = audio::convert_to_mix_format(tone_bytes.get(), uint32_t(n) * 2u, vandrel::kMixRate, 1, 16);
     tone_bytes.reset();
     if (!sound) return -1;
     // The channel owns the tone from here; on -4 it is already released.

@@ -17,7 +17,9 @@ namespace {
 // restart its random sequence.
 std::atomic<bool> random_seeded{false};
 
-bool sdl_video_initialised() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool sdl_video_initialised() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 
 }  // namespace
 
@@ -91,7 +93,7 @@ Vandrel::~Vandrel() {
 }
 
 int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_resizable) {
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return -9;
+    if (w < 1 || h < 1 || w > vandrel::kMaxImageSide || h > vandrel::kMaxImageSide) return -9;
     if (!video_ready) {
         SDL_SetMainReady();
         if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) return -1;

@@ -140,20 +140,12 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
 // Puts an ARGB8888 surface with its top-left corner at (x, y). Clips to ClipRect and blends each
 // pixel by its own alpha.
 void Vandrel::blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y) {
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0 || surface->w <= 0 || surface->h <= 0) return;
-    int64_t x0 = std::max<int64_t>(x, clip.x),
-            x1 = std::min<int64_t>(x + surface->w, int64_t(clip.x) + clip.w);
-    int64_t y0 = std::max<int64_t>(y, clip.y),
-            y1 = std::min<int64_t>(y + surface->h, int64_t(clip.y) + clip.h);
-    if (x0 >= x1 || y0 >= y1) return;
+    const vandrel::Canvas target = canvas();
+    if (!target.ready() || surface->w <= 0 || surface->h <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const uint8_t* src_rows = static_cast<const uint8_t*>(surface->pixels);
-    for (int64_t row = y0; row < y1; ++row) {
-        const Color* src =
-            reinterpret_cast<const Color*>(src_rows + size_t(row - y) * size_t(surface->pitch)) + (x0 - x);
-        Color* dst = framebuffer.get() + size_t(row) * size_t(width) + size_t(x0);
-        blend_copy(dst, src, size_t(x1 - x0));
-    }
+    // An ARGB8888 pitch is a whole number of pixels.
+    target.blend_image(static_cast<const Color*>(surface->pixels), size_t(surface->pitch) / sizeof(Color),
+                       surface->w, surface->h, x, y);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
@@ -165,21 +157,21 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
     if (!text || font_size < 1) return;
     TTF_Font* font = get_font(font_name, font_size);
     if (!font) return;
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0) return;  // nothing could show
+    const vandrel::Box clip_box = canvas().clip;
+    if (!framebuffer || clip_box.empty()) return;  // nothing could show
     // SDL_ttf renders a colour of alpha 0 as if it were opaque; transparent text must stay
     // invisible like every other drawing with alpha 0.
     if ((color >> 24) == 0) return;
     int line_step = TTF_FontHeight(font);
     if (line_step <= 0) line_step = font_size;
     const SDL_Color render_color = {Uint8(color >> 16), Uint8(color >> 8), Uint8(color), Uint8(color >> 24)};
-    const int64_t clip_bottom = int64_t(clip.y) + clip.h;
 
     int64_t pen_y = y;
     std::string line_text;
     bool below_clip = false;
     for_each_text_line(text, [&](const char* line, size_t length) {
         // The pen only moves down, so once a line starts below the clip every later one does too.
-        if (below_clip || pen_y >= clip_bottom) {
+        if (below_clip || pen_y >= clip_box.y1) {
             below_clip = true;
             return;
         }
@@ -189,7 +181,7 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
             // that cannot reach the clip only moves the pen, by that height, as drawing it would.
             int w = 0, h = 0;
             if (TTF_SizeUTF8(font, line_text.c_str(), &w, &h) == 0 &&
-                (pen_y + h <= clip.y || x >= int64_t(clip.x) + clip.w || int64_t(x) + w <= clip.x)) {
+                (pen_y + h <= clip_box.y0 || x >= clip_box.x1 || int64_t(x) + w <= clip_box.x0)) {
                 if (h > 0) line_step = h;
                 pen_y += line_step;
                 return;

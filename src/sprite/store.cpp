@@ -9,12 +9,13 @@
 
 #include "engine.h"
 #include "util/sdl_alloc_cap.h"
+#include "util/slot_table.h"
 #include "util/util.h"
 
 namespace {
 
-constexpr int32_t kMaxSpriteSide = 16384;
-constexpr Color kDefaultColorKey = 0xFFFF00FF;
+using vandrel::kDefaultColorKey;
+constexpr int32_t kMaxSpriteSide = vandrel::kMaxImageSide;
 
 bool side_ok(int64_t n) {
     return n >= 1 && n <= kMaxSpriteSide;
@@ -186,36 +187,27 @@ bool declared_size_acceptable(const char* filename) {
 // ---- Slot lookup and creation -----------------------------------------------------------------
 
 SpriteSlot* Vandrel::live_sprite(int id) {
-    if (id < 0 || size_t(id) >= sprites.size() || !sprites[size_t(id)].in_use) return nullptr;
-    return &sprites[size_t(id)];
+    return vandrel::live_slot(sprites, id);
 }
 
 const SpriteSlot* Vandrel::live_sprite(int id) const {
-    if (id < 0 || size_t(id) >= sprites.size() || !sprites[size_t(id)].in_use) return nullptr;
-    return &sprites[size_t(id)];
+    return vandrel::live_slot(sprites, id);
 }
 
 int Vandrel::create_sprite(int width, int height) {
     if (!side_ok(width) || !side_ok(height)) return -1;
-    size_t index = 0;
-    while (index < sprites.size() && sprites[index].in_use) ++index;
-    if (index == sprites.size()) {
-        try {
-            sprites.emplace_back();
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-    }
+    const int index = vandrel::free_slot(sprites);
+    if (index < 0) return -1;
     // calloc: a fresh sprite is transparent black, and big ones cost nothing until drawn into.
     PixelPtr pixels(static_cast<Color*>(std::calloc(size_t(width) * size_t(height), sizeof(Color))));
     if (!pixels) return -1;  // the chosen (possibly appended) slot stays free
-    SpriteSlot& slot = sprites[index];
+    SpriteSlot& slot = sprites[size_t(index)];
     slot.width = width;
     slot.height = height;
     slot.pixels = std::move(pixels);
     slot.color_key = kDefaultColorKey;
     slot.in_use = true;
-    return int(index);
+    return index;
 }
 
 // ---- Image files ------------------------------------------------------------------------------
