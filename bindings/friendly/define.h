@@ -24,9 +24,9 @@ namespace friendly {
 
 struct Game {
     std::unique_ptr<Vandrel> engine = std::make_unique<Vandrel>();  // null after close()
-    long long frame_limit = -1;   // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
-    long long frames_shown = 0;   // update() calls since construction
-    std::string limit_shot;       // VANDREL_SCREENSHOT: where the last allowed frame is saved
+    long long frame_limit = -1;  // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
+    long long frames_shown = 0;  // update() calls since construction
+    std::string limit_shot;      // VANDREL_SCREENSHOT: where the last allowed frame is saved
 
     Game();
     ~Game();
@@ -43,14 +43,18 @@ std::vector<Game*>& open_games();
 
 // What a method needs before the engine may run it.
 struct Needs {
-    bool window = false;   // drawing, input, update: open() must have succeeded
-    int sprite_arg = -1;   // index of a parameter that must name a live sprite
-    int map_arg = -1;      // index of a parameter that must name a live tilemap
+    bool window = false;  // drawing, input, update: open() must have succeeded
+    int sprite_arg = -1;  // index of a parameter that must name a live sprite
+    int map_arg = -1;     // index of a parameter that must name a live tilemap
 };
 inline constexpr Needs kAnytime{};
 inline constexpr Needs kWindow{true};
-inline constexpr Needs sprite_at(int index, bool window = false) { return {window, index, -1}; }
-inline constexpr Needs map_at(int index, bool window = false) { return {window, -1, index}; }
+inline constexpr Needs sprite_at(int index, bool window = false) {
+    return {window, index, -1};
+}
+inline constexpr Needs map_at(int index, bool window = false) {
+    return {window, -1, index};
+}
 
 struct Param {
     std::string name;
@@ -60,13 +64,13 @@ struct Param {
 };
 
 struct Spec {
-    std::string name;            // as scripts call it
-    std::vector<Param> params;   // without self
+    std::string name;           // as scripts call it
+    std::vector<Param> params;  // without self
     Needs needs;
     bool is_method = true;
-    std::string description;     // what it does, for help()
-    std::string doc;             // text signature line(s), then the description
-    bool overloaded = false;     // one of several fast overloads of the same name
+    std::string description;  // what it does, for help()
+    std::string doc;          // text signature line(s), then the description
+    bool overloaded = false;  // one of several fast overloads of the same name
 };
 
 // While an OverloadSet is alive, the methods defined are documented as overloads of one name;
@@ -159,7 +163,6 @@ decltype(auto) guarded(Game& game, const Spec& spec, Call&& call, const A&... ar
     return call(engine);
 }
 
-
 // One fast overload over the engine: `invoke(engine, spec, args...)` runs after the checks. The
 // closure stays within pybind11's inline capture space (a spec pointer and a member pointer).
 template <typename R, typename... P, typename Invoke, typename... Extra>
@@ -183,7 +186,9 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel
                        const Extra&... extra) {
     return detail::def_engine<R, P...>(
         cls, name, needs,
-        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R { return (engine.*method)(args...); },
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
+            return (engine.*method)(args...);
+        },
         extra...);
 }
 
@@ -192,14 +197,16 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel
                        const Extra&... extra) {
     return detail::def_engine<R, P...>(
         cls, name, needs,
-        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R { return (engine.*method)(args...); },
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
+            return (engine.*method)(args...);
+        },
         extra...);
 }
 
 // A function over the engine (tuples, file checks, ...), run after the same checks.
 template <typename R, typename... P, typename... Extra>
-const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*function)(Vandrel&, const Spec&, P...),
-                       const Extra&... extra) {
+const Spec& def_method(GameClass& cls, const char* name, Needs needs,
+                       R (*function)(Vandrel&, const Spec&, P...), const Extra&... extra) {
     return detail::def_engine<R, P...>(
         cls, name, needs,
         [function](Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
@@ -214,7 +221,10 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*functi
                        const Extra&... extra) {
     const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
     cls.def(
-        name, [spec = &spec, function](Game& game, wide_t<P>... args) -> R { return function(game, *spec, args...); },
+        name,
+        [spec = &spec, function](Game& game, wide_t<P>... args) -> R {
+            return function(game, *spec, args...);
+        },
         extra..., py::doc(spec.doc.c_str()));
     return spec;
 }
