@@ -5,6 +5,7 @@ the exception, its message and the line of the player's own code that raised it,
 or Escape is pressed. It is off under the test toolkit (VANDREL_TESTING=1) and without a display.
 """
 import os
+import site
 import sys
 import sysconfig
 import textwrap
@@ -13,12 +14,14 @@ import traceback
 from vandrel import _vandrel
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
-# Frames from these folders are library code, never the line a beginner should look at.
-_LIBRARY_DIRS = tuple(
+# Frames from these folders are library code (this package, the standard library, installed
+# packages), never the line a beginner should look at.
+_LIBRARY_DIRS = tuple(sorted({
     os.path.realpath(path)
-    for path in {_PACKAGE_DIR, *(sysconfig.get_paths().get(key) for key in ("stdlib", "platstdlib", "purelib", "platlib"))}
+    for path in [_PACKAGE_DIR, *site.getsitepackages(),
+                 *(sysconfig.get_paths().get(key) for key in ("stdlib", "platstdlib", "purelib", "platlib"))]
     if path
-)
+}))
 
 _KEY_ESCAPE = 27
 _BACKGROUND = 0xFF202040

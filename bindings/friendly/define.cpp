@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "docs.h"
+
 namespace friendly {
 
 namespace {
@@ -93,7 +95,9 @@ std::string closest_name(const Spec& spec, const std::string& wrong) {
     return best;
 }
 
-std::string plural(size_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string plural(size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
 
 }  // namespace
 
@@ -101,7 +105,9 @@ Game::Game() : frame_limit(frame_limit_from_environment()) {
     if (const char* shot = std::getenv("VANDREL_SCREENSHOT")) limit_shot = shot;
 }
 
-Game::~Game() { forget(this); }
+Game::~Game() {
+    forget(this);
+}
 
 void Game::close() {
     forget(this);
@@ -113,7 +119,9 @@ std::vector<Game*>& open_games() {
     return games;
 }
 
-OverloadSet::OverloadSet(py::class_<Game>& cls) : cls(cls) { overloading = true; }
+OverloadSet::OverloadSet(py::class_<Game>& cls) : cls(cls) {
+    overloading = true;
+}
 
 const Spec& OverloadSet::add(const Spec& spec) {
     specs.push_back(&spec);
@@ -125,13 +133,50 @@ void OverloadSet::done() {
     def_fallback(cls, specs);
 }
 
-bool defining_overloads() { return overloading; }
+bool defining_overloads() {
+    return overloading;
+}
 
 Spec& new_spec() {
     // Never destroyed: the defaults are Python objects, which must not be released after the
     // interpreter has finalised.
     static auto* specs = new std::deque<Spec>();
     return specs->emplace_back();
+}
+
+namespace {
+
+// Where vandrel behaves differently from the core, its docstring says so after the core's text.
+const std::pair<const char*, const char*> kDifferences[] = {
+    {"open", "In vandrel, a failure raises RuntimeError with the reason instead of returning a code."},
+    {"is_closed",
+     "In vandrel, also True after close(), and after VANDREL_MAX_FRAMES updates when that is set."},
+    {"update",
+     "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
+     "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
+    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
+    {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
+    {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_tilemap", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_wav", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"close",
+     "Close the window and release everything the game holds, as dropping it would; later calls "
+     "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},
+};
+
+}  // namespace
+
+std::string described(const std::string& name) {
+    const char* core_text = doc(name.c_str());
+    std::string text = core_text ? core_text : "";
+    for (const auto& [method, difference] : kDifferences) {
+        if (name != method) continue;
+        if (!text.empty()) text += "\n\n";
+        text += difference;
+    }
+    return text;
 }
 
 std::string text_signature(const Spec& spec) {
@@ -165,7 +210,7 @@ std::string text_signature(const Spec& spec) {
     }
     text += ")";
     // Overloads have no single signature: their lines are joined into one docstring instead.
-    return spec.overloaded ? text : text + "\n--\n\n";
+    return spec.overloaded ? text : text + "\n--\n\n" + spec.description;
 }
 
 void raise(PyObject* type, const std::string& message) {
@@ -175,7 +220,8 @@ void raise(PyObject* type, const std::string& message) {
 
 Vandrel& engine_for(Game& game, const Spec& spec) {
     if (!game.engine)
-        raise(PyExc_RuntimeError, spec.name + "(): this Vandrel was closed; make a new one with vd.Vandrel()");
+        raise(PyExc_RuntimeError,
+              spec.name + "(): this Vandrel was closed; make a new one with vd.Vandrel()");
     if (spec.needs.window && !game.engine->framebuffer)
         raise(PyExc_RuntimeError,
               spec.name + "(): there is no window yet; call open(width, height, title) first");
@@ -205,8 +251,9 @@ void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {
     const std::string name = spec.name + "()";
     const size_t count = spec.params.size();
     if (args.size() > count)
-        raise(PyExc_TypeError, name + " takes " + plural(count, "argument") + " " + param_list(spec) + " but " +
-                                   std::to_string(args.size()) + (args.size() == 1 ? " was" : " were") + " given");
+        raise(PyExc_TypeError, name + " takes " + plural(count, "argument") + " " + param_list(spec) +
+                                   " but " + std::to_string(args.size()) +
+                                   (args.size() == 1 ? " was" : " were") + " given");
     std::vector<py::handle> bound(count);
     for (size_t i = 0; i < args.size(); ++i) bound[i] = args[i];
     for (auto item : kwargs) {
@@ -220,7 +267,8 @@ void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {
             raise(PyExc_TypeError, message + " Its arguments are " + param_list(spec));
         }
         if (param->positional_only)
-            raise(PyExc_TypeError, name + " takes '" + key + "' by position only: write " + spec.name + "(value)");
+            raise(PyExc_TypeError,
+                  name + " takes '" + key + "' by position only: write " + spec.name + "(value)");
         const size_t index = size_t(param - spec.params.begin());
         if (bound[index])
             raise(PyExc_TypeError, name + " got argument '" + key + "' twice, by position and by name");
@@ -228,8 +276,8 @@ void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {
     }
     for (size_t i = 0; i < count; ++i)
         if (!bound[i] && !spec.params[i].default_value)
-            raise(PyExc_TypeError, name + " is missing argument '" + spec.params[i].name + "'; it needs " +
-                                       param_list(spec));
+            raise(PyExc_TypeError,
+                  name + " is missing argument '" + spec.params[i].name + "'; it needs " + param_list(spec));
     for (size_t i = 0; i < count; ++i) {
         if (!bound[i] || accepts(spec.params[i].kind, bound[i])) continue;
         const Refusal why = explain(spec.params[i].kind, bound[i]);
@@ -257,7 +305,8 @@ const Spec& meant(const std::vector<const Spec*>& specs, const py::args& args, c
     for (const Spec* spec : specs)
         for (auto item : kwargs) {
             const std::string key = py::str(item.first);
-            if (std::any_of(spec->params.begin(), spec->params.end(), [&](const Param& p) { return p.name == key; }))
+            if (std::any_of(spec->params.begin(), spec->params.end(),
+                            [&](const Param& p) { return p.name == key; }))
                 return *spec;
         }
     return *specs.front();
@@ -266,9 +315,14 @@ const Spec& meant(const std::vector<const Spec*>& specs, const py::args& args, c
 }  // namespace
 
 void def_fallback(GameClass& cls, std::vector<const Spec*> specs) {
-    cls.def(specs.front()->name.c_str(), [specs](py::handle, const py::args& args, const py::kwargs& kwargs) {
-        refuse(meant(specs, args, kwargs), args, kwargs);
-    });
+    // pybind11 joins the overloads' docstrings with line breaks: the signature lines, then this.
+    const std::string doc = specs.size() > 1 ? "\n" + described(specs.front()->name) : "";
+    cls.def(
+        specs.front()->name.c_str(),
+        [specs](py::handle, const py::args& args, const py::kwargs& kwargs) {
+            refuse(meant(specs, args, kwargs), args, kwargs);
+        },
+        py::doc(doc.c_str()));
 }
 
 void def_fallback(py::module_& m, std::vector<const Spec*> specs) {

@@ -24,9 +24,9 @@ namespace friendly {
 
 struct Game {
     std::unique_ptr<Vandrel> engine = std::make_unique<Vandrel>();  // null after close()
-    long long frame_limit = -1;   // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
-    long long frames_shown = 0;   // update() calls since construction
-    std::string limit_shot;       // VANDREL_SCREENSHOT: where the last allowed frame is saved
+    long long frame_limit = -1;  // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
+    long long frames_shown = 0;  // update() calls since construction
+    std::string limit_shot;      // VANDREL_SCREENSHOT: where the last allowed frame is saved
 
     Game();
     ~Game();
@@ -43,14 +43,18 @@ std::vector<Game*>& open_games();
 
 // What a method needs before the engine may run it.
 struct Needs {
-    bool window = false;   // drawing, input, update: open() must have succeeded
-    int sprite_arg = -1;   // index of a parameter that must name a live sprite
-    int map_arg = -1;      // index of a parameter that must name a live tilemap
+    bool window = false;  // drawing, input, update: open() must have succeeded
+    int sprite_arg = -1;  // index of a parameter that must name a live sprite
+    int map_arg = -1;     // index of a parameter that must name a live tilemap
 };
 inline constexpr Needs kAnytime{};
 inline constexpr Needs kWindow{true};
-inline constexpr Needs sprite_at(int index, bool window = false) { return {window, index, -1}; }
-inline constexpr Needs map_at(int index, bool window = false) { return {window, -1, index}; }
+inline constexpr Needs sprite_at(int index, bool window = false) {
+    return {window, index, -1};
+}
+inline constexpr Needs map_at(int index, bool window = false) {
+    return {window, -1, index};
+}
 
 struct Param {
     std::string name;
@@ -60,12 +64,13 @@ struct Param {
 };
 
 struct Spec {
-    std::string name;            // as scripts call it
-    std::vector<Param> params;   // without self
+    std::string name;           // as scripts call it
+    std::vector<Param> params;  // without self
     Needs needs;
     bool is_method = true;
-    std::string doc;             // text signature line(s), then the description
-    bool overloaded = false;     // one of several fast overloads of the same name
+    std::string description;  // what it does, for help()
+    std::string doc;          // text signature line(s), then the description
+    bool overloaded = false;  // one of several fast overloads of the same name
 };
 
 // While an OverloadSet is alive, the methods defined are documented as overloads of one name;
@@ -86,6 +91,9 @@ bool defining_overloads();
 // Specs live as long as the module (the bound functions keep pointers to them).
 Spec& new_spec();
 
+// The core's docstring of `name` with what vandrel does differently added, or "" when it has none.
+std::string described(const std::string& name);
+
 // "fill_circle($self, /, cx, cy, r, color)\n--\n\n": help() and inspect.signature read it.
 std::string text_signature(const Spec& spec);
 
@@ -100,6 +108,8 @@ void check_ids(const Vandrel& engine, const Spec& spec, const int* ints);
 [[noreturn]] void raise(PyObject* type, const std::string& message);
 
 // ---- 3. Definition -------------------------------------------------------------------------------
+
+using GameClass = py::class_<Game>;
 
 namespace detail {
 
@@ -118,6 +128,9 @@ inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const
 inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const py::arg_v& arg) {
     spec.params.push_back({arg.name, *kind++, arg.value, false});
 }
+inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const char* description) {
+    spec.description = description;
+}
 inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const py::pos_only&) {
     for (Param& param : spec.params) param.positional_only = true;
 }
@@ -133,6 +146,8 @@ Spec& make_spec(const char* name, Needs needs, bool is_method, const Extra&... e
     auto kind = kinds.cbegin();
     (add_extra(spec, kind, extra), ...);
     (void)kind;  // methods without parameters
+    // Overloads share one description, which their fallback carries after all signature lines.
+    if (spec.description.empty() && !spec.overloaded) spec.description = described(name);
     spec.doc = text_signature(spec);
     return spec;
 }
@@ -148,52 +163,56 @@ decltype(auto) guarded(Game& game, const Spec& spec, Call&& call, const A&... ar
     return call(engine);
 }
 
-}  // namespace detail
+// One fast overload over the engine: `invoke(engine, spec, args...)` runs after the checks. The
+// closure stays within pybind11's inline capture space (a spec pointer and a member pointer).
+template <typename R, typename... P, typename Invoke, typename... Extra>
+const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke invoke, const Extra&... extra) {
+    const Spec& spec = make_spec<P...>(name, needs, true, extra...);
+    cls.def(
+        name,
+        [spec = &spec, invoke](Game& game, wide_t<P>... args) -> R {
+            return guarded(
+                game, *spec, [&](Vandrel& engine) -> R { return invoke(engine, *spec, args...); }, args...);
+        },
+        extra..., py::doc(spec.doc.c_str()));
+    return spec;
+}
 
-using GameClass = py::class_<Game>;
+}  // namespace detail
 
 // A method of the engine itself, called with the wide arguments narrowed back.
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...),
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
-    cls.def(
-        name,
-        [spec = &spec, method](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return (engine.*method)(args...); }, args...);
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
+            return (engine.*method)(args...);
         },
-        extra..., py::doc(spec.doc.c_str()));
-    return spec;
+        extra...);
 }
 
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...) const,
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
-    cls.def(
-        name,
-        [spec = &spec, method](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return (engine.*method)(args...); }, args...);
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
+            return (engine.*method)(args...);
         },
-        extra..., py::doc(spec.doc.c_str()));
-    return spec;
+        extra...);
 }
 
 // A function over the engine (tuples, file checks, ...), run after the same checks.
 template <typename R, typename... P, typename... Extra>
-const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*function)(Vandrel&, const Spec&, P...),
-                       const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
-    cls.def(
-        name,
-        [spec = &spec, function](Game& game, wide_t<P>... args) -> R {
-            return detail::guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return function(engine, *spec, args...); }, args...);
+const Spec& def_method(GameClass& cls, const char* name, Needs needs,
+                       R (*function)(Vandrel&, const Spec&, P...), const Extra&... extra) {
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [function](Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
+            return function(engine, spec, args...);
         },
-        extra..., py::doc(spec.doc.c_str()));
-    return spec;
+        extra...);
 }
 
 // A method of the Game (lifecycle, frame limit), which checks `needs` itself through engine_for.
@@ -202,7 +221,10 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*functi
                        const Extra&... extra) {
     const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
     cls.def(
-        name, [spec = &spec, function](Game& game, wide_t<P>... args) -> R { return function(game, *spec, args...); },
+        name,
+        [spec = &spec, function](Game& game, wide_t<P>... args) -> R {
+            return function(game, *spec, args...);
+        },
         extra..., py::doc(spec.doc.c_str()));
     return spec;
 }

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -34,7 +34,7 @@ using Colors = std::vector<Color>;
 void save_frame(Vandrel& engine, const Spec& spec, const char* filename);
 
 int open_window(Game& game, const Spec& spec, int width, int height, const char* title, bool center,
-         bool resizable) {
+                bool resizable) {
     Vandrel& engine = engine_for(game, spec);
     const int code = engine.open(width, height, title, center, resizable);
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
@@ -64,7 +64,9 @@ int open_window(Game& game, const Spec& spec, int width, int height, const char*
     return code;
 }
 
-bool closed(Game& game, const Spec&) { return !game.engine || game.engine->closed; }
+bool closed(Game& game, const Spec&) {
+    return !game.engine || game.engine->closed;
+}
 
 void update_frame(Game& game, const Spec& spec) {
     Vandrel& engine = engine_for(game, spec);
@@ -82,7 +84,9 @@ void pace_frame(Game& game, const Spec& spec, int fps) {
     if (game.frame_limit < 0) engine.wait_frame(fps);
 }
 
-void close_game(Game& game, const Spec&) { game.close(); }
+void close_game(Game& game, const Spec&) {
+    game.close();
+}
 
 // ---- 2. Files ------------------------------------------------------------------------------------
 
@@ -91,17 +95,20 @@ std::string current_folder() {
     return getcwd(buffer, sizeof buffer) ? buffer : "?";
 }
 
-std::string quoted(const char* text) { return py::repr(py::str(text)).cast<std::string>(); }
+std::string quoted(const char* text) {
+    return py::repr(py::str(text)).cast<std::string>();
+}
 
 // Raises FileNotFoundError for a missing file and ValueError for a folder or a missing name.
 void require_file(const Spec& spec, const char* argument, const char* filename) {
     if (!filename)
-        raise(PyExc_ValueError, spec.name + "(): argument '" + argument + "' is None; give the name of a file");
+        raise(PyExc_ValueError,
+              spec.name + "(): argument '" + argument + "' is None; give the name of a file");
     struct stat info {};
     if (stat(filename, &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
-            raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) + " cannot be read: " +
-                                        std::strerror(errno));
+            raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) +
+                                        " cannot be read: " + std::strerror(errno));
         raise(PyExc_FileNotFoundError, spec.name + "(): there is no file " + quoted(filename) +
                                            "; the current folder is " + quoted(current_folder().c_str()));
     }
@@ -110,7 +117,8 @@ void require_file(const Spec& spec, const char* argument, const char* filename) 
 }
 
 [[noreturn]] void unreadable(const Spec& spec, const char* filename, const std::string& as_what) {
-    raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) + " exists but could not be read " + as_what);
+    raise(PyExc_ValueError,
+          spec.name + "(): the file " + quoted(filename) + " exists but could not be read " + as_what);
 }
 
 int load_sprite(Vandrel& engine, const Spec& spec, const char* filename) {
@@ -131,9 +139,11 @@ int load_tilemap(Vandrel& engine, const Spec& spec, const char* filename, int ti
     require_file(spec, "filename", filename);
     const int id = engine.load_tilemap(filename, tileset_id);
     if (id < 0)
-        unreadable(spec, filename,
-                   "as a tilemap: it must start with the line VDM1, then tile size, rows and columns, and its "
-                   "tile size must fit tileset " + std::to_string(tileset_id));
+        unreadable(
+            spec, filename,
+            "as a tilemap: it must start with the line VDM1, then tile size, rows and columns, and its "
+            "tile size must fit tileset " +
+                std::to_string(tileset_id));
     return id;
 }
 
@@ -142,7 +152,8 @@ int play_wav(Vandrel& engine, const Spec& spec, const char* filename, int repeat
     const int channel = engine.play_wav(filename, repeat, volume);
     // -2 (no audio device) and -4 (all channels busy) stay results: a game goes on without sound.
     if (channel == -1)
-        unreadable(spec, filename, "as a WAV sound (RIFF/WAVE with integer PCM, mono or stereo, 8 or 16 bits)");
+        unreadable(spec, filename,
+                   "as a WAV sound (RIFF/WAVE with integer PCM, mono or stereo, 8 or 16 bits)");
     return channel;
 }
 
@@ -213,15 +224,16 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
         struct stat info {};
         const std::string folder = path.substr(0, slash);
         if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            raise(PyExc_FileNotFoundError, spec.name + "(): there is no folder " + quoted(folder.c_str()) +
-                                               " to write " + quoted(filename) + " into; the current folder is " +
-                                               quoted(current_folder().c_str()));
+            raise(PyExc_FileNotFoundError,
+                  spec.name + "(): there is no folder " + quoted(folder.c_str()) + " to write " +
+                      quoted(filename) + " into; the current folder is " + quoted(current_folder().c_str()));
     }
     if (!has_extension(filename, "png")) {
         engine.screenshot(filename);
         return;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, engine.width, engine.height, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, engine.width, engine.height, 24, SDL_PIXELFORMAT_RGB24);
     if (!surface) raise(PyExc_MemoryError, spec.name + "(): no memory for the picture: " + SDL_GetError());
     SDL_ConvertPixels(engine.width, engine.height, SDL_PIXELFORMAT_ARGB8888, engine.framebuffer.get(),
                       engine.width * 4, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch);
@@ -232,7 +244,9 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
         raise(PyExc_OSError, spec.name + "(): could not write " + quoted(filename) + ": " + SDL_GetError());
 }
 
-void screenshot(Vandrel& engine, const Spec& spec, const char* filename) { save_frame(engine, spec, filename); }
+void screenshot(Vandrel& engine, const Spec& spec, const char* filename) {
+    save_frame(engine, spec, filename);
+}
 
 // ---- 3. Tuple results ----------------------------------------------------------------------------
 
@@ -255,8 +269,8 @@ std::tuple<bool, int> radio_box(Vandrel& engine, const Spec&, int x, int y, cons
     return {changed, out};
 }
 
-std::tuple<bool, bool> toggle_button(Vandrel& engine, const Spec&, int x, int y, int w, int h, const char* text,
-                                     bool toggled, Color color) {
+std::tuple<bool, bool> toggle_button(Vandrel& engine, const Spec&, int x, int y, int w, int h,
+                                     const char* text, bool toggled, Color color) {
     bool out = toggled;
     const bool changed = engine.toggle_button(x, y, w, h, text, toggled, color, &out);
     return {changed, out};
@@ -298,10 +312,11 @@ std::tuple<bool, int> tab_bar(Vandrel& engine, const Spec&, int x, int y, int w,
     return {changed, selected};
 }
 
-std::tuple<bool, int, int> list_box(Vandrel& engine, const Spec&, int x, int y, int w, int h, const Items& items,
-                                    int selected_index, int scroll_offset) {
+std::tuple<bool, int, int> list_box(Vandrel& engine, const Spec&, int x, int y, int w, int h,
+                                    const Items& items, int selected_index, int scroll_offset) {
     int selected = selected_index, scroll = scroll_offset;
-    const bool changed = engine.list_box(x, y, w, h, items, selected_index, scroll_offset, &selected, &scroll);
+    const bool changed =
+        engine.list_box(x, y, w, h, items, selected_index, scroll_offset, &selected, &scroll);
     return {changed, selected, scroll};
 }
 
@@ -348,22 +363,36 @@ Color color_rgb(int r, int g, int b) {
 Color color_argb(int a, int r, int g, int b) {
     return (Color(a & 0xFF) << 24) | (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) | Color(b & 0xFF);
 }
-int color_get_a(Color c) { return int(c >> 24); }
-int color_get_r(Color c) { return int((c >> 16) & 0xFF); }
-int color_get_g(Color c) { return int((c >> 8) & 0xFF); }
-int color_get_b(Color c) { return int(c & 0xFF); }
+int color_get_a(Color c) {
+    return int(c >> 24);
+}
+int color_get_r(Color c) {
+    return int((c >> 16) & 0xFF);
+}
+int color_get_g(Color c) {
+    return int((c >> 8) & 0xFF);
+}
+int color_get_b(Color c) {
+    return int(c & 0xFF);
+}
 
 // The checked forms: a part outside 0..255 is refused instead of cut.
-Color rgb(WideByte r, WideByte g, WideByte b) { return color_rgb(r, g, b); }
-Color rgba(WideByte r, WideByte g, WideByte b, WideByte a) { return color_argb(a, r, g, b); }
+Color rgb(WideByte r, WideByte g, WideByte b) {
+    return color_rgb(r, g, b);
+}
+Color rgba(WideByte r, WideByte g, WideByte b, WideByte a) {
+    return color_argb(a, r, g, b);
+}
 
-int random_between(int min_val, int max_val) { return random(min_val, max_val); }
+int random_between(int min_val, int max_val) {
+    return random(min_val, max_val);
+}
 
 // ---- 5. Registration -----------------------------------------------------------------------------
 
 void register_window(GameClass& cls) {
-    method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"), py::arg("center") = false,
-           py::arg("resizable") = false);
+    method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"),
+           py::arg("center") = false, py::arg("resizable") = false);
     method(cls, "is_closed", kAnytime, &closed);
     method(cls, "update", kWindow, &update_frame);
     method(cls, "wait_frame", kWindow, &pace_frame, py::arg("fps"));
@@ -379,15 +408,16 @@ void register_window(GameClass& cls) {
     method(cls, "show_mouse", kAnytime, &Vandrel::show_mouse, py::arg("show"));
     method(cls, "aspect_lock", kAnytime, &Vandrel::aspect_lock, py::arg("lock"),
            py::arg("color") = Color(0xFF000000));
-    method(cls, "show_message", kAnytime, &Vandrel::show_message, py::arg("text"), py::arg("title") = py::none(),
-           py::arg("buttons") = 0);
+    method(cls, "show_message", kAnytime, &Vandrel::show_message, py::arg("text"),
+           py::arg("title") = py::none(), py::arg("buttons") = 0);
 }
 
 void register_draw(GameClass& cls) {
     method(cls, "clear", kWindow, &Vandrel::clear, py::arg("color") = Color(0xFF000000));
     method(cls, "set_pixel", kWindow, &Vandrel::set_pixel, py::arg("x"), py::arg("y"), py::arg("color"));
     method(cls, "get_pixel", kWindow, &Vandrel::get_pixel, py::arg("x"), py::arg("y"));
-    method(cls, "set_clip", kWindow, &Vandrel::set_clip, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"));
+    method(cls, "set_clip", kWindow, &Vandrel::set_clip, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("h"));
     method(cls, "clear_clip", kWindow, &Vandrel::clear_clip);
     method(cls, "get_clip", kWindow, &get_clip);
     method(cls, "get_clip_x", kWindow, &Vandrel::get_clip_x);
@@ -397,10 +427,10 @@ void register_draw(GameClass& cls) {
     method(cls, "screenshot", kWindow, &screenshot, py::arg("filename"));
     method(cls, "draw_line", kWindow, &Vandrel::draw_line, py::arg("x1"), py::arg("y1"), py::arg("x2"),
            py::arg("y2"), py::arg("color"));
-    method(cls, "draw_rect", kWindow, &Vandrel::draw_rect, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("color"));
-    method(cls, "fill_rect", kWindow, &Vandrel::fill_rect, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("color"));
+    method(cls, "draw_rect", kWindow, &Vandrel::draw_rect, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("h"), py::arg("color"));
+    method(cls, "fill_rect", kWindow, &Vandrel::fill_rect, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("h"), py::arg("color"));
     method(cls, "draw_circle", kWindow, &Vandrel::draw_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
            py::arg("color"));
     method(cls, "fill_circle", kWindow, &Vandrel::fill_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
@@ -409,10 +439,10 @@ void register_draw(GameClass& cls) {
            py::arg("ry"), py::arg("color"));
     method(cls, "fill_ellipse", kWindow, &Vandrel::fill_ellipse, py::arg("cx"), py::arg("cy"), py::arg("rx"),
            py::arg("ry"), py::arg("color"));
-    method(cls, "draw_triangle", kWindow, &Vandrel::draw_triangle, py::arg("x1"), py::arg("y1"), py::arg("x2"),
-           py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
-    method(cls, "fill_triangle", kWindow, &Vandrel::fill_triangle, py::arg("x1"), py::arg("y1"), py::arg("x2"),
-           py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
+    method(cls, "draw_triangle", kWindow, &Vandrel::draw_triangle, py::arg("x1"), py::arg("y1"),
+           py::arg("x2"), py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
+    method(cls, "fill_triangle", kWindow, &Vandrel::fill_triangle, py::arg("x1"), py::arg("y1"),
+           py::arg("x2"), py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
     method(cls, "draw_text", kWindow, &Vandrel::draw_text, py::arg("x"), py::arg("y"), py::arg("text"),
            py::arg("color"));
     method(cls, "draw_number", kWindow, &Vandrel::draw_number, py::arg("x"), py::arg("y"), py::arg("number"),
@@ -430,8 +460,8 @@ void register_font(GameClass& cls) {
     OverloadSet draw_text(cls);
     draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font, py::arg("x"), py::arg("y"),
                              py::arg("text"), py::arg("color"), py::arg("font_name"), py::arg("font_size")));
-    draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font_default, py::arg("x"), py::arg("y"),
-                             py::arg("text"), py::arg("color"), py::arg("font_size")));
+    draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font_default, py::arg("x"),
+                             py::arg("y"), py::arg("text"), py::arg("color"), py::arg("font_size")));
     draw_text.done();
     OverloadSet width(cls);
     width.add(def_method(cls, "get_text_width_font", kAnytime, &get_text_width_font, py::arg("text"),
@@ -442,14 +472,14 @@ void register_font(GameClass& cls) {
     OverloadSet height(cls);
     height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font, py::arg("text"),
                           py::arg("font_name"), py::arg("font_size")));
-    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font_default, py::arg("text"),
-                          py::arg("font_size")));
+    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font_default,
+                          py::arg("text"), py::arg("font_size")));
     height.done();
     OverloadSet print(cls);
     print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font, py::arg("x"), py::arg("y"),
-                          py::arg("color"), py::arg("font_name"), py::arg("font_size"), py::arg("text")));
-    print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font_default, py::arg("x"), py::arg("y"),
-                          py::arg("color"), py::arg("font_size"), py::arg("text")));
+                         py::arg("color"), py::arg("font_name"), py::arg("font_size"), py::arg("text")));
+    print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font_default, py::arg("x"),
+                         py::arg("y"), py::arg("color"), py::arg("font_size"), py::arg("text")));
     print.done();
 }
 
@@ -460,8 +490,8 @@ void register_sprite(GameClass& cls) {
     method(cls, "load_sprite_bmp", kAnytime, &load_sprite_bmp, py::arg("filename"));
     method(cls, "free_sprite", kSprite, &Vandrel::free_sprite, py::arg("id"));
     method(cls, "draw_sprite", kDrawSprite, &Vandrel::draw_sprite, py::arg("id"), py::arg("x"), py::arg("y"));
-    method(cls, "draw_sprite_ex", kDrawSprite, &Vandrel::draw_sprite_ex, py::arg("id"), py::arg("x"), py::arg("y"),
-           py::arg("flags"));
+    method(cls, "draw_sprite_ex", kDrawSprite, &Vandrel::draw_sprite_ex, py::arg("id"), py::arg("x"),
+           py::arg("y"), py::arg("flags"));
     method(cls, "draw_sprite_region", kDrawSprite, &Vandrel::draw_sprite_region, py::arg("id"), py::arg("x"),
            py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"));
     method(cls, "draw_sprite_region_ex", kDrawSprite, &Vandrel::draw_sprite_region_ex, py::arg("id"),
@@ -469,23 +499,25 @@ void register_sprite(GameClass& cls) {
            py::arg("flags") = 0);
     method(cls, "draw_sprite_scaled", kDrawSprite, &Vandrel::draw_sprite_scaled, py::arg("id"), py::arg("x"),
            py::arg("y"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
-    method(cls, "draw_sprite_rotated", kDrawSprite, &Vandrel::draw_sprite_rotated, py::arg("id"), py::arg("cx"),
-           py::arg("cy"), py::arg("angle_deg"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_rotated", kDrawSprite, &Vandrel::draw_sprite_rotated, py::arg("id"),
+           py::arg("cx"), py::arg("cy"), py::arg("angle_deg"), py::arg("flags") = 0);
     method(cls, "draw_sprite_frame", kDrawSprite, &Vandrel::draw_sprite_frame, py::arg("id"), py::arg("x"),
-           py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"), py::arg("flags") = 0);
+           py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
+           py::arg("flags") = 0);
     method(cls, "draw_sprite_frame_scaled", kDrawSprite, &Vandrel::draw_sprite_frame_scaled, py::arg("id"),
            py::arg("x"), py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
            py::arg("w"), py::arg("h"), py::arg("flags") = 0);
     method(cls, "draw_sprite_frame_rotated", kDrawSprite, &Vandrel::draw_sprite_frame_rotated, py::arg("id"),
            py::arg("cx"), py::arg("cy"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
            py::arg("angle_deg"), py::arg("flags") = 0);
-    method(cls, "set_sprite_pixel", kSprite, &Vandrel::set_sprite_pixel, py::arg("id"), py::arg("x"), py::arg("y"),
-           py::arg("color"));
+    method(cls, "set_sprite_pixel", kSprite, &Vandrel::set_sprite_pixel, py::arg("id"), py::arg("x"),
+           py::arg("y"), py::arg("color"));
     method(cls, "get_sprite_pixel", kSprite, &Vandrel::get_sprite_pixel, py::arg("id"), py::arg("x"),
            py::arg("y"));
     method(cls, "get_sprite_width", kSprite, &Vandrel::get_sprite_width, py::arg("id"));
     method(cls, "get_sprite_height", kSprite, &Vandrel::get_sprite_height, py::arg("id"));
-    method(cls, "set_sprite_color_key", kSprite, &Vandrel::set_sprite_color_key, py::arg("id"), py::arg("color"));
+    method(cls, "set_sprite_color_key", kSprite, &Vandrel::set_sprite_color_key, py::arg("id"),
+           py::arg("color"));
     method(cls, "get_sprite_color_key", kSprite, &Vandrel::get_sprite_color_key, py::arg("id"));
 }
 
@@ -513,8 +545,8 @@ void register_tilemap(GameClass& cls) {
            py::arg("y"), py::arg("flags") = 0);
     method(cls, "draw_grid", kWindow, &Vandrel::draw_grid, py::arg("x"), py::arg("y"), py::arg("rows"),
            py::arg("cols"), py::arg("cell_size"), py::arg("color"));
-    method(cls, "fill_cell", kWindow, &Vandrel::fill_cell, py::arg("grid_x"), py::arg("grid_y"), py::arg("row"),
-           py::arg("col"), py::arg("cell_size"), py::arg("color"));
+    method(cls, "fill_cell", kWindow, &Vandrel::fill_cell, py::arg("grid_x"), py::arg("grid_y"),
+           py::arg("row"), py::arg("col"), py::arg("cell_size"), py::arg("color"));
 }
 
 void register_input(GameClass& cls) {
@@ -556,11 +588,12 @@ void register_scene(GameClass& cls) {
 void register_gui(GameClass& cls) {
     method(cls, "button", kWindow, &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
            py::arg("text"), py::arg("color"));
-    method(cls, "checkbox", kWindow, &checkbox, py::arg("x"), py::arg("y"), py::arg("text"), py::arg("checked"));
-    method(cls, "radio_box", kWindow, &radio_box, py::arg("x"), py::arg("y"), py::arg("text"), py::arg("value"),
-           py::arg("index"));
-    method(cls, "toggle_button", kWindow, &toggle_button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("text"), py::arg("toggled"), py::arg("color"));
+    method(cls, "checkbox", kWindow, &checkbox, py::arg("x"), py::arg("y"), py::arg("text"),
+           py::arg("checked"));
+    method(cls, "radio_box", kWindow, &radio_box, py::arg("x"), py::arg("y"), py::arg("text"),
+           py::arg("value"), py::arg("index"));
+    method(cls, "toggle_button", kWindow, &toggle_button, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("h"), py::arg("text"), py::arg("toggled"), py::arg("color"));
     method(cls, "slider", kWindow, &slider, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
            py::arg("min_val"), py::arg("max_val"));
     method(cls, "progress_bar", kWindow, &Vandrel::progress_bar, py::arg("x"), py::arg("y"), py::arg("w"),
@@ -571,8 +604,8 @@ void register_gui(GameClass& cls) {
     method(cls, "label", kWindow, &Vandrel::label, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
            py::arg("text"), py::arg("bg_color"), py::arg("text_color"));
     method(cls, "v_separator", kWindow, &Vandrel::v_separator, py::arg("x"), py::arg("y"), py::arg("h"));
-    method(cls, "text_input", kWindow, &text_input, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("buffer"),
-           py::arg("focused"));
+    method(cls, "text_input", kWindow, &text_input, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("buffer"), py::arg("focused"));
     method(cls, "dropdown", kWindow, &dropdown, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"),
            py::arg("selected_index"), py::arg("open"));
     method(cls, "tab_bar", kWindow, &tab_bar, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("tabs"),
@@ -582,8 +615,8 @@ void register_gui(GameClass& cls) {
            py::arg("w"), py::arg("h"), py::arg("sprite_id"), py::arg("color"));
     method(cls, "list_box", kWindow, &list_box, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
            py::arg("items"), py::arg("selected_index"), py::arg("scroll_offset"));
-    method(cls, "collapsible", kWindow, &collapsible, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("title"),
-           py::arg("open"));
+    method(cls, "collapsible", kWindow, &collapsible, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("title"), py::arg("open"));
     method(cls, "color_picker", kWindow, &color_picker, py::arg("x"), py::arg("y"), py::arg("colors"),
            py::arg("selected_index"));
     method(cls, "knob", kWindow, &knob, py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"),
@@ -594,14 +627,20 @@ void register_gui(GameClass& cls) {
 }
 
 void register_colors(py::module_& m) {
-    function(m, "COLOR_RGB", &color_rgb, py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "COLOR_ARGB", &color_argb, py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "COLOR_GET_A", &color_get_a, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_R", &color_get_r, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_G", &color_get_g, py::arg("color"), py::pos_only());
-    function(m, "COLOR_GET_B", &color_get_b, py::arg("color"), py::pos_only());
-    function(m, "rgb", &rgb, py::arg("r"), py::arg("g"), py::arg("b"));
-    function(m, "rgba", &rgba, py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255);
+    function(m, "COLOR_RGB", &color_rgb, "Create RGB color", py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "COLOR_ARGB", &color_argb, "Create ARGB color", py::arg("a"), py::arg("r"), py::arg("g"),
+             py::arg("b"));
+    function(m, "COLOR_GET_A", &color_get_a, "Get alpha component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_R", &color_get_r, "Get red component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_G", &color_get_g, "Get green component", py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_B", &color_get_b, "Get blue component", py::arg("color"), py::pos_only());
+    function(m, "rgb", &rgb,
+             "An opaque colour from red, green and blue parts 0..255; a part outside raises ValueError",
+             py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "rgba", &rgba,
+             "A colour from red, green, blue and alpha parts 0..255 (alpha 255 is opaque); a part outside "
+             "raises ValueError",
+             py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255);
 }
 
 void register_save(py::module_& m) {
@@ -609,8 +648,10 @@ void register_save(py::module_& m) {
     function(m, "save_float", &save_float, py::arg("filename"), py::arg("key"), py::arg("value"));
     function(m, "save_string", &save_string, py::arg("filename"), py::arg("key"), py::arg("value"));
     function(m, "load_int", &load_int, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0);
-    function(m, "load_float", &load_float, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0.0);
-    function(m, "load_string", &load_string, py::arg("filename"), py::arg("key"), py::arg("default_value") = "");
+    function(m, "load_float", &load_float, py::arg("filename"), py::arg("key"),
+             py::arg("default_value") = 0.0);
+    function(m, "load_string", &load_string, py::arg("filename"), py::arg("key"),
+             py::arg("default_value") = "");
     function(m, "has_save_key", &has_save_key, py::arg("filename"), py::arg("key"));
     function(m, "delete_save_key", &delete_save_key, py::arg("filename"), py::arg("key"));
     function(m, "delete_save", &delete_save, py::arg("filename"));
@@ -620,8 +661,8 @@ void register_util(py::module_& m) {
     function(m, "random", &random_between, py::arg("min_val"), py::arg("max_val"));
     function(m, "rect_overlap", &rect_overlap, py::arg("x1"), py::arg("y1"), py::arg("w1"), py::arg("h1"),
              py::arg("x2"), py::arg("y2"), py::arg("w2"), py::arg("h2"));
-    function(m, "circle_overlap", &circle_overlap, py::arg("cx1"), py::arg("cy1"), py::arg("r1"), py::arg("cx2"),
-             py::arg("cy2"), py::arg("r2"));
+    function(m, "circle_overlap", &circle_overlap, py::arg("cx1"), py::arg("cy1"), py::arg("r1"),
+             py::arg("cx2"), py::arg("cy2"), py::arg("r2"));
     function(m, "point_in_rect", &point_in_rect, py::arg("px"), py::arg("py"), py::arg("x"), py::arg("y"),
              py::arg("w"), py::arg("h"));
     function(m, "distance", &distance, py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"));

@@ -134,13 +134,16 @@ const char* const kColorForms =
     "a colour: an int like 0xFFFF0000, (r, g, b) or (r, g, b, a) with parts 0..255, a name like "
     "\"red\" or a string like \"#ff0000\"";
 
-Refusal type_error(const std::string& message) { return {PyExc_TypeError, message}; }
-Refusal value_error(const std::string& message) { return {PyExc_ValueError, message}; }
+Refusal type_error(const std::string& message) {
+    return {PyExc_TypeError, message};
+}
+Refusal value_error(const std::string& message) {
+    return {PyExc_ValueError, message};
+}
 
 Refusal explain_whole(py::handle obj, long long low, long long high) {
     const std::string range = "between " + std::to_string(low) + " and " + std::to_string(high);
-    if (auto exact = exact_integer(obj.ptr()))
-        return value_error("must be " + range + ", " + got(obj));
+    if (auto exact = exact_integer(obj.ptr())) return value_error("must be " + range + ", " + got(obj));
     if (auto d = float_like(obj.ptr())) {
         if (!std::isfinite(*d)) return value_error("must be a finite number, " + got(obj));
         return value_error("must be " + range + " once rounded, " + got(obj));
@@ -191,7 +194,8 @@ Refusal explain_color(py::handle obj) {
 Refusal explain_list(py::handle obj, Kind item_kind) {
     const char* what = item_kind == Kind::Text ? "a list of str" : "a list of colours";
     PyObject* ptr = obj.ptr();
-    if (!PyList_Check(ptr) && !PyTuple_Check(ptr)) return type_error("must be " + std::string(what) + ", " + got(obj));
+    if (!PyList_Check(ptr) && !PyTuple_Check(ptr))
+        return type_error("must be " + std::string(what) + ", " + got(obj));
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(ptr); ++i) {
         py::handle item = PySequence_Fast_GET_ITEM(ptr, i);
         const bool fine =
@@ -275,7 +279,9 @@ std::string got(py::handle obj) {
     return "got " + shown + " (" + (vowel ? "an " : "a ") + type + ")";
 }
 
-const std::vector<NamedColor>& color_names() { return kNamedColors; }
+const std::vector<NamedColor>& color_names() {
+    return kNamedColors;
+}
 
 Refusal explain(Kind kind, py::handle obj) {
     switch (kind) {
@@ -292,7 +298,8 @@ Refusal explain(Kind kind, py::handle obj) {
         case Kind::Text:
             if (PyUnicode_Check(obj.ptr())) return value_error("is not valid text, " + got(obj));
             if (real_number(obj.ptr()))
-                return type_error("must be text (a str), " + got(obj) + "; str(...) turns a number into text");
+                return type_error("must be text (a str), " + got(obj) +
+                                  "; str(...) turns a number into text");
             return type_error("must be text (a str), " + got(obj));
         case Kind::TextList:
             return explain_list(obj, Kind::Text);

@@ -51,9 +51,18 @@ def vandrel_signatures(function):
         signature = inspect.signature(function)
     except ValueError:  # overloads: one "name(a, b, c)" line each
         return [[(p.strip(), REQUIRED) for p in line[line.index("(") + 1:-1].split(",")]
-                for line in function.__doc__.splitlines() if "(" in line]
+                for line in function.__doc__.splitlines()
+                if line.startswith(function.__name__ + "(") and line.endswith(")")]
     return [[(p.name, REQUIRED if p.default is p.empty else p.default)
              for p in signature.parameters.values() if p.name != "self"]]
+
+
+def core_description(function):
+    """A core docstring without its signature lines: the first overload's text when overloaded."""
+    text = function.__doc__
+    if text.startswith("Overloaded function."):
+        text = text.split("\n\n1. ", 1)[1].split("\n\n2. ", 1)[0]
+    return text.partition("\n")[2].strip()
 
 
 def public(namespace):
@@ -143,3 +152,13 @@ def test_module_functions_do_the_same(tmp_path):
     assert vd.distance(0, 0, 3, 4) == core.distance(0, 0, 3, 4) == 5.0
     assert vd.rect_overlap(0, 0, 2, 2, 1, 1, 2, 2) and not vd.point_in_rect(2, 0, 0, 0, 2, 2)
     assert vd.circle_overlap(0, 0, 1, 2, 0, 1)
+
+
+@pytest.mark.parametrize("name", [n for n in public(core) if callable(getattr(core, n)) and n != "Vandrel"])
+def test_function_keeps_the_core_description(name):
+    assert core_description(getattr(core, name)) in (getattr(vd, name).__doc__ or "")
+
+
+@pytest.mark.parametrize("name", public(core.Vandrel))
+def test_method_keeps_the_core_description(name):
+    assert core_description(getattr(core.Vandrel, name)) in (getattr(vd.Vandrel, name).__doc__ or "")
