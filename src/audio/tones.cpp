@@ -10,6 +10,13 @@
 
 namespace {
 
+// The longest tone, in milliseconds: ten minutes. A tone is synthesised whole before it plays, so
+// its cost grows with its length (ten minutes are 26.5 million samples, about 106 MB once stereo);
+// longer requests answer -1 like any other refused tone. Music streaming is the way to longer sound.
+constexpr int kMaxToneMs = 10 * 60 * 1000;
+static_assert(int64_t(kMaxToneMs) * 44100 / 1000 * 4 < int64_t(UINT32_MAX),
+              "the stereo Sound of the longest tone must fit its 32-bit length");
+
 // Opens the device on first use and after a failed attempt; false means the caller answers -2.
 bool ensure_device(Vandrel& engine) {
     if (!engine.audio_ready) engine.audio_ready = engine.open_audio_device();
@@ -19,19 +26,11 @@ bool ensure_device(Vandrel& engine) {
 }  // namespace
 
 int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
-    if (frequency <= 0 || duration <= 0) return -1;
+    if (frequency <= 0 || duration <= 0 || duration > kMaxToneMs) return -1;
     if (!ensure_device(*this)) return -2;
 
-    // A duration whose sample count does not fit 32 bits is refused here. (duration is positive,
-    // so the product is too and only the upper bound needs a test.)
-    const double exact = double(duration) * 44100.0 / 1000.0;
-    if (!(exact < 2147483648.0)) return -1;
-    const int32_t n = int32_t(exact);
-    if (n <= 0) return -1;
-    // The stereo Sound needs 4n bytes, which must fit its 32-bit length.
-    if (audio::converted_frame_count(uint32_t(n), audio::kMixRate) < 0) return -1;
-
-    // Hundreds of millions of samples may not be available: that is an ordinary -1.
+    const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
+    // Tens of millions of samples may not be available: that is an ordinary -1.
     int16_t* tone = static_cast<int16_t*>(std::malloc(size_t(n) * sizeof(int16_t)));
     if (!tone) return -1;
     const double step = double(frequency) * 6.283185307179586 / 44100.0;

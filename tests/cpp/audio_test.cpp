@@ -479,6 +479,20 @@ TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
     EXPECT_EQ(engine.play_beep(440, 25000000), -1);
 }
 
+// Tones are synthesised whole, so their length is bounded: ten minutes play, a millisecond more is
+// refused like any bad tone, before the device is even opened.
+TEST(Tone, LengthIsBoundedAtTenMinutes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    for (int duration : {600001, 2400000, 2147483647}) EXPECT_EQ(engine.play_beep(440, duration), -1) << duration;
+    EXPECT_EQ(engine.audio_device, 0u);
+    const int id = engine.play_beep(1, 600000, 0);
+    ASSERT_GE(id, 1);
+    SDL_LockAudioDevice(engine.audio_device);
+    EXPECT_EQ(engine.channels.at(id).sound->length, 26460000u * 4);
+    SDL_UnlockAudioDevice(engine.audio_device);
+}
+
 // Another owner of SDL's audio subsystem (a second engine, say, left over from an earlier run of
 // the same cell) may quit it while this engine plays: this engine's own reference keeps the device.
 TEST(Tone, AnotherOwnerQuittingTheAudioSubsystemLeavesTheDevicePlaying) {

@@ -278,3 +278,131 @@ TEST(Title, FpsSuffixIsCutTo511Bytes) {
 }
 
 }  // namespace
+
+// Window sizes obey open's bounds: anything larger would cost SDL gigabytes and seconds per frame.
+TEST(Window, ResizeRefusesSizesOpenWouldRefuse) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 8, "t"), 0);
+    struct Case {
+        int w, h;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, 0x7F00FF00, false}, {4096, 65535, false}, {16385, 8, false}, {8, 16385, false},
+        {0, 8, false},          {8, -1, false},       {16384, 2, true},  {3, 16384, true},
+        {16, 8, true},
+    };
+    for (const Case& c : cases) {
+        v.win_resize(17, 9);
+        v.win_resize(c.w, c.h);
+        v.update();
+        EXPECT_EQ(v.window_width, c.taken ? c.w : 17) << c.w << "x" << c.h;
+        EXPECT_EQ(v.window_height, c.taken ? c.h : 9) << c.w << "x" << c.h;
+    }
+}
+
+// ---- Taps: a press and its release between two updates ------------------------------------------
+
+namespace {
+
+SDL_Event key_event(Uint32 type, SDL_Scancode scancode, Uint32 window_id, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window_id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = scancode;
+    return e;
+}
+
+SDL_Event button_event(Uint32 type, Uint8 button, Uint32 window_id) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window_id;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+// Down, pressed and released of one key code or button index over the frames after a tap.
+struct Seen {
+    bool down, pressed, released;
+};
+
+void push(std::initializer_list<SDL_Event> events) {
+    for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+}  // namespace
+
+TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+        bool is_key;
+        int code;  // key code or button index
+    };
+    const Case cases[] = {
+        {"A", key_event(SDL_KEYDOWN, SDL_SCANCODE_A, id), key_event(SDL_KEYUP, SDL_SCANCODE_A, id), true, 'A'},
+        {"keypad Enter", key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_KP_ENTER, id), true, 13},
+        {"right Shift", key_event(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_RSHIFT, id), true, 16},
+        {"left", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id), false, 0},
+        {"right", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, id), false, 1},
+        {"middle", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, id), false, 2},
+    };
+    const Seen expected[] = {{true, true, false}, {false, false, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        v.update();
+        push({c.down, c.up});
+        for (int frame = 0; frame < 3; ++frame) {
+            v.update();
+            const Seen seen = c.is_key ? Seen{v.is_key_down(c.code), v.is_key_pressed(c.code), v.is_key_released(c.code)}
+                                       : Seen{v.is_mouse_down(c.code), v.is_mouse_pressed(c.code),
+                                              v.is_mouse_released(c.code)};
+            EXPECT_EQ(seen.down, expected[frame].down) << c.name << " frame " << frame;
+            EXPECT_EQ(seen.pressed, expected[frame].pressed) << c.name << " frame " << frame;
+            EXPECT_EQ(seen.released, expected[frame].released) << c.name << " frame " << frame;
+        }
+    }
+}
+
+TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    v.update();
+    push({key_event(SDL_KEYDOWN, SDL_SCANCODE_B, id + 1),            // another window's
+          button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id + 1),
+          key_event(SDL_KEYDOWN, SDL_SCANCODE_C, id, 1),              // a repeat: held, not pressed
+          key_event(SDL_KEYDOWN, SDL_SCANCODE_LALT, id),              // a key without a code
+          button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, id)});     // a button without an index
+    v.update();
+    for (int k = 0; k < 512; ++k) EXPECT_EQ(v.keys[k], 0) << k;
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(v.mouse_buttons[b], 0) << b;
+}
+
+// A tap on a button makes the click: the press frame takes the press, the next frame releases it.
+TEST(Taps, TapOnAWidgetClicksIt) {
+    Vandrel v;
+    ASSERT_EQ(v.open(64, 64, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    SDL_WarpMouseInWindow(v.window, 10, 10);
+    v.update();
+    ASSERT_EQ(v.get_mouse_x(), 10);
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    push({button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id), button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id)});
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    v.update();
+    EXPECT_TRUE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+}
