@@ -3,6 +3,8 @@
 // device lock.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "audio/wav.h"
@@ -30,30 +32,36 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     if (!ensure_device(*this)) return -2;
 
     const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
-    // Tens of millions of samples may not be available: that is an ordinary -1.
-    int16_t* tone = static_cast<int16_t*>(std::malloc(size_t(n) * sizeof(int16_t)));
-    if (!tone) return -1;
+    // The tone is made at the mixer's own rate, where the conversion to the mixer's format would
+    // only copy each mono sample to both sides; writing both sides here spares a second buffer of
+    // n samples and a pass over it. Tens of millions of frames may not be available: an ordinary -1.
+    std::unique_ptr<Sound> sound(new (std::nothrow) Sound);
+    if (!sound) return -1;
+    int16_t* frames = static_cast<int16_t*>(std::malloc(size_t(n) * audio::kMixFrameBytes));
+    if (!frames) return -1;
+    sound->data = reinterpret_cast<uint8_t*>(frames);
+    sound->length = uint32_t(n) * audio::kMixFrameBytes;
+    sound->rate = audio::kMixRate;
+    sound->channel_count = 2;
+    sound->bits = 16;
+    sound->owned_by_channel = true;
+
     const double step = double(frequency) * 6.283185307179586 / 44100.0;
     double phase = step;
-    tone[0] = 0;
+    frames[0] = frames[1] = 0;
     for (int32_t j = 1; j < n; ++j) {
-        tone[j] = int16_t(std::sin(phase) * 16383.5);
+        frames[2 * j] = frames[2 * j + 1] = int16_t(std::sin(phase) * 16383.5);
         phase += step;
     }
     // 10 ms linear fade-out so the tone does not end in a click.
     const int32_t d = n < 441 ? n : 441;
     for (int32_t i = 0; i < d; ++i) {
-        int16_t& sample = tone[n - d + i];
-        sample = int16_t((1.0 - double(i) / double(d)) * double(sample));
+        int16_t* frame = frames + 2 * size_t(n - d + i);
+        frame[0] = frame[1] = int16_t((1.0 - double(i) / double(d)) * double(frame[0]));
     }
 
-    Sound* sound = audio::convert_to_mix_format(reinterpret_cast<const uint8_t*>(tone), uint32_t(n) * 2u,
-                                                audio::kMixRate, 1, 16);
-    std::free(tone);
-    if (!sound) return -1;
-    sound->owned_by_channel = true;
-    const int id = start_channel(sound, repeat, volume);
-    if (id < 0) delete sound;
+    const int id = start_channel(sound.get(), repeat, volume);
+    if (id >= 0) sound.release();  // the channel owns it now
     return id;
 }
 
