@@ -16,7 +16,7 @@ Every run is reproducible: the calls follow from the seed alone (never from resu
 prints the seed and call index, the last calls, and a command that replays them in one process.
 
 Usage:
-  api_fuzz.py [--seconds 30] [--seed 1] [--calls-per-child 4000] [--out DIR]
+  api_fuzz.py [--seconds 30] [--max-calls N] [--seed 1] [--calls-per-child 4000] [--out DIR]
   api_fuzz.py --replay SEED --upto INDEX     (runs calls 0..INDEX of SEED here, printing each)
   --skip NAME,NAME leaves known findings out while others are looked for.
 The module is found on PYTHONPATH (for example PYTHONPATH=build).
@@ -465,8 +465,10 @@ def parent_main(args):
     os.makedirs(args.out, exist_ok=True)
     deadline = time.monotonic() + args.seconds
     seed, total, slowest = args.seed, 0, (0.0, 0.0, "", 0)
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and (args.max_calls is None or total < args.max_calls):
         log_path = os.path.join(args.out, f"api_fuzz_seed{seed}.log")
+        if args.max_calls is not None:
+            args.calls_per_child = min(args.calls_per_child, args.max_calls - total)
         failure, stats = run_child(seed, args, log_path)
         total += stats.get("calls", 0)
         if stats.get("slowest_cpu", 0.0) > slowest[0]:
@@ -492,6 +494,7 @@ def parent_main(args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--seconds", type=float, default=30.0, help="total time of the run")
+    ap.add_argument("--max-calls", type=int, help="stop after this many calls in all")
     ap.add_argument("--seed", type=int, default=1, help="first seed; each child takes the next one")
     ap.add_argument("--calls-per-child", type=int, default=4000)
     ap.add_argument("--call-limit", type=float, default=1.0, help="processor seconds allowed per call")
