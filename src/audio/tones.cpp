@@ -19,6 +19,28 @@ constexpr int kMaxToneMs = 10 * 60 * 1000;
 static_assert(int64_t(kMaxToneMs) * 44100 / 1000 * 4 < int64_t(UINT32_MAX),
               "the stereo Sound of the longest tone must fit its 32-bit length");
 
+// trunc(sin(phase) x 16383.5), the value of one tone sample, bit for bit. Past about 1e8 the C
+// library reduces the phase modulo 2 pi with a slow exact method, which made a tone far above
+// hearing take seconds. Here such a phase is reduced with 2 pi split into three parts (the first two
+// short enough that their products with the multiple, below 2^41, and the differences are exact),
+// which leaves an error below 1e-9 for every phase a tone of the longest duration reaches (below
+// 2^43). That approximation decides
+// the sample whenever it lies clearly between two whole numbers; when it does not, and for any
+// larger phase, the C library's own sine decides.
+int16_t tone_sample(double phase) {
+    if (!(std::fabs(phase) >= 1e8) || std::fabs(phase) >= 8796093022208.0) {  // 2^43
+        return int16_t(std::sin(phase) * 16383.5);
+    }
+    constexpr double kTwoPiHead = 6.28125;                    // 12 significant bits
+    constexpr double kTwoPiMiddle = 0.00193500518798828125;   // the next 11 bits
+    constexpr double kTwoPiTail = 3.019915981956753e-07;      // the rest, to about 2^-75
+    const double k = std::nearbyint(phase * 0.15915494309189535);
+    const double reduced = ((phase - k * kTwoPiHead) - k * kTwoPiMiddle) - k * kTwoPiTail;
+    const double scaled = std::sin(reduced) * 16383.5;
+    if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-4) return int16_t(scaled);
+    return int16_t(std::sin(phase) * 16383.5);
+}
+
 // Opens the device on first use and after a failed attempt; false means the caller answers -2.
 bool ensure_device(Vandrel& engine) {
     if (!engine.audio_ready) engine.audio_ready = engine.open_audio_device();
@@ -50,7 +72,7 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     double phase = step;
     frames[0] = frames[1] = 0;
     for (int32_t j = 1; j < n; ++j) {
-        frames[2 * j] = frames[2 * j + 1] = int16_t(std::sin(phase) * 16383.5);
+        frames[2 * j] = frames[2 * j + 1] = tone_sample(phase);
         phase += step;
     }
     // 10 ms linear fade-out so the tone does not end in a click.

@@ -379,6 +379,10 @@ bool delete_save_key(const char* filename, const char* key) {
 }
 
 bool delete_save(const char* filename) {
-    // unlink, not remove: a save name must never take an empty folder with it.
-    return filename && ::unlink(filename) == 0;
+    // Only a save file (or a link to one, which goes alone) is removed: a script run as root must
+    // never unlink a device such as /dev/null, and unlink, not remove, so a folder never goes.
+    struct stat info;
+    if (!filename || ::lstat(filename, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return false;
+    return ::unlink(filename) == 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -544,4 +545,40 @@ TEST(Music, MissingDecoderStopsCurrentMusicAndAnswersFalse) {
     EXPECT_TRUE(engine.is_music_playing());
     std::remove(wav.c_str());
     std::remove(ogg.c_str());
+}
+
+// Phases past 1e8 take a faster sine than the C library's; every sample must still be the C
+// library's value. Random tones far above hearing, where every phase is large, against the plain
+// formula.
+TEST(Tone, SamplesOfHighFrequenciesEqualThePlainFormula) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        // The first tone reaches the largest phase any tone can: the top frequency for ten minutes.
+        const int frequency = round == 0 ? 2147483647 : int(std::uniform_int_distribution<int>(25000, 2147483647)(random));
+        const int duration = round == 0 ? 600000 : 3000;
+        const int id = engine.play_beep(frequency, duration, 0, 0);
+        ASSERT_GE(id, 1) << frequency;
+        SDL_LockAudioDevice(engine.audio_device);
+        const Sound* sound = engine.channels.at(id).sound;
+        const auto* frames = reinterpret_cast<const int16_t*>(sound->data);
+        const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
+        ASSERT_EQ(sound->length, uint32_t(n) * 4);
+        const double step = double(frequency) * 6.283185307179586 / 44100.0;
+        double phase = step;
+        // The plain sine is slow for these phases: the long tone is checked at every 61st sample
+        // and throughout its last second, where the phase is largest.
+        int32_t mismatches = 0;
+        for (int32_t j = 1; j < n - 441; ++j) {  // the fade-out is checked by the Python tests
+            if (duration < 10000 || j % 61 == 0 || j > n - 44100) {
+                const int16_t expected = int16_t(std::sin(phase) * 16383.5);
+                mismatches += frames[2 * j] != expected || frames[2 * j + 1] != expected;
+            }
+            phase += step;
+        }
+        SDL_UnlockAudioDevice(engine.audio_device);
+        EXPECT_EQ(mismatches, 0) << "frequency " << frequency << " for " << duration << " ms";
+        engine.stop_all();
+    }
 }
