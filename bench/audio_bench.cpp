@@ -54,11 +54,11 @@ namespace {
 constexpr int kFrames = 2048;  // one device buffer
 
 // A second of stereo noise-like samples near full scale, so saturation is exercised too.
-Sound* make_sound(uint32_t seed) {
+SoundPtr make_sound(uint32_t seed) {
     const uint32_t frames = 44100;
-    Sound* sound = new Sound;
-    sound->data = static_cast<uint8_t*>(std::malloc(frames * 4));
-    int16_t* s = reinterpret_cast<int16_t*>(sound->data);
+    auto sound = std::make_unique<Sound>();
+    sound->data.reset(static_cast<uint8_t*>(std::malloc(frames * 4)));
+    int16_t* s = reinterpret_cast<int16_t*>(sound->data.get());
     uint32_t x = seed * 2654435761u + 1;
     for (uint32_t i = 0; i < frames * 2; ++i) {
         x = x * 1664525u + 1013904223u;
@@ -73,10 +73,10 @@ Sound* make_sound(uint32_t seed) {
 
 void BM_Mix32Endless(benchmark::State& state) {
     Vandrel engine;
-    std::vector<Sound*> sounds;
+    std::vector<SoundPtr> sounds;
     for (int i = 0; i < 32; ++i) {
         sounds.push_back(make_sound(uint32_t(i)));
-        const int id = engine.start_channel(sounds.back(), 0, 300 + 20 * i);
+        const int id = engine.start_channel(sounds.back().get(), 0, 300 + 20 * i);
         // Different start points so the voices loop at different moments.
         engine.channels.at(id).position = uint32_t(i) * 1000u * 4u;
     }
@@ -110,7 +110,6 @@ void BM_Mix32Endless(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * kFrames / 44100.0, benchmark::Counter::kIsRate);
     if (allocations != 0 || engine.channels.size() != 32) state.SkipWithError("the callback allocated");
     engine.channels.clear();
-    for (Sound* s : sounds) delete s;
 }
 BENCHMARK(BM_Mix32Endless);
 

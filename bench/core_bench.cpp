@@ -1,13 +1,15 @@
 // Frame presentation: the engine's update() of a 640 x 480 frame against a bare SDL upload-and-
-// present loop of the same size, both under the dummy video driver.
+// present loop of the same size, both under the dummy video driver. The ratio of the two is timed
+// interleaved (see paired_timing.h), the engine and the bare loop each with its own window.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
-#include "ratio_reporter.h"
+#include "paired_timing.h"
 
 namespace {
 
@@ -24,15 +26,28 @@ void BM_EngineUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineUpdate);
 
-void BM_BareSdlPresent(benchmark::State& state) {
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, kW, kH, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
-    std::vector<Uint32> pixels(size_t(kW) * kH, 0);
-    for (auto _ : state) {
+// A window, renderer and streaming texture of the frame's size, as a program without the engine
+// would present a frame.
+struct BareSdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<Uint32> pixels = std::vector<Uint32>(size_t(kW) * kH, 0);
+
+    BareSdl() {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("bare", 0, 0, kW, kH, SDL_WINDOW_SHOWN);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    }
+    ~BareSdl() {
+        SDL_DestroyTexture(texture);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void present() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
@@ -41,11 +56,12 @@ void BM_BareSdlPresent(benchmark::State& state) {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
+};
+
+void BM_BareSdlPresent(benchmark::State& state) {
+    BareSdl bare;
+    for (auto _ : state) bare.present();
     state.SetItemsProcessed(state.iterations());
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_BareSdlPresent);
 
@@ -53,10 +69,19 @@ BENCHMARK(BM_BareSdlPresent);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    paired::parse_options(&argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios({{"update() frame rate / bare SDL loop frame rate (target >= 0.9)",
-                            {"BM_BareSdlPresent", "BM_EngineUpdate"}}});
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();
+    {
+        Vandrel v;
+        if (v.open(kW, kH, "bench") == 0) {
+            BareSdl bare;
+            paired::print_header("frame rate / reference");
+            paired::print_ratio("update() / bare SDL upload-and-present loop",
+                                paired::throughput_ratio([&] { v.update(); }, [&] { bare.present(); }), 0.90);
+        }
+    }
     benchmark::Shutdown();
+    return 0;
 }

@@ -1,9 +1,10 @@
-// Renderer throughput on a 1920 x 1080 frame, with the ratios that matter printed at the end:
-//   opaque clear and fill_rect against memset of the same buffer (target at least 0.80),
-//   translucent fill_rect (alpha 128) against memcpy of a buffer of the same size (at least 0.50).
-// Spans (filled circles), long diagonal lines and bitmap text are reported as pixels or glyphs per
-// second so that later work can see where time goes. All figures come from the same run; ratios use
-// CPU time per iteration.
+// Renderer throughput on a 1920 x 1080 frame. The ratios that matter are timed interleaved with
+// their references (see paired_timing.h) and printed at the end:
+//   opaque clear and fill_rect against memset of the same number of bytes (target at least 0.90),
+//   translucent fill_rect (alpha 128) against memcpy of a buffer of the same size (at least 0.60).
+// Spans (filled circles), long diagonal lines, bitmap text and the small shapes games draw by the
+// thousand are reported as pixels, glyphs or calls per second so that later work can see where
+// time goes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,11 +12,13 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/blend.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "paired_timing.h"
 
 namespace {
 
@@ -177,6 +180,41 @@ void BM_draw_text_scale(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(std::strlen(text)));
 }
 
+// The small shapes of a busy frame, at the sizes the side-by-side comparison with pygame draws on
+// a 640 x 480 frame: where per-call set-up, not pixels, decides the speed.
+struct SmallFrame {
+    Vandrel e;
+    std::vector<std::pair<int, int>> at;
+    SmallFrame(int w, int h) {
+        attach_framebuffer(e, 640, 480, 0xFF202830u);
+        uint32_t x = 12345;
+        for (int i = 0; i < 2000; ++i) {
+            x = x * 1664525u + 1013904223u;
+            const int px = int((x >> 8) % uint32_t(641 - w));
+            x = x * 1664525u + 1013904223u;
+            at.emplace_back(px, int((x >> 8) % uint32_t(481 - h)));
+        }
+    }
+};
+
+void BM_fill_circle_r20_x2000(benchmark::State& state) {
+    SmallFrame f(1, 1);
+    for (auto _ : state) {
+        for (const auto& p : f.at) f.e.fill_circle(p.first, p.second, 20, 0xFF3366CCu);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.at.size()));
+}
+
+void BM_fill_rect_50x40_alpha_x2000(benchmark::State& state) {
+    SmallFrame f(50, 40);
+    for (auto _ : state) {
+        for (const auto& p : f.at) f.e.fill_rect(p.first, p.second, 50, 40, 0x80C86432u);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.at.size()));
+}
+
 BENCHMARK(BM_memset);
 BENCHMARK(BM_memcpy);
 BENCHMARK(BM_clear_opaque);
@@ -190,63 +228,91 @@ BENCHMARK(BM_draw_circle_across_frame)->Arg(1000)->Arg(1000000)->Arg(1000000000)
 BENCHMARK(BM_draw_line)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text)->ArgName("opaque")->Arg(1)->Arg(0);
 BENCHMARK(BM_draw_text_scale);
+BENCHMARK(BM_fill_circle_r20_x2000);
+BENCHMARK(BM_fill_rect_50x40_alpha_x2000);
 
-// Keeps each run's CPU seconds per iteration and items per second so that the ratios can be printed
-// after the ordinary console table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each run's items per second so that the rates can be printed after the ordinary table.
+class RateReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds, items;
+    std::map<std::string, double> items;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
-            // CPU time rather than wall time: the benchmark often shares its cores with builds, and
-            // time spent descheduled would otherwise land on whichever benchmark it hit.
-            seconds[name] = run.cpu_accumulated_time / double(run.iterations);
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) items[name] = it->second;
+            if (it != run.counters.end()) items[run.benchmark_name()] = it->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-void print_ratio(RatioReporter& r, const char* label, const char* name, const char* base, double target) {
-    if (!r.seconds.count(name) || !r.seconds.count(base)) return;
-    const double ratio = r.seconds[base] / r.seconds[name];
-    if (target <= 0) {
-        std::printf("  %-46s %6.2f\n", label, ratio);
-        return;
-    }
-    std::printf("  %-46s %6.2f  (target >= %.2f: %s)\n", label, ratio, target,
-                ratio >= target ? "met" : "NOT met");
-}
-
-void print_rate(RatioReporter& r, const char* label, const char* name, const char* unit) {
+void print_rate(RateReporter& r, const char* label, const char* name, const char* unit) {
     if (!r.items.count(name)) return;
     std::printf("  %-46s %8.1f M%s/s\n", label, r.items[name] / 1e6, unit);
+}
+
+// The ratios, each subject timed in turn with its reference.
+void print_ratios() {
+    using namespace paired;
+    Vandrel& e = frame().e;
+    unsigned char* dst = scratch(0).data();
+    const unsigned char* src = scratch(1).data();
+    auto memset_frame = [&] {
+        std::memset(dst, 0x5A, kBytes);
+        benchmark::ClobberMemory();
+    };
+    auto memcpy_frame = [&] {
+        std::memcpy(dst, src, kBytes);
+        benchmark::ClobberMemory();
+    };
+    auto clear = [&] {
+        e.clear(0xFF203040u);
+        benchmark::ClobberMemory();
+    };
+    auto fill_opaque = [&] {
+        e.fill_rect(0, 0, kW, kH, 0xFF506070u);
+        benchmark::ClobberMemory();
+    };
+    auto fill_alpha = [&] {
+        e.fill_rect(0, 0, kW, kH, 0x80A0B0C0u);
+        benchmark::ClobberMemory();
+    };
+    auto blend_scalar = [&] {
+        blend_impl::fill_scalar(e.framebuffer.get(), kPixels, 0x80A0B0C0u);
+        benchmark::ClobberMemory();
+    };
+    char what[96];
+    std::snprintf(what, sizeof what, "1920 x 1080 frame, %s blend path, throughput / reference",
+                  blend_impl::blend_has_avx2() ? "AVX2" : "SSE2");
+    print_header(what);
+    print_ratio("clear opaque / memset", throughput_ratio(clear, memset_frame), 0.90);
+    print_ratio("fill_rect opaque / memset", throughput_ratio(fill_opaque, memset_frame), 0.90);
+    print_ratio("fill_rect alpha 128 / memcpy", throughput_ratio(fill_alpha, memcpy_frame), 0.60);
+    print_ratio("blend scalar / memcpy", throughput_ratio(blend_scalar, memcpy_frame), 0, "for comparison");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    paired::parse_options(&argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (same run, 1920 x 1080 frame, %s blend path):\n",
-                blend_impl::blend_has_avx2() ? "AVX2" : "SSE2");
-    print_ratio(reporter, "clear opaque / memset", "BM_clear_opaque", "BM_memset", 0.80);
-    print_ratio(reporter, "fill_rect opaque / memset", "BM_fill_rect_opaque", "BM_memset", 0.80);
-    print_ratio(reporter, "fill_rect alpha 128 / memcpy", "BM_fill_rect_alpha128", "BM_memcpy", 0.50);
-    print_ratio(reporter, "blend scalar / memcpy (for comparison)", "BM_blend_fill_scalar", "BM_memcpy", 0.0);
-    print_rate(reporter, "fill_circle r200 opaque", "BM_fill_circle/opaque:1", "pixel");
-    print_rate(reporter, "fill_circle r200 alpha 128", "BM_fill_circle/opaque:0", "pixel");
-    print_rate(reporter, "draw_line diagonal opaque", "BM_draw_line/opaque:1", "pixel");
-    print_rate(reporter, "draw_line diagonal alpha 128", "BM_draw_line/opaque:0", "pixel");
-    print_rate(reporter, "draw_text 60 chars opaque", "BM_draw_text/opaque:1", "glyph");
-    print_rate(reporter, "draw_text 60 chars alpha 128", "BM_draw_text/opaque:0", "glyph");
-    print_rate(reporter, "draw_text_scale 24 x 24", "BM_draw_text_scale", "glyph");
+    if (!paired::options().ratios_only) {
+        RateReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::printf("\nRates (same run):\n");
+        print_rate(reporter, "fill_circle r200 opaque", "BM_fill_circle/opaque:1", "pixel");
+        print_rate(reporter, "fill_circle r200 alpha 128", "BM_fill_circle/opaque:0", "pixel");
+        print_rate(reporter, "draw_line diagonal opaque", "BM_draw_line/opaque:1", "pixel");
+        print_rate(reporter, "draw_line diagonal alpha 128", "BM_draw_line/opaque:0", "pixel");
+        print_rate(reporter, "draw_text 60 chars opaque", "BM_draw_text/opaque:1", "glyph");
+        print_rate(reporter, "draw_text 60 chars alpha 128", "BM_draw_text/opaque:0", "glyph");
+        print_rate(reporter, "draw_text_scale 24 x 24", "BM_draw_text_scale", "glyph");
+        print_rate(reporter, "fill_circle r20, 640 x 480 frame", "BM_fill_circle_r20_x2000", "call");
+        print_rate(reporter, "fill_rect 50 x 40 alpha 128, 640 x 480 frame", "BM_fill_rect_50x40_alpha_x2000",
+                   "call");
+    }
+    print_ratios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,9 @@
 // One frame of a settings screen with one widget of every kind, at 640 x 480, with the pointer
 // resting over the slider. Reported in microseconds of CPU time per frame and as a ratio to
-// clearing the same frame, measured in the same run. allocs_per_frame counts every allocation during the
-// frame: the widgets themselves allocate nothing (the lists are built once here, as the bindings convert a
-// script's lists once per call), so any count comes from the drawing primitives they call.
+// clearing the same frame, timed interleaved with it (see paired_timing.h). allocs_per_frame
+// counts every allocation during the frame: the widgets themselves allocate nothing (the lists are
+// built once here, as the bindings convert a script's lists once per call), so any count comes
+// from the drawing primitives they call.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "paired_timing.h"
 
 #include "counting_new.h"
 
@@ -98,20 +100,31 @@ void BM_SettingsFrame(benchmark::State& state) {
         ++frames;
     }
     const double frame_s = (cpu_seconds() - start) / double(frames ? frames : 1);
-    // The same run measures a plain clear of the frame, so the ratio holds on any machine.
-    const int clears = 2000;
-    const double clear_start = cpu_seconds();
-    for (int i = 0; i < clears; ++i) {
-        s.v.clear(0xFF181C26 + Color(i & 1));
-        benchmark::DoNotOptimize(s.v.framebuffer.get());
-    }
-    const double clear_s = (cpu_seconds() - clear_start) / clears;
     state.counters["allocs_per_frame"] = double(allocations.load()) / double(frames ? frames : 1);
     state.counters["us_per_frame"] = frame_s * 1e6;
-    state.counters["frame_vs_clear"] = frame_s / clear_s;
 }
 BENCHMARK(BM_SettingsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    paired::parse_options(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();
+    Screen s;
+    Color shade = 0xFF181C26;
+    auto frame = [&] {
+        s.frame();
+        benchmark::DoNotOptimize(s.v.framebuffer.get());
+    };
+    auto clear = [&] {
+        s.v.clear(shade ^= 1);
+        benchmark::DoNotOptimize(s.v.framebuffer.get());
+    };
+    paired::print_header("time / reference");
+    paired::print_ratio("settings frame / clear of the same frame",
+                        paired::inverse(paired::throughput_ratio(frame, clear)), 0, "time ratio");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,22 +1,28 @@
-// Sprite and tilemap drawing speed. Each blitter is timed next to a memcpy of the same number of
-// bytes in the same run, and the ratios (of CPU time) are printed at the end:
-//   draw_sprite 256 x 256, no flags        vs memcpy of 256 KiB      (goal: at least 0.70)
-//   draw_tilemap 1920 x 1080 view, 16 px   vs memcpy of the view      (goal: at least 0.60)
+// Sprite and tilemap drawing speed. The ratios are timed interleaved with their references (see
+// paired_timing.h) and printed at the end:
+//   draw_sprite 256 x 256, no flags        vs memcpy of 256 KiB        (target: at least 0.80)
+//   draw_tilemap 1920 x 1080 view, 16 px   vs memcpy of the view        (target: at least 0.60)
 //   draw_tilemap on a 4096 x 4096 map      vs on a map just covering the view (time independent
 //                                             of the map's size: about 1.0)
-// The colour-keyed, blended, scaled and rotated blits report megapixels per second.
+//   2000 colour-keyed, blended and rotated 64 x 64 sprites on a 640 x 480 frame, the scenes the
+//   side-by-side comparison with pygame draws, against 2000 opaque blits at the same places.
+// The colour-keyed, blended, scaled and rotated blits also report megapixels per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "paired_timing.h"
 
 namespace {
 
@@ -101,6 +107,67 @@ void BM_DrawSpriteRotated30(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpriteRotated30);
 
+// 2000 sprites of 64 x 64 at random places inside a 640 x 480 frame: a colour ramp, the same ramp
+// as a disc with the key around it, and a disc whose alpha falls to 0 over its outer quarter.
+struct SmallScene {
+    Vandrel e;
+    int opaque, keyed, faded;
+    std::vector<std::pair<int, int>> at;
+    std::vector<double> angles;
+
+    SmallScene() {
+        attach_framebuffer(e, 640, 480, 0xFF202830u);
+        opaque = e.create_sprite(64, 64);
+        keyed = e.create_sprite(64, 64);
+        faded = e.create_sprite(64, 64);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const Color rgb = Color(x * 255 / 63) << 16 | Color(y * 255 / 63) << 8 | (Color((x ^ y) * 8) & 0xF8);
+                const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+                const int alpha = std::max(0, std::min(255, int((1 - d) * 4 * 255)));
+                e.set_sprite_pixel(opaque, x, y, 0xFF000000u | rgb);
+                e.set_sprite_pixel(keyed, x, y, d > 1 ? 0xFFFF00FFu : 0xFF000000u | rgb);
+                e.set_sprite_pixel(faded, x, y, Color(alpha) << 24 | rgb);
+            }
+        }
+        e.set_sprite_color_key(keyed, 0xFFFF00FFu);
+        std::mt19937 rng(1);
+        for (int i = 0; i < 2000; ++i) {
+            at.emplace_back(int(rng() % 577), int(rng() % 417));
+            angles.push_back(std::fmod(i * 7.3, 360.0));
+        }
+    }
+
+    void blits(int id, int flags) {
+        for (const auto& p : at) e.draw_sprite_ex(id, p.first, p.second, flags);
+        benchmark::ClobberMemory();
+    }
+
+    // The first 500 places, turned about the sprite's centre.
+    void rotated(int id, int flags) {
+        for (size_t i = 0; i < 500; ++i) e.draw_sprite_rotated(id, at[i].first + 32, at[i].second + 32, angles[i], flags);
+        benchmark::ClobberMemory();
+    }
+};
+
+// range(0): 0 opaque, 1 colour key, 2 alpha.
+void BM_Blits2000(benchmark::State& state) {
+    SmallScene s;
+    const int kind = int(state.range(0));
+    const int id = kind == 0 ? s.opaque : kind == 1 ? s.keyed : s.faded;
+    const int flags = kind == 0 ? 0 : kind == 1 ? 4 : 8;
+    for (auto _ : state) s.blits(id, flags);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2000);
+}
+BENCHMARK(BM_Blits2000)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2);
+
+void BM_Rotated500(benchmark::State& state) {
+    SmallScene s;
+    for (auto _ : state) s.rotated(s.opaque, 0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 500);
+}
+BENCHMARK(BM_Rotated500);
+
 constexpr int kViewW = 1920, kViewH = 1080, kTile = 16;
 
 void BM_MemcpyView(benchmark::State& state) {
@@ -135,47 +202,84 @@ void BM_DrawTilemap(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTilemap)->Arg(4096)->Arg(kViewW / kTile);
 
-// Keeps each benchmark's median CPU time per iteration (the machine is shared, so wall time is noisier) so
-// that ratios from this same run can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colour codes only on a terminal, so that logs of a run stay readable.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && run.iterations > 0) {
-                seconds[run.run_name.str()] = run.cpu_accumulated_time / double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+// A tilemap of side x side cells of 16 pixels over a 256 x 256 tileset, viewed from its middle when
+// it is larger than the view.
+struct TilemapView {
+    Vandrel e;
+    int map, x, y;
+    explicit TilemapView(int side) {
+        attach_framebuffer(e, kViewW, kViewH);
+        const int set = make_sprite(e, 256, 256);
+        map = e.create_tilemap(side, side, kTile, set);
+        std::mt19937 rng(11);
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) e.set_tile(map, c, r, int(rng() % 256));
+        x = y = side > 200 ? -(side * kTile) / 2 : 0;
     }
-    void ratio(const char* what, const char* fast, const char* slow, const char* goal) {
-        if (!seconds.count(fast) || !seconds.count(slow)) return;
-        std::printf("%-58s %6.2f  %s\n", what, seconds[slow] / seconds[fast], goal);
+    void draw() {
+        e.draw_tilemap(map, x, y, 0);
+        benchmark::ClobberMemory();
     }
 };
+
+void print_ratios() {
+    using namespace paired;
+    print_header("throughput / reference");
+    {
+        SpriteScene s;
+        const size_t bytes = size_t(kSprite) * kSprite * sizeof(Color);
+        auto copy = [&] {
+            std::memcpy(s.e.framebuffer.get() + 100 * 1280, s.e.sprites[0].pixels.get(), bytes);
+            benchmark::ClobberMemory();
+        };
+        auto blit = [&] {
+            s.e.draw_sprite(s.id, 100, 100);
+            benchmark::ClobberMemory();
+        };
+        print_ratio("draw_sprite 256x256 / memcpy of the same bytes", throughput_ratio(blit, copy), 0.80);
+    }
+    {
+        TilemapView big(4096), small(kViewW / kTile);
+        std::vector<Color> src(size_t(kViewW) * kViewH, 0xFF102030);
+        auto copy = [&] {
+            std::memcpy(big.e.framebuffer.get(), src.data(), src.size() * sizeof(Color));
+            benchmark::ClobberMemory();
+        };
+        auto draw_big = [&] { big.draw(); };
+        auto draw_small = [&] { small.draw(); };
+        print_ratio("draw_tilemap 1920x1080 view / memcpy of the view", throughput_ratio(draw_big, copy), 0.60);
+        print_ratio("draw_tilemap, 4096x4096 map / 120x120 map", throughput_ratio(draw_big, draw_small), 0,
+                    "about 1.0: the map's size costs nothing");
+    }
+    {
+        SmallScene s;
+        auto opaque = [&] { s.blits(s.opaque, 0); };
+        auto keyed = [&] { s.blits(s.keyed, 4); };
+        auto faded = [&] { s.blits(s.faded, 8); };
+        auto turned = [&] { s.rotated(s.opaque, 0); };
+        auto opaque500 = [&] {
+            for (size_t i = 0; i < 500; ++i) s.e.draw_sprite(s.opaque, s.at[i].first, s.at[i].second);
+            benchmark::ClobberMemory();
+        };
+        print_ratio("2000 colour-keyed discs / 2000 opaque 64x64 blits", throughput_ratio(keyed, opaque));
+        print_ratio("2000 alpha discs / 2000 opaque 64x64 blits", throughput_ratio(faded, opaque));
+        print_ratio("500 rotated 64x64 / 500 opaque 64x64 blits", throughput_ratio(turned, opaque500));
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Medians of several repetitions: the machine is shared and single runs wander.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregates});
-    argc = int(args.size());
-    argv = args.data();
+    paired::parse_options(&argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (throughput relative to the reference, same run):\n");
-    reporter.ratio("draw_sprite 256x256 vs memcpy of the same bytes", "BM_DrawSprite", "BM_MemcpySprite",
-                   "(goal >= 0.70)");
-    reporter.ratio("draw_tilemap 1920x1080 view vs memcpy of the view", "BM_DrawTilemap/4096",
-                   "BM_MemcpyView", "(goal >= 0.60)");
-    reporter.ratio("draw_tilemap, 4096x4096 map vs 120x120 map (time ratio)", "BM_DrawTilemap/4096",
-                   "BM_DrawTilemap/120", "(about 1.0)");
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!paired::options().ratios_only) {
+        // Colour codes only on a terminal, so that logs of a run stay readable.
+        benchmark::ConsoleReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
+                                                                   : benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+    print_ratios();
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "docs.h"
 #include "engine.h"
 
 namespace py = pybind11;

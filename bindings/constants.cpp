@@ -37,18 +37,18 @@ void register_constants(py::module_& m) {
         [](int r, int g, int b) -> Color {
             return 0xFF000000u | (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) | Color(b & 0xFF);
         },
-        "Create RGB color", py::arg("r"), py::arg("g"), py::arg("b"));
+        doc("COLOR_RGB"), py::arg("r"), py::arg("g"), py::arg("b"));
     m.def(
         "COLOR_ARGB",
         [](int a, int r, int g, int b) -> Color {
             return (Color(a & 0xFF) << 24) | (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) |
                    Color(b & 0xFF);
         },
-        "Create ARGB color", py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
-    m.def("COLOR_GET_A", [](Color c) -> int { return int(c >> 24); }, "Get alpha component", py::arg("color"), py::pos_only());
-    m.def("COLOR_GET_R", [](Color c) -> int { return int((c >> 16) & 0xFF); }, "Get red component", py::arg("color"), py::pos_only());
-    m.def("COLOR_GET_G", [](Color c) -> int { return int((c >> 8) & 0xFF); }, "Get green component", py::arg("color"), py::pos_only());
-    m.def("COLOR_GET_B", [](Color c) -> int { return int(c & 0xFF); }, "Get blue component", py::arg("color"), py::pos_only());
+        doc("COLOR_ARGB"), py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
+    m.def("COLOR_GET_A", [](Color c) -> int { return int(c >> 24); }, doc("COLOR_GET_A"), py::arg("color"), py::pos_only());
+    m.def("COLOR_GET_R", [](Color c) -> int { return int((c >> 16) & 0xFF); }, doc("COLOR_GET_R"), py::arg("color"), py::pos_only());
+    m.def("COLOR_GET_G", [](Color c) -> int { return int((c >> 8) & 0xFF); }, doc("COLOR_GET_G"), py::arg("color"), py::pos_only());
+    m.def("COLOR_GET_B", [](Color c) -> int { return int(c & 0xFF); }, doc("COLOR_GET_B"), py::arg("color"), py::pos_only());
 
     add(m, "KEY_LEFT", 37);
     add(m, "KEY_RIGHT", 39);

@@ -5,7 +5,7 @@
 using Items = std::vector<std::string>;
 
 void register_gui(Engine& cls) {
-    cls.def("button", &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+    cls.def("button", &Vandrel::button, doc("button"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
             py::arg("text"), py::arg("color"));
     cls.def(
         "checkbox",
@@ -14,7 +14,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.checkbox(x, y, text, checked, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("text"), py::arg("checked"));
+        doc("checkbox"), py::arg("x"), py::arg("y"), py::arg("text"), py::arg("checked"));
     cls.def(
         "radio_box",
         [](Vandrel& v, int x, int y, const char* text, int value, int index) {
@@ -22,7 +22,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.radio_box(x, y, text, value, index, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("text"), py::arg("value"), py::arg("index"));
+        doc("radio_box"), py::arg("x"), py::arg("y"), py::arg("text"), py::arg("value"), py::arg("index"));
     cls.def(
         "toggle_button",
         [](Vandrel& v, int x, int y, int w, int h, const char* text, bool toggled, Color color) {
@@ -30,8 +30,8 @@ void register_gui(Engine& cls) {
             const bool changed = v.toggle_button(x, y, w, h, text, toggled, color, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("text"), py::arg("toggled"),
-        py::arg("color"));
+        doc("toggle_button"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("text"),
+        py::arg("toggled"), py::arg("color"));
     cls.def(
         "slider",
         [](Vandrel& v, int x, int y, int w, int value, int min_val, int max_val) {
@@ -39,9 +39,10 @@ void register_gui(Engine& cls) {
             const bool changed = v.slider(x, y, w, value, min_val, max_val, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"), py::arg("min_val"), py::arg("max_val"));
-    cls.def("progress_bar", &Vandrel::progress_bar, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-            py::arg("value"), py::arg("max_val"), py::arg("color"));
+        doc("slider"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"), py::arg("min_val"),
+        py::arg("max_val"));
+    cls.def("progress_bar", &Vandrel::progress_bar, doc("progress_bar"), py::arg("x"), py::arg("y"),
+            py::arg("w"), py::arg("h"), py::arg("value"), py::arg("max_val"), py::arg("color"));
     cls.def(
         "spinner",
         [](Vandrel& v, int x, int y, int w, int value, int min_val, int max_val, int step) {
@@ -49,12 +50,13 @@ void register_gui(Engine& cls) {
             const bool changed = v.spinner(x, y, w, value, min_val, max_val, step, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"), py::arg("min_val"), py::arg("max_val"),
-        py::arg("step"));
-    cls.def("separator", &Vandrel::separator, py::arg("x"), py::arg("y"), py::arg("w"));
-    cls.def("label", &Vandrel::label, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("text"),
-            py::arg("bg_color"), py::arg("text_color"));
-    cls.def("v_separator", &Vandrel::v_separator, py::arg("x"), py::arg("y"), py::arg("h"));
+        doc("spinner"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"), py::arg("min_val"),
+        py::arg("max_val"), py::arg("step"));
+    cls.def("separator", &Vandrel::separator, doc("separator"), py::arg("x"), py::arg("y"), py::arg("w"));
+    cls.def("label", &Vandrel::label, doc("label"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+            py::arg("text"), py::arg("bg_color"), py::arg("text_color"));
+    cls.def("v_separator", &Vandrel::v_separator, doc("v_separator"), py::arg("x"), py::arg("y"),
+            py::arg("h"));
     cls.def(
         "text_input",
         [](Vandrel& v, int x, int y, int w, const char* buffer, bool focused) {
@@ -63,7 +65,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.text_input(x, y, w, buffer, focused, text, &out);
             return py::make_tuple(changed, py::str(text), out);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("buffer"), py::arg("focused"));
+        doc("text_input"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("buffer"), py::arg("focused"));
     cls.def(
         "dropdown",
         [](Vandrel& v, int x, int y, int w, const Items& items, int selected_index, bool open) {
@@ -72,8 +74,8 @@ void register_gui(Engine& cls) {
             const bool changed = v.dropdown(x, y, w, items, selected_index, open, &selected, &is_open);
             return py::make_tuple(changed, selected, is_open);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"), py::arg("selected_index"),
-        py::arg("open"));
+        doc("dropdown"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"),
+        py::arg("selected_index"), py::arg("open"));
     cls.def(
         "tab_bar",
         [](Vandrel& v, int x, int y, int w, const Items& tabs, int selected_tab) {
@@ -81,10 +83,10 @@ void register_gui(Engine& cls) {
             const bool changed = v.tab_bar(x, y, w, tabs, selected_tab, &selected);
             return py::make_tuple(changed, selected);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("tabs"), py::arg("selected_tab"));
-    cls.def("tooltip", &Vandrel::tooltip, py::arg("x"), py::arg("y"), py::arg("text"));
-    cls.def("image_button", &Vandrel::image_button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-            py::arg("sprite_id"), py::arg("color"));
+        doc("tab_bar"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("tabs"), py::arg("selected_tab"));
+    cls.def("tooltip", &Vandrel::tooltip, doc("tooltip"), py::arg("x"), py::arg("y"), py::arg("text"));
+    cls.def("image_button", &Vandrel::image_button, doc("image_button"), py::arg("x"), py::arg("y"),
+            py::arg("w"), py::arg("h"), py::arg("sprite_id"), py::arg("color"));
     cls.def(
         "list_box",
         [](Vandrel& v, int x, int y, int w, int h, const Items& items, int selected_index,
@@ -94,8 +96,8 @@ void register_gui(Engine& cls) {
                 v.list_box(x, y, w, h, items, selected_index, scroll_offset, &selected, &scroll);
             return py::make_tuple(changed, selected, scroll);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("items"), py::arg("selected_index"),
-        py::arg("scroll_offset"));
+        doc("list_box"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("items"),
+        py::arg("selected_index"), py::arg("scroll_offset"));
     cls.def(
         "collapsible",
         [](Vandrel& v, int x, int y, int w, const char* title, bool open) {
@@ -103,7 +105,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.collapsible(x, y, w, title, open, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("title"), py::arg("open"));
+        doc("collapsible"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("title"), py::arg("open"));
     cls.def(
         "color_picker",
         [](Vandrel& v, int x, int y, const std::vector<Color>& colors, int selected_index) {
@@ -111,7 +113,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.color_picker(x, y, colors, selected_index, &selected);
             return py::make_tuple(changed, selected);
         },
-        py::arg("x"), py::arg("y"), py::arg("colors"), py::arg("selected_index"));
+        doc("color_picker"), py::arg("x"), py::arg("y"), py::arg("colors"), py::arg("selected_index"));
     cls.def(
         "knob",
         [](Vandrel& v, int x, int y, int size, int value, int min_val, int max_val) {
@@ -119,7 +121,7 @@ void register_gui(Engine& cls) {
             const bool changed = v.knob(x, y, size, value, min_val, max_val, &out);
             return py::make_tuple(changed, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"), py::arg("min_val"),
+        doc("knob"), py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"), py::arg("min_val"),
         py::arg("max_val"));
     cls.def(
         "menu",
@@ -128,7 +130,7 @@ void register_gui(Engine& cls) {
             const int clicked = v.menu(x, y, items, open, &out);
             return py::make_tuple(clicked, out);
         },
-        py::arg("x"), py::arg("y"), py::arg("items"), py::arg("open"));
+        doc("menu"), py::arg("x"), py::arg("y"), py::arg("items"), py::arg("open"));
     cls.def(
         "tab_panel",
         [](Vandrel& v, int x, int y, int w, int h, const Items& tabs, int selected_tab) {
@@ -136,5 +138,6 @@ void register_gui(Engine& cls) {
             const int selected = v.tab_panel(x, y, w, h, tabs, selected_tab, &cx, &cy, &cw, &ch);
             return py::make_tuple(selected, cx, cy, cw, ch);
         },
-        py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("tabs"), py::arg("selected_tab"));
+        doc("tab_panel"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("tabs"),
+        py::arg("selected_tab"));
 }

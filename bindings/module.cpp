@@ -3,10 +3,10 @@
 #include "bindings.h"
 
 PYBIND11_MODULE(_pyselvane, m) {
-    m.doc() = "Python bindings for Vandrel - a beginner-friendly game development library";
+    m.doc() = doc("_pyselvane");
     register_constants(m);
 
-    Engine cls(m, "Vandrel");
+    Engine cls(m, "Vandrel", doc("Vandrel"));
     cls.def(py::init<>());
     register_window(cls);
     register_draw(cls);
@@ -20,4 +20,5 @@ PYBIND11_MODULE(_pyselvane, m) {
 
     register_save(m);
     register_util(m);
+    add_text_signatures(m);
 }

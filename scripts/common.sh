@@ -1,7 +1,7 @@
 # Shared by the demo, test and benchmark scripts: the interpreter, the build folders and a
 # configure-and-build step. Source it; do not run it.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# Debian's interpreter sees the python3-* packages (pytest, pybind11); override with PYTHON=...
+# Debian's interpreter sees the python3-* packages (pytest, mypy, jedi); override with PYTHON=...
 PYTHON="${PYTHON:-/usr/bin/python3}"
 JOBS="${JOBS:-$(nproc)}"
 # Let ccache share objects between checkouts in different folders.

@@ -4,7 +4,9 @@
 // Two threads meet here. SDL's audio thread runs mix_audio with the device lock held; the
 // script's thread changes the channel map, its channels and the sounds they play only between
 // SDL_LockAudioDevice and SDL_UnlockAudioDevice. master_volume is the one value the callback
-// reads without the lock, hence an atomic.
+// reads without the lock, hence an atomic. The callback neither allocates nor frees: a voice it
+// ends is parked whole in ended_voices, and the script's thread frees it (with the tone it owns)
+// at its next audio call.
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr int kMaxChannels = 32;
 constexpr int64_t kLastChannelId = 32700;
 // Samples (not frames) mixed per block: the size of mix_buffer.
 constexpr size_t kBlockSamples = 4096;
@@ -92,42 +93,62 @@ bool Vandrel::open_audio_device() {
     return true;
 }
 
-int Vandrel::start_channel(Sound* sound, int repeat, int volume) {
-    SDL_LockAudioDevice(audio_device);
-    if (channels.size() >= size_t(kMaxChannels)) {
-        SDL_UnlockAudioDevice(audio_device);
-        return -4;
+namespace {
+
+// Both forms of start_channel: the lock is held from the busy test to the insertion.
+int insert_channel(Vandrel& engine, const Sound* sound, SoundPtr tone, int repeat, int volume) {
+    SDL_LockAudioDevice(engine.audio_device);
+    engine.release_ended_voices_locked();
+    if (engine.channels.size() >= kMaxChannels) {
+        SDL_UnlockAudioDevice(engine.audio_device);
+        return -4;  // a tone is released by its owner going out of scope
     }
-    int64_t id = next_channel_id;
+    int64_t id = engine.next_channel_id;
     if (id > kLastChannelId || id < 1) id = 1;
-    while (channels.count(int32_t(id)) != 0) {
+    while (engine.channels.count(int32_t(id)) != 0) {
         ++id;
         if (id > kLastChannelId) id = 1;
     }
-    next_channel_id = id + 1;
+    engine.next_channel_id = id + 1;
     Channel channel;
     channel.id = int32_t(id);
     channel.sound = sound;
     channel.volume = clamp_volume(volume);
     channel.repeat = repeat;
     channel.position = 0;
-    channels.emplace(channel.id, channel);
-    SDL_UnlockAudioDevice(audio_device);
+    channel.tone = std::move(tone);
+    engine.channels.emplace(channel.id, std::move(channel));
+    SDL_UnlockAudioDevice(engine.audio_device);
     return int(id);
+}
+
+}  // namespace
+
+int Vandrel::start_channel(const Sound* sound, int repeat, int volume) {
+    return insert_channel(*this, sound, nullptr, repeat, volume);
+}
+
+int Vandrel::start_channel(SoundPtr tone, int repeat, int volume) {
+    const Sound* sound = tone.get();
+    return insert_channel(*this, sound, std::move(tone), repeat, volume);
 }
 
 void Vandrel::end_channel_locked(int32_t id) {
     auto it = channels.find(id);
     if (it == channels.end()) return;
-    Sound* sound = it->second.sound;
-    channels.erase(it);
-    // Cached sounds belong to the sound cache and may be shared by other channels.
-    if (sound && sound->owned_by_channel) delete sound;
+    // Cannot overflow: a voice moves from the map (at most kMaxChannels) to here, and every start
+    // empties this array before it adds one.
+    ended_voices[ended_voice_count++] = channels.extract(it);
+}
+
+void Vandrel::release_ended_voices_locked() {
+    for (size_t i = 0; i < ended_voice_count; ++i) ended_voices[i] = ChannelMap::node_type();
+    ended_voice_count = 0;
 }
 
 // The device callback, also called directly by tests. Mixes in blocks of at most 4096 samples;
 // a voice that ends inside a block contributes nothing more to it and, when it loops, restarts
-// in the next block. Allocates nothing; ending a voice frees only what that voice owned.
+// in the next block. Allocates and frees nothing: an ended voice is only parked.
 void Vandrel::mix_audio(uint8_t* stream, int len) {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     size_t remaining = len > 0 ? size_t(len) / 2 : 0;
@@ -145,7 +166,7 @@ void Vandrel::mix_audio(uint8_t* stream, int len) {
             if (frames > 0) {
                 const float gain = (float(channel.volume) / 1000.0f) *
                                    (float(master_volume.load(std::memory_order_relaxed)) / 1000.0f);
-                const int16_t* src = reinterpret_cast<const int16_t*>(sound->data + channel.position);
+                const int16_t* src = reinterpret_cast<const int16_t*>(sound->data.get() + channel.position);
                 add_voice(mix_buffer, src, size_t(frames) * 2, gain);
                 channel.position += 4 * frames;
             }
@@ -172,6 +193,7 @@ int Vandrel::stop_wav(int channel) {
     SDL_LockAudioDevice(audio_device);
     const bool found = channels.count(channel) != 0;
     if (found) end_channel_locked(channel);
+    release_ended_voices_locked();
     SDL_UnlockAudioDevice(audio_device);
     return found ? 1 : 0;
 }
@@ -180,6 +202,7 @@ int Vandrel::is_playing(int channel) {
     if (audio_device == 0) return 0;
     SDL_LockAudioDevice(audio_device);
     const bool found = channels.count(channel) != 0;
+    release_ended_voices_locked();
     SDL_UnlockAudioDevice(audio_device);
     return found ? 1 : 0;
 }
@@ -193,6 +216,7 @@ int Vandrel::set_volume(int channel, int volume) {
         it->second.volume = clamp_volume(volume);
         result = it->second.volume;
     }
+    release_ended_voices_locked();
     SDL_UnlockAudioDevice(audio_device);
     return result;
 }
@@ -201,6 +225,7 @@ void Vandrel::stop_all() {
     if (audio_device == 0) return;
     SDL_LockAudioDevice(audio_device);
     while (!channels.empty()) end_channel_locked(channels.begin()->first);
+    release_ended_voices_locked();
     SDL_UnlockAudioDevice(audio_device);
 }
 

@@ -43,6 +43,8 @@ bool Vandrel::play_music(const char* filename, bool loop) {
     stop_music();
     const int needed = decoder_needed(filename);
     if (needed != 0 && (music_formats & needed) == 0) return false;
+    // The decoders read until the data ends, which a device such as /dev/zero never does.
+    if (!is_regular_file(filename)) return false;
 
     music = Mix_LoadMUS(filename);
     if (!music) return false;

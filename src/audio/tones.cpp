@@ -57,16 +57,15 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     // The tone is made at the mixer's own rate, where the conversion to the mixer's format would
     // only copy each mono sample to both sides; writing both sides here spares a second buffer of
     // n samples and a pass over it. Tens of millions of frames may not be available: an ordinary -1.
-    std::unique_ptr<Sound> sound(new (std::nothrow) Sound);
+    SoundPtr sound(new (std::nothrow) Sound);
     if (!sound) return -1;
-    int16_t* frames = static_cast<int16_t*>(std::malloc(size_t(n) * audio::kMixFrameBytes));
-    if (!frames) return -1;
-    sound->data = reinterpret_cast<uint8_t*>(frames);
+    sound->data.reset(static_cast<uint8_t*>(std::malloc(size_t(n) * audio::kMixFrameBytes)));
+    if (!sound->data) return -1;
     sound->length = uint32_t(n) * audio::kMixFrameBytes;
     sound->rate = audio::kMixRate;
     sound->channel_count = 2;
     sound->bits = 16;
-    sound->owned_by_channel = true;
+    int16_t* frames = reinterpret_cast<int16_t*>(sound->data.get());
 
     const double step = double(frequency) * 6.283185307179586 / 44100.0;
     double phase = step;
@@ -81,27 +80,18 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
         int16_t* frame = frames + 2 * size_t(n - d + i);
         frame[0] = frame[1] = int16_t((1.0 - double(i) / double(d)) * double(frame[0]));
     }
-
-    const int id = start_channel(sound.get(), repeat, volume);
-    if (id >= 0) sound.release();  // the channel owns it now
-    return id;
+    // The channel owns the tone from here; on -4 it is already released.
+    return start_channel(std::move(sound), repeat, volume);
 }
 
 int Vandrel::play_wav(const char* filename, int repeat, int volume) {
     if (!filename) return -1;
     if (!ensure_device(*this)) return -2;
 
-    Sound* sound = nullptr;
-    auto cached = sound_cache.find(filename);
-    if (cached != sound_cache.end()) {
-        sound = cached->second;
-    } else {
-        audio::RawPcm raw;
-        if (!audio::load_wav_file(filename, raw)) return -1;
-        sound = audio::convert_to_mix_format(raw.data, raw.length, raw.rate, raw.channel_count, raw.bits);
-        if (!sound) return -1;
-        // Cached before the start, so a sound that finds every channel busy is still kept.
-        sound_cache.emplace(filename, sound);
-    }
-    return start_channel(sound, repeat, volume);
+    const Sound* sound = cached_sound(filename);
+    if (!sound) return -1;
+    const int id = start_channel(sound, repeat, volume);
+    // After the start, so that the sound just played is protected as playing.
+    trim_sound_cache();
+    return id;
 }

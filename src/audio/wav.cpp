@@ -1,9 +1,11 @@
 // WAV files and sample conversion for the software mixer.
 //
-// Sections: the chunk walker that reads RIFF/WAVE files; the converter to the mixer format; the
-// extension test used by the music decoder check.
+// Sections: the chunk walker that reads RIFF/WAVE files; the converter to the mixer format.
 #include "audio/wav.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -105,14 +107,10 @@ bool read_wav_stream(std::FILE* file, RawPcm& out) {
             // Samples before any format description cannot be interpreted.
             if (!have_format) return false;
             if (size == 0 || size > kMaxWavData || size > available) return false;
-            uint8_t* data = static_cast<uint8_t*>(std::malloc(size));
+            SampleBytes data(static_cast<uint8_t*>(std::malloc(size)));
             if (!data) return false;
-            if (std::fread(data, 1, size, file) != size) {
-                std::free(data);
-                return false;
-            }
-            std::free(out.data);
-            out.data = data;
+            if (std::fread(data.get(), 1, size, file) != size) return false;
+            out.data = std::move(data);
             out.length = size;
             out.rate = format.rate;
             out.channel_count = format.channel_count;
@@ -133,10 +131,14 @@ bool read_wav_stream(std::FILE* file, RawPcm& out) {
 }
 
 bool load_wav_file(const char* filename, RawPcm& out) {
-    if (!filename) return false;
+    // Opening a pipe would wait for a writer, so the name is checked before it is opened; then
+    // the open file again, in case the name was swapped for a device in between.
+    if (!is_regular_file(filename)) return false;
     std::FILE* file = std::fopen(filename, "rb");
     if (!file) return false;
-    bool ok = read_wav_stream(file, out);
+    struct stat info;
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = regular && read_wav_stream(file, out);
     std::fclose(file);
     return ok;
 }
@@ -149,8 +151,8 @@ int64_t converted_frame_count(uint32_t frames, uint32_t rate) {
     return int64_t(n);
 }
 
-Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
-                             uint16_t bits) {
+SoundPtr convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
+                               uint16_t bits) {
     if (!data || length == 0 || rate == 0 || channel_count == 0) return nullptr;
     if ((bits != 8 && bits != 16) || channel_count > 2) return nullptr;
     const uint32_t samples = length / (bits / 8u);
@@ -158,13 +160,11 @@ Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate
     const int64_t out_frames = converted_frame_count(frames, rate);
     if (out_frames <= 0) return nullptr;
 
-    int16_t* out = static_cast<int16_t*>(std::malloc(size_t(out_frames) * kMixFrameBytes));
-    if (!out) return nullptr;
-    Sound* sound = new (std::nothrow) Sound;
-    if (!sound) {
-        std::free(out);
-        return nullptr;
-    }
+    SampleBytes bytes(static_cast<uint8_t*>(std::malloc(size_t(out_frames) * kMixFrameBytes)));
+    if (!bytes) return nullptr;
+    SoundPtr sound(new (std::nothrow) Sound);
+    if (!sound) return nullptr;
+    int16_t* out = reinterpret_cast<int16_t*>(bytes.get());
     const double step = double(rate) / double(kMixRate);
     for (uint32_t c = 0; c < channel_count; ++c) {
         if (bits == 16) {
@@ -173,12 +173,11 @@ Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate
             resample_channel<8>(data, frames, channel_count, c, step, out, out_frames);
         }
     }
-    sound->data = reinterpret_cast<uint8_t*>(out);
+    sound->data = std::move(bytes);
     sound->length = uint32_t(out_frames) * kMixFrameBytes;
     sound->rate = kMixRate;
     sound->channel_count = 2;
     sound->bits = 16;
-    sound->owned_by_channel = false;
     return sound;
 }
 

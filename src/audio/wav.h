@@ -1,13 +1,12 @@
 // Helpers shared inside the audio subsystem: the WAV reader, the conversion of raw PCM to the
-// mixer's format, and the file-extension test of the music decoder check. They touch no engine
+// mixer's format and the bound of the sound cache. The reader and the converter touch no engine
 // state, so the unit tests and the fuzz harness call them directly.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
-struct Sound;
+#include "engine.h"
 
 namespace audio {
 
@@ -19,19 +18,21 @@ constexpr uint32_t kMixFrameBytes = 4;
 constexpr uint32_t kMinWavRate = 1000;
 // Largest data chunk a WAV file may carry (100 MiB).
 constexpr uint32_t kMaxWavData = 104857600;
+// What the sound cache may keep of sounds that are not playing: 64 MiB, counted as their sample
+// bytes plus kSoundEntryBytes each. A game that plays thousands of distinct files keeps the most
+// recently played within this; a dropped sound is read from its file again when next played.
+// Sounds that are playing are never dropped and do not count against it.
+constexpr uint64_t kSoundCacheBytes = uint64_t(64) << 20;
+// The cost of one cache entry besides its samples (name, list node, index slot), as counted above.
+constexpr uint64_t kSoundEntryBytes = 256;
 
-// Sample bytes as read from a file, before conversion; owns its data.
+// Sample bytes as read from a file, before conversion.
 struct RawPcm {
-    uint8_t* data = nullptr;     // malloc'd sample bytes
+    SampleBytes data;            // null until a file was read
     uint32_t length = 0;         // bytes in data
     uint32_t rate = 0;           // frames per second
     uint16_t channel_count = 0;  // 1 or 2
     uint16_t bits = 0;           // 8 or 16
-
-    RawPcm() = default;
-    RawPcm(const RawPcm&) = delete;
-    RawPcm& operator=(const RawPcm&) = delete;
-    ~RawPcm() { std::free(data); }
 };
 
 // Reads a RIFF/WAVE file of integer PCM (mono or stereo, 8 or 16 bits) from a seekable stream
@@ -41,7 +42,7 @@ struct RawPcm {
 // the data bytes.
 bool read_wav_stream(std::FILE* file, RawPcm& out);
 
-// read_wav_stream on the named file; the file is closed on every path.
+// read_wav_stream on the named regular file; the file is closed on every path.
 bool load_wav_file(const char* filename, RawPcm& out);
 
 // Frames the conversion of `frames` input frames at `rate` Hz produces, or -1 when the result
@@ -50,9 +51,8 @@ int64_t converted_frame_count(uint32_t frames, uint32_t rate);
 
 // Converts raw PCM to a new Sound in the mixer format (linear resampling, mono widened to
 // stereo; 44100 Hz input passes through unchanged). Null when the input is unusable, yields no
-// whole frame, or the memory cannot be had. The Sound is not owned_by_channel.
-Sound* convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
-                             uint16_t bits);
-
+// whole frame, or the memory cannot be had.
+SoundPtr convert_to_mix_format(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t channel_count,
+                               uint16_t bits);
 
 }  // namespace audio

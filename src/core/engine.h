@@ -3,19 +3,22 @@
 // functions in its own folder (src/core, src/draw, src/sprite, src/tilemap, src/audio, src/gui).
 //
 // Sections of this header:
-//   1. shared types (Color, PixelPtr, SpriteSlot, TilemapSlot, Sound, Channel, Rect)
+//   1. shared types (Color, PixelPtr, SpriteSlot, TilemapSlot, Sound, OpenFont, Channel, Rect)
 //   2. the Vandrel class: data members in declaration order
 //   3. member functions, one banner per subsystem
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,27 +56,45 @@ struct TilemapSlot {
     bool in_use = false;                      // the slot holds a live tilemap
 };
 
+// Sample bytes come from malloc for the same reason: a sound too large for memory is an ordinary
+// failed load.
+using SampleBytes = std::unique_ptr<uint8_t[], FreeDeleter>;
+
 struct Sound {
-    uint8_t* data = nullptr;          // sample bytes, owned by the Sound (malloc'd)
+    SampleBytes data;                 // sample bytes
     uint32_t length = 0;              // size of data in bytes
     uint32_t rate = 0;                // frames per second
     uint16_t channel_count = 0;       // samples per frame
     uint16_t bits = 0;                // bits per sample
-    bool owned_by_channel = false;    // a tone: released with the channel that plays it
-
-    Sound() = default;
-    Sound(const Sound&) = delete;
-    Sound& operator=(const Sound&) = delete;
-    ~Sound() { std::free(data); }
 };
+using SoundPtr = std::unique_ptr<Sound>;
+
+// A converted WAV file kept for the next play of the same name.
+struct CachedSound {
+    std::string filename;             // the name play_wav was given
+    SoundPtr sound;                   // in the mixer format
+};
+
+// One open font of the TrueType cache. Fonts hold their file open, so the cache keeps a bounded
+// number of them and closes the one unused for longest when it needs room.
+struct OpenFont {
+    std::string key;             // resolved path, "#", point size in decimal
+    TTF_Font* font = nullptr;    // open SDL_ttf font, owned by the cache
+    uint64_t last_use = 0;       // value of font_uses when the font was last asked for
+};
+
+// Voices mixed at once; one more start answers -4.
+constexpr size_t kMaxChannels = 32;
 
 struct Channel {
-    int32_t id = 0;              // 1..32700
-    Sound* sound = nullptr;      // what it plays
-    int32_t volume = 1000;       // 0..1000
-    int32_t repeat = 1;          // plays still due including this one; <= 0 is endless
-    uint32_t position = 0;       // byte offset of the next frame to mix
+    int32_t id = 0;                   // 1..32700
+    const Sound* sound = nullptr;     // what it plays
+    int32_t volume = 1000;            // 0..1000
+    int32_t repeat = 1;               // plays still due including this one; <= 0 is endless
+    uint32_t position = 0;            // byte offset of the next frame to mix
+    SoundPtr tone;                    // the sound when this channel alone owns it (a tone), else null
 };
+using ChannelMap = std::map<int32_t, Channel>;
 
 class Vandrel {
 public:
@@ -138,11 +159,18 @@ public:
     // Resource tables
     std::vector<SpriteSlot> sprites;                              // sprite id -> slot
     std::vector<TilemapSlot> tilemaps;                            // map id -> slot
-    std::vector<std::pair<std::string, TTF_Font*>> font_cache;    // "path#size" -> open font
+    std::vector<OpenFont> font_cache;                             // at most kMaxOpenFonts (draw/ttf.h), in opening order
+    uint64_t font_uses = 0;                                       // get_font calls that found a font
 
     // Software mixer
-    std::map<std::string, Sound*> sound_cache;   // file name -> converted sound (owned)
-    std::map<int32_t, Channel> channels;         // channel id -> playing voice
+    std::list<CachedSound> sound_cache;          // converted WAV files, least recently played first
+    std::unordered_map<std::string, std::list<CachedSound>::iterator> sound_index;  // file name -> entry
+    uint64_t sound_cache_bytes = 0;              // cache footprint counted against audio::kSoundCacheBytes (audio/wav.h)
+    ChannelMap channels;                         // channel id -> playing voice
+    // Voices the callback ended, kept whole so that the audio thread never frees memory; the
+    // script's thread releases them (and the tones they own) at its next audio call.
+    std::array<ChannelMap::node_type, kMaxChannels> ended_voices;
+    size_t ended_voice_count = 0;                // entries of ended_voices in use
     int64_t next_channel_id = 1;                 // where the search for a free id starts
     bool audio_ready = false;                    // the mixer's device is open
     std::atomic<int32_t> master_volume{1000};    // 0..1000, read by the callback without the lock
@@ -161,6 +189,16 @@ public:
     bool scene_pending = false;                  // a change waits for the next update
     bool scene_changed = true;                   // the scene changed at the last update
     int32_t previous_scene = 0;                  // scene before the last change
+
+    // Test mode: a deterministic clock and scripted input (src/core/scripted.cpp)
+    bool test_mode = false;                      // time follows the frame count; wait_frame never sleeps
+    int32_t test_rate = 60;                      // frames per second asked by the last wait_frame
+    uint64_t test_clock = 0;                     // virtual counter, kTestTicksPerSecond per second
+    uint8_t scripted_keys[512] = {};             // key codes a test holds down
+    uint8_t scripted_buttons[3] = {};            // mouse buttons a test holds down
+    bool scripted_pointer = false;               // a test placed the pointer
+    int32_t scripted_x = 0, scripted_y = 0;      // that position in framebuffer pixels
+    int32_t scripted_wheel = 0;                  // notches for the next update, positive away from the user
 
     // ---- Core: window and lifecycle (src/core/window.cpp) ------------------------------------
     int open(int width, int height, const char* title, bool center = false, bool resizable = false);
@@ -205,6 +243,22 @@ public:
     int get_previous_scene() const { return previous_scene; }
     void scene_step();
     int show_message(const char* text, const char* title = nullptr, int buttons = 0);
+
+    // ---- Core: test mode (src/core/scripted.cpp) ---------------------------------------------
+    // Scripted input lies over every snapshot from the next update on, exactly as if the keys and
+    // buttons were held on a real keyboard and mouse; it stays until the test lets go.
+    static constexpr uint64_t kTestTicksPerSecond = 722017764468000;  // 5 x lcm(1..36)
+    void set_test_mode(bool on);                // restarts the clock when a window is open
+    void start_test_clock();                    // open's timing reset on the virtual counter
+    uint64_t clock_now() const;                 // the counter that timing reads in this mode
+    uint64_t advance_test_clock();              // one period of test_rate; answers the new count
+    static void seed_random(unsigned seed);     // the sequence behind random()
+    bool script_key(int key, bool down);        // false for a code that no physical key produces
+    bool script_mouse_button(int button, bool down);  // false outside 0..2
+    void script_mouse_move(int x, int y);       // framebuffer pixels, clamped to the frame
+    void script_wheel(int notches);             // adds to the next update's wheel movement
+    void release_scripted_input();              // lets go of every key, button and the pointer
+    void apply_scripted_input();                // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
     // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is
@@ -308,10 +362,16 @@ public:
     // Takes this engine's own reference on SDL audio and opens the 44100 Hz S16 stereo device,
     // unpaused.
     bool open_audio_device();
-    // Takes the device lock; answers the new channel id or -4 with 32 channels busy.
-    int start_channel(Sound* sound, int repeat, int volume);
-    // Device lock held by the caller. Releases the channel's sound only if the channel owns it.
+    // Take the device lock; answer the new channel id or -4 with kMaxChannels busy. A cached
+    // sound is shared and stays with the cache; a tone goes with its channel (and is released at
+    // once on -4).
+    int start_channel(const Sound* sound, int repeat, int volume);
+    int start_channel(SoundPtr tone, int repeat, int volume);
+    // Device lock held by the caller. Takes the voice out of the map into ended_voices; nothing is
+    // freed, so the callback may call it.
     void end_channel_locked(int32_t id);
+    // Device lock held by the caller; script's thread only. Frees the ended voices and their tones.
+    void release_ended_voices_locked();
     // The device callback (SDL holds the lock); tests call it directly on a hand-made map.
     void mix_audio(uint8_t* stream, int len);
     int stop_wav(int channel);
@@ -324,6 +384,10 @@ public:
     // ---- Audio: tones and WAV (src/audio) ----------------------------------------------------
     int play_beep(int frequency, int duration, int repeat = 1, int volume = 1000);
     int play_wav(const char* filename, int repeat = 1, int volume = 1000);
+    // The cached sound of a file name, loaded and cached on first use; null when it cannot be had.
+    const Sound* cached_sound(const char* filename);
+    // Drops sounds, least recently played first, until those not playing fit kSoundCacheBytes.
+    void trim_sound_cache();
 
     // ---- Audio: music (src/audio) ------------------------------------------------------------
     bool play_music(const char* filename, bool loop = true);

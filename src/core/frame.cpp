@@ -98,8 +98,9 @@ void Vandrel::update() {
     refresh_window_size();
     snapshot_input();
     presses.merge_into(keys, mouse_buttons);
+    apply_scripted_input();
 
-    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = test_mode ? advance_test_clock() : SDL_GetPerformanceCounter();
     delta_time = double(now - last_frame_ticks) / double(ticks_per_second);
     last_frame_ticks = now;
     fps_frames += 1.0;
@@ -137,6 +138,11 @@ void Vandrel::update() {
 
 void Vandrel::wait_frame(int target_fps) {
     if (ticks_per_second == 0) return;
+    if (test_mode) {
+        // The next update advances the virtual clock by this rate's period instead.
+        test_rate = target_fps >= 1 ? target_fps : 60;
+        return;
+    }
     const uint64_t rate = target_fps >= 1 ? uint64_t(target_fps) : 60;
     uint64_t period = ticks_per_second / rate;
     if (period == 0) period = 1;
@@ -164,5 +170,5 @@ void Vandrel::wait_frame(int target_fps) {
 
 double Vandrel::get_time() const {
     if (ticks_per_second == 0 || start_ticks == 0) return 0.0;
-    return double(SDL_GetPerformanceCounter() - start_ticks) / double(ticks_per_second);
+    return double(clock_now() - start_ticks) / double(ticks_per_second);
 }

@@ -40,14 +40,17 @@ Vandrel::~Vandrel() {
         audio_device = 0;
     }
     audio_ready = false;
-    // No callback runs any more, so the voices can be ended without the device lock.
-    while (!channels.empty()) end_channel_locked(channels.begin()->first);
-    for (auto& entry : sound_cache) delete entry.second;
+    // No callback runs any more, so the voices (with their tones) and the cached sounds can go
+    // without the device lock.
+    channels.clear();
+    release_ended_voices_locked();
+    sound_index.clear();
     sound_cache.clear();
+    sound_cache_bytes = 0;
 
     if (video_ready || sdl_video_initialised()) SDL_ShowCursor(1);
 
-    for (auto& entry : font_cache) TTF_CloseFont(entry.second);
+    for (OpenFont& entry : font_cache) TTF_CloseFont(entry.font);
     font_cache.clear();
 
     for (auto& slot : sprites) {
@@ -161,6 +164,7 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     fps_frames = 0.0;
     delta_time = 0.0;
     fps = 0.0;
+    if (test_mode) start_test_clock();
 
     snapshot_input();
     SDL_ShowCursor(cursor_visible ? SDL_ENABLE : SDL_DISABLE);

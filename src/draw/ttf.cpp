@@ -1,8 +1,9 @@
 // TrueType text: font name resolution, the font cache, drawing and measuring.
 //
 // Fonts are looked up by fixed paths under /usr/share/fonts; the first candidate that exists is
-// opened once per point size and stays open in font_cache until the engine goes. Every line is
-// rendered afresh by SDL_ttf and blended into the framebuffer inside ClipRect.
+// opened once per point size and stays open in font_cache until the engine goes or, with more
+// than kMaxOpenFonts open, until it is the least recently used. Every line is rendered afresh by
+// SDL_ttf and blended into the framebuffer inside ClipRect.
 #include "draw/ttf.h"
 
 #include <SDL_ttf.h>
@@ -104,9 +105,11 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
     resolve_font_name(font_name && *font_name != '\0' ? font_name : "default", candidates);
 
     // Existence is checked on every call, before the cache: a font file removed or installed
-    // since the last call changes which file the name means.
+    // since the last call changes which file the name means. Only regular files count: a
+    // directory or a device would be chosen and then never open as a font.
     const std::string* chosen = nullptr;
     for (const std::string& path : candidates) {
+        if (!is_regular_file(path.c_str())) continue;
         if (SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb")) {
             SDL_RWclose(stream);
             chosen = &path;
@@ -116,12 +119,21 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
     if (!chosen) return nullptr;
 
     std::string key = *chosen + "#" + std::to_string(font_size);
-    for (const auto& entry : font_cache) {
-        if (entry.first == key) return entry.second;
+    for (OpenFont& entry : font_cache) {
+        if (entry.key == key) {
+            entry.last_use = ++font_uses;
+            return entry.font;
+        }
     }
     TTF_Font* font = TTF_OpenFont(chosen->c_str(), font_size);
     if (!font) return nullptr;
-    font_cache.emplace_back(std::move(key), font);
+    if (font_cache.size() >= kMaxOpenFonts) {
+        auto oldest = std::min_element(font_cache.begin(), font_cache.end(),
+                                       [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
+        TTF_CloseFont(oldest->font);
+        font_cache.erase(oldest);
+    }
+    font_cache.push_back(OpenFont{std::move(key), font, ++font_uses});
     return font;
 }
 

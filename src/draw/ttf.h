@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// Open fonts kept by the font cache. Each holds a file descriptor for as long as it stays open, so
+// a script that walks through many sizes (a zoom effect) would otherwise use up the process's
+// descriptors and make every later file operation fail. Beyond this many, the font used least
+// recently is closed; asking for it again reopens it, and draws the same pixels.
+constexpr size_t kMaxOpenFonts = 32;
+
 // Appends the candidate font files for one font name, most wanted first: the name itself when it
 // looks like a path or a font file, then the files of its alias group, then the fallback list,
 // which is appended for every name. Empty strings are never added.

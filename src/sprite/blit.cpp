@@ -17,10 +17,7 @@
 
 #include "draw/blend.h"
 #include "engine.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "sprite/key_rows.h"
 
 namespace {
 
@@ -61,53 +58,6 @@ inline void put_pixel(Color* dst, Color p, Color key) {
 
 void copy_row_reversed(Color* dst, const Color* src, size_t n) {
     for (size_t k = 0; k < n; ++k) dst[k] = *(src - k);
-}
-
-// Copies every pixel that differs from the key. Reading and rewriting the kept destination pixels
-// lets four pixels go per step with a mask instead of a branch each.
-void key_row(Color* dst, const Color* src, size_t n, int step, Color key) {
-    size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i vkey = _mm_set1_epi32(int32_t(key));
-    for (; k + 4 <= n; k += 4) {
-        __m128i s;
-        if (step > 0) {
-            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        } else {
-            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - k - 3));
-            s = _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
-        }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
-        __m128i is_key = _mm_cmpeq_epi32(s, vkey);
-        __m128i out = _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), out);
-    }
-#endif
-    for (; k < n; ++k) {
-        Color p = step > 0 ? src[k] : *(src - k);
-        if (p != key) dst[k] = p;
-    }
-}
-
-// Blends a row through the shared bulk blender. Mirrored rows and colour-keyed rows are first
-// staged in a small buffer, the key pixels turned into 0x00000000, which the blender skips just as
-// the rule skips a key pixel.
-template <bool Key>
-void alpha_row(Color* dst, const Color* src, size_t n, int step, Color key) {
-    if (!Key && step > 0) {
-        blend_copy(dst, src, n);
-        return;
-    }
-    Color staged[256];
-    for (size_t done = 0; done < n;) {
-        const size_t m = std::min<size_t>(n - done, 256);
-        for (size_t k = 0; k < m; ++k) {
-            Color p = step > 0 ? src[done + k] : *(src - (done + k));
-            staged[k] = (Key && p == key) ? 0u : p;
-        }
-        blend_copy(dst + done, staged, m);
-        done += m;
-    }
 }
 
 // Visible offsets [lo, hi) within a requested run of `len` pixels that starts at screen position
@@ -159,13 +109,21 @@ void region_blit(Vandrel& e, const SpriteSlot& sprite, int64_t x, int64_t y, int
             }
             break;
         case kColorKey:
-            for (int64_t j = j0; j < j1; ++j) key_row(dst_row(j), src_row(j), n, step, key);
+            for (int64_t j = j0; j < j1; ++j) key_copy_row(dst_row(j), src_row(j), n, key, step);
             break;
         case kAlpha:
-            for (int64_t j = j0; j < j1; ++j) alpha_row<false>(dst_row(j), src_row(j), n, step, key);
+            // A mirrored row goes through the keyed blend with key 0x00000000: that pixel has
+            // alpha 0, which the blend leaves alone anyway, so the key changes nothing.
+            for (int64_t j = j0; j < j1; ++j) {
+                if (flip_h) {
+                    key_blend_row(dst_row(j), src_row(j), n, 0u, step);
+                } else {
+                    blend_copy(dst_row(j), src_row(j), n);
+                }
+            }
             break;
         default:
-            for (int64_t j = j0; j < j1; ++j) alpha_row<true>(dst_row(j), src_row(j), n, step, key);
+            for (int64_t j = j0; j < j1; ++j) key_blend_row(dst_row(j), src_row(j), n, key, step);
             break;
     }
 }

@@ -265,7 +265,7 @@ int load_screened_bmp(Vandrel& engine, const char* filename) {
 int Vandrel::load_sprite(const char* filename) {
     if (!filename) return -1;
     image_ready = true;  // only recorded, so that destruction calls IMG_Quit
-    if (!declared_size_acceptable(filename)) return -1;
+    if (!is_regular_file(filename) || !declared_size_acceptable(filename)) return -1;
     SDL_Surface* decoded = nullptr;
     {
         // Some decoders size the picture from what they parse (an SVG from its shapes), past the
@@ -278,8 +278,7 @@ int Vandrel::load_sprite(const char* filename) {
 }
 
 int Vandrel::load_sprite_bmp(const char* filename) {
-    if (!filename) return -1;
-    if (!declared_size_acceptable(filename)) return -1;
+    if (!filename || !is_regular_file(filename) || !declared_size_acceptable(filename)) return -1;
     return load_screened_bmp(*this, filename);
 }
 

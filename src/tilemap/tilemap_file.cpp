@@ -1,13 +1,16 @@
 // Tilemap files: a "VDM1" line, a line with tile size, rows and columns, then one line of tile ids
 // per map row. The writer is strict; the reader tolerates what text editors produce (byte-order
 // mark, CR LF line ends, runs of blanks, no final line feed, missing rows or cells).
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "engine.h"
 #include "tilemap/text_lines.h"
+#include "util/util.h"
 
-bool read_text_line(ByteReader& stream, std::string& text) {
+bool read_text_line(ByteReader& stream, std::string& text, size_t max_length) {
     text.clear();
     bool saw_line_feed = false;
     for (int c = stream.next(); c >= 0; c = stream.next()) {
@@ -15,38 +18,53 @@ bool read_text_line(ByteReader& stream, std::string& text) {
             saw_line_feed = true;
             break;
         }
+        // One byte of slack for the carriage return that is not part of the line.
+        if (text.size() > max_length) return false;
         text.push_back(char(c));
     }
     if (text.empty()) return saw_line_feed;
     if (text.back() == '\r') text.pop_back();
+    return text.size() <= max_length;
+}
+
+bool at_line_end(ByteReader& stream) {
+    const int c = stream.peek();
+    if (c < 0 || c == '\n') return true;
+    if (c != '\r') return false;
+    // A carriage return ends the line only right before the line feed or the end of the data.
+    stream.next();
+    const int after = stream.peek();
+    stream.unget(c);
+    return after < 0 || after == '\n';
+}
+
+bool skip_line(ByteReader& stream) {
+    int c = stream.next();
+    if (c < 0) return false;
+    while (c >= 0 && c != '\n') c = stream.next();
     return true;
 }
 
-NumberResult read_number(const std::string& line, size_t* pos, int32_t* value) {
-    size_t i = *pos;
-    const size_t n = line.size();
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == n) {
-        *pos = i;
-        return NumberResult::end_of_line;
-    }
+NumberResult read_number(ByteReader& stream, int32_t* value) {
+    while (stream.peek() == ' ' || stream.peek() == '\t') stream.next();
+    if (at_line_end(stream)) return NumberResult::end_of_line;
     bool negative = false;
-    if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
-    const size_t digits_start = i;
+    if (stream.peek() == '+' || stream.peek() == '-') negative = stream.next() == '-';
+    bool any_digit = false;
     int64_t magnitude = 0;
     // Saturate just past the 32-bit range so that any number of digits cannot overflow.
     const int64_t limit = int64_t(INT32_MAX) + 2;
-    while (i < n && line[i] >= '0' && line[i] <= '9') {
-        magnitude = magnitude * 10 + (line[i] - '0');
-        if (magnitude > limit) magnitude = limit;
-        ++i;
+    for (int c = stream.peek(); c >= '0' && c <= '9'; c = stream.peek()) {
+        magnitude = std::min(magnitude * 10 + (c - '0'), limit);
+        any_digit = true;
+        stream.next();
     }
-    if (i == digits_start) return NumberResult::format_error;
-    if (i < n && line[i] != ' ' && line[i] != '\t') return NumberResult::format_error;
+    if (!any_digit) return NumberResult::format_error;
+    const int after = stream.peek();
+    if (after != ' ' && after != '\t' && !at_line_end(stream)) return NumberResult::format_error;
     const int64_t v = negative ? -magnitude : magnitude;
     if (v < INT32_MIN || v > INT32_MAX) return NumberResult::format_error;
     *value = int32_t(v);
-    *pos = i;
     return NumberResult::ok;
 }
 
@@ -55,6 +73,9 @@ namespace {
 bool write_all(SDL_RWops* stream, const char* data, size_t len) {
     return SDL_RWwrite(stream, data, 1, len) == len;
 }
+
+// Line 1 is "VDM1", after a byte-order mark at most.
+constexpr size_t kMaxHeaderLine = 7;
 
 // Checks line 1: "VDM1", optionally after a UTF-8 byte-order mark.
 bool header_ok(const std::string& line) {
@@ -99,49 +120,53 @@ bool Vandrel::save_tilemap(const char* filename, int map_id) {
 }
 
 int Vandrel::load_tilemap(const char* filename, int tileset_id) {
-    if (!filename) return -1;
+    // A device or a pipe would never end; a directory never reads.
+    if (!filename || !is_regular_file(filename)) return -1;
     SDL_RWops* stream = SDL_RWFromFile(filename, "rb");
     if (!stream) return -1;
     return load_tilemap_stream(stream, tileset_id);
 }
 
+// Numbers are read straight from the stream, never a whole line: lines may legally run on with
+// blanks and ignored numbers, and must not cost memory for it.
 int Vandrel::load_tilemap_stream(SDL_RWops* stream, int tileset_id) {
     if (!stream) return -1;
     ByteReader reader(stream);
-    std::string line;
     auto fail = [&](int map_id) {
         if (map_id >= 0) free_tilemap(map_id);
         SDL_RWclose(stream);
         return -1;
     };
 
-    if (!read_text_line(reader, line) || !header_ok(line)) return fail(-1);
+    std::string header_line;
+    if (!read_text_line(reader, header_line, kMaxHeaderLine) || !header_ok(header_line)) return fail(-1);
 
-    if (!read_text_line(reader, line) || line.empty()) return fail(-1);
+    // Line 2 must exist and not be empty.
+    if (reader.peek() < 0 || at_line_end(reader)) return fail(-1);
     int32_t header[3];
-    size_t pos = 0;
     for (int k = 0; k < 3; ++k) {
-        if (read_number(line, &pos, &header[k]) != NumberResult::ok) return fail(-1);
+        if (read_number(reader, &header[k]) != NumberResult::ok) return fail(-1);
     }
+    skip_line(reader);
     // The file gives tile size, rows, columns.
     const int map_id = create_tilemap(header[2], header[1], header[0], tileset_id);
     if (map_id < 0) return fail(-1);
 
     TilemapSlot& map = tilemaps[size_t(map_id)];
     for (int32_t r = 0; r < map.rows; ++r) {
-        if (!read_text_line(reader, line)) break;  // missing rows stay empty
+        if (reader.peek() < 0) break;  // missing rows stay empty
         int32_t* row = map.tiles.get() + size_t(r) * size_t(map.cols);
-        pos = 0;
         bool below_empty = false;
         for (int32_t c = 0; c < map.cols; ++c) {
             int32_t value = 0;
-            NumberResult result = read_number(line, &pos, &value);
+            NumberResult result = read_number(reader, &value);
             if (result == NumberResult::end_of_line) break;
             if (result == NumberResult::format_error) return fail(map_id);
             row[c] = value;
             if (value < -1) below_empty = true;
         }
         if (below_empty) return fail(map_id);
+        skip_line(reader);  // numbers past the last column are ignored
     }
     SDL_RWclose(stream);
     return map_id;

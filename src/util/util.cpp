@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 int random(int min_val, int max_val) {
     if (min_val == max_val) return min_val;
     int64_t lo = min_val < max_val ? min_val : max_val;
@@ -60,4 +62,9 @@ bool has_extension(const char* path, const char* ext) {
         if (x != y) return false;
     }
     return *a == '\0' && *b == '\0';
+}
+
+bool is_regular_file(const char* path) {
+    struct stat info;
+    return path && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }

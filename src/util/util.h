@@ -47,3 +47,7 @@ inline uint32_t be32(const uint8_t* p) {
 inline bool is_utf8_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
+
+// True when path names a regular file (after following links). Loaders refuse everything else:
+// a device such as /dev/zero or a pipe never ends, and a directory never reads.
+bool is_regular_file(const char* path);

@@ -23,15 +23,14 @@ using alloc_count::counting;
 namespace {
 
 // A stereo Sound in the mixer format holding `samples` (interleaved left, right).
-Sound* make_sound(const std::vector<int16_t>& samples, bool owned = false) {
-    Sound* sound = new Sound;
-    sound->data = static_cast<uint8_t*>(std::malloc(samples.size() * 2));
-    std::memcpy(sound->data, samples.data(), samples.size() * 2);
+SoundPtr make_sound(const std::vector<int16_t>& samples) {
+    SoundPtr sound(new Sound);
+    sound->data.reset(static_cast<uint8_t*>(std::malloc(samples.size() * 2)));
+    std::memcpy(sound->data.get(), samples.data(), samples.size() * 2);
     sound->length = uint32_t(samples.size() * 2);
     sound->rate = 44100;
     sound->channel_count = 2;
     sound->bits = 16;
-    sound->owned_by_channel = owned;
     return sound;
 }
 
@@ -54,13 +53,10 @@ std::vector<int16_t> mix(Vandrel& engine, size_t samples) {
 // Owns the Sounds a test hands to an engine's channels without the engine's cache; declared
 // before the engine so it outlives it.
 struct Sounds {
-    std::vector<Sound*> list;
-    Sound* add(Sound* s) {
-        list.push_back(s);
-        return s;
-    }
-    ~Sounds() {
-        for (Sound* s : list) delete s;
+    std::vector<SoundPtr> list;
+    const Sound* add(SoundPtr s) {
+        list.push_back(std::move(s));
+        return list.back().get();
     }
 };
 
@@ -81,7 +77,7 @@ TEST_P(CallbackGain, EachSampleIsTruncatedProductOfSingleGain) {
     // 2045 frames: the vector path and its scalar tail both run, and the block ends in silence.
     std::vector<int16_t> ramp(2045 * 2);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(int(i * 37 % 65536) - 32768);
-    Sound* sound = sounds.add(make_sound(ramp));
+    const Sound* sound = sounds.add(make_sound(ramp));
     engine.set_master_volume(c.master);
     ASSERT_EQ(engine.start_channel(sound, 1, c.volume), 1);
     std::vector<int16_t> out = mix(engine, 4096);
@@ -101,8 +97,8 @@ TEST(Callback, SumSaturatesOnceAfterAllVoices) {
     Vandrel engine;
     // +32767 + 32767 clips high and -32768 - 32768 clips low; +30000 + 30000 - 30000 shows that
     // only the finished sum is clamped, not the running one.
-    Sound* a = sounds.add(make_sound(constant(2048, 32767, -32768)));
-    Sound* b = sounds.add(make_sound(constant(2048, 32767, -32768)));
+    const Sound* a = sounds.add(make_sound(constant(2048, 32767, -32768)));
+    const Sound* b = sounds.add(make_sound(constant(2048, 32767, -32768)));
     engine.start_channel(a, 0, 1000);
     engine.start_channel(b, 0, 1000);
     std::vector<int16_t> out = mix(engine, 4096);
@@ -112,8 +108,8 @@ TEST(Callback, SumSaturatesOnceAfterAllVoices) {
     }
 
     Vandrel three;
-    Sound* c = sounds.add(make_sound(constant(2048, 30000, 30000)));
-    Sound* d = sounds.add(make_sound(constant(2048, -30000, -30000)));
+    const Sound* c = sounds.add(make_sound(constant(2048, 30000, 30000)));
+    const Sound* d = sounds.add(make_sound(constant(2048, -30000, -30000)));
     three.start_channel(c, 0, 1000);
     three.start_channel(c, 0, 1000);
     three.start_channel(d, 0, 1000);
@@ -131,7 +127,7 @@ TEST(Callback, EmptyMapWritesSilence) {
 TEST(Callback, VoiceEndingInsideBlockRestartsNextBlockAndRepeatsCount) {
     Sounds sounds;
     Vandrel engine;
-    Sound* sound = sounds.add(make_sound(constant(3000, 1000, -1000)));
+    const Sound* sound = sounds.add(make_sound(constant(3000, 1000, -1000)));
     const int id = engine.start_channel(sound, 2, 1000);
     // First callback, two blocks of 2048 frames: frames 0..2047 of the sound, then 2048..2999,
     // then nothing for the rest of the second block although a repeat is due.
@@ -152,7 +148,7 @@ TEST(Callback, VoiceEndingInsideBlockRestartsNextBlockAndRepeatsCount) {
 TEST(Callback, EndlessVoiceLoopsUntilEnded) {
     Sounds sounds;
     Vandrel engine;
-    Sound* sound = sounds.add(make_sound(constant(100, 7, 7)));
+    const Sound* sound = sounds.add(make_sound(constant(100, 7, 7)));
     const int id = engine.start_channel(sound, 0, 1000);
     for (int i = 0; i < 50; ++i) {
         std::vector<int16_t> out = mix(engine, 4096);
@@ -169,10 +165,9 @@ TEST(Callback, EndlessVoiceLoopsUntilEnded) {
 TEST(Callback, OwnedSoundGoesWithItsChannelCachedSoundStays) {
     Sounds sounds;
     Vandrel engine;
-    Sound* cached = sounds.add(make_sound(constant(10, 5, 5)));
-    Sound* tone = make_sound(constant(10, 3, 3), true);  // released by the channel
+    const Sound* cached = sounds.add(make_sound(constant(10, 5, 5)));
     engine.start_channel(cached, 1, 1000);
-    engine.start_channel(tone, 1, 1000);
+    engine.start_channel(make_sound(constant(10, 3, 3)), 1, 1000);  // a tone: the channel owns it
     std::vector<int16_t> out = mix(engine, 4096);
     EXPECT_EQ(out[0], 8);
     EXPECT_TRUE(engine.channels.empty());
@@ -198,12 +193,40 @@ TEST(Callback, MixesWithoutAllocating) {
     EXPECT_EQ(engine.channels.size(), 32u);
 }
 
+// Voices the callback ends (a tone among them) are parked, not freed, on the audio thread; the
+// script's thread frees them at its next start or control call.
+TEST(Callback, EndedVoicesAreFreedByTheScriptThreadNotTheCallback) {
+    Sounds sounds;
+    Vandrel engine;
+    const Sound* cached = sounds.add(make_sound(constant(10, 5, 5)));
+    engine.start_channel(cached, 1, 1000);
+    engine.start_channel(make_sound(constant(10, 3, 3)), 1, 1000);
+    engine.start_channel(make_sound(constant(3000, 1, 1)), 2, 1000);
+    std::vector<int16_t> out(4096);
+    ASSERT_TRUE(alloc_count::hook_works());
+    alloc_count::releases = 0;
+    counting = true;
+    allocations = 0;
+    for (int i = 0; i < 4; ++i) engine.mix_audio(reinterpret_cast<uint8_t*>(out.data()), int(out.size() * 2));
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(alloc_count::releases.load(), 0);
+    EXPECT_TRUE(engine.channels.empty());
+    ASSERT_EQ(engine.ended_voice_count, 3u);
+    // A start frees them first: the three map nodes and the two tones.
+    counting = true;
+    EXPECT_EQ(engine.start_channel(cached, 1, 1000), 4);
+    counting = false;
+    EXPECT_EQ(engine.ended_voice_count, 0u);
+    EXPECT_GE(alloc_count::releases.load(), 5);
+}
+
 // ---- Channel ids and controls without a device -----------------------------------------------
 
 TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
     Sounds sounds;
     Vandrel engine;
-    Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
+    const Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
     for (int i = 1; i <= 32; ++i) ASSERT_EQ(engine.start_channel(sound, 0, 1000), i);
     EXPECT_EQ(engine.start_channel(sound, 0, 1000), -4);
     EXPECT_EQ(engine.channels.size(), 32u);
@@ -222,7 +245,7 @@ TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
 TEST(Channels, VolumeIsClampedOnStart) {
     Sounds sounds;
     Vandrel engine;
-    Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
+    const Sound* sound = sounds.add(make_sound(constant(4, 1, 1)));
     engine.start_channel(sound, 1, 1500);
     engine.start_channel(sound, 1, -20);
     EXPECT_EQ(engine.channels.at(1).volume, 1000);
@@ -341,7 +364,7 @@ TEST(WavReader, FindsFormatAndDataWhereverTheyAre) {
         EXPECT_EQ(raw.rate, 44100u) << c.name;
         EXPECT_EQ(raw.channel_count, 2) << c.name;
         EXPECT_EQ(raw.bits, 16) << c.name;
-        EXPECT_EQ(std::memcmp(raw.data, kPcm.data(), kPcm.size()), 0) << c.name;
+        EXPECT_EQ(std::memcmp(raw.data.get(), kPcm.data(), kPcm.size()), 0) << c.name;
     }
 }
 
@@ -388,14 +411,15 @@ TEST(WavReader, RefusesMalformedTruncatedAndForgedFiles) {
     for (const ValidCase& c : cases) {
         audio::RawPcm raw;
         EXPECT_FALSE(read_bytes(c.image, raw)) << c.name;
-        EXPECT_EQ(raw.data, nullptr) << c.name;
+        EXPECT_EQ(raw.data.get(), nullptr) << c.name;
     }
 }
 
-TEST(WavReader, MissingFileAndDirectoryAreRefused) {
+TEST(WavReader, MissingFileDirectoryAndDeviceAreRefused) {
     audio::RawPcm raw;
     EXPECT_FALSE(audio::load_wav_file("/nonexistent/sound.wav", raw));
     EXPECT_FALSE(audio::load_wav_file("/tmp", raw));
+    EXPECT_FALSE(audio::load_wav_file("/dev/zero", raw));
     EXPECT_FALSE(audio::load_wav_file(nullptr, raw));
 }
 
@@ -404,45 +428,41 @@ TEST(WavReader, MissingFileAndDirectoryAreRefused) {
 namespace {
 std::vector<int16_t> sound_samples(const Sound* s) {
     std::vector<int16_t> v(s->length / 2);
-    std::memcpy(v.data(), s->data, s->length);
+    std::memcpy(v.data(), s->data.get(), s->length);
     return v;
 }
 }  // namespace
 
 TEST(Convert, StereoAt44100PassesThroughUnchanged) {
-    Sound* s = audio::convert_to_mix_format(kPcm.data(), uint32_t(kPcm.size()), 44100, 2, 16);
+    SoundPtr s = audio::convert_to_mix_format(kPcm.data(), uint32_t(kPcm.size()), 44100, 2, 16);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->length, kPcm.size());
-    EXPECT_EQ(std::memcmp(s->data, kPcm.data(), kPcm.size()), 0);
+    EXPECT_EQ(std::memcmp(s->data.get(), kPcm.data(), kPcm.size()), 0);
     EXPECT_EQ(s->rate, 44100u);
     EXPECT_EQ(s->channel_count, 2);
     EXPECT_EQ(s->bits, 16);
-    EXPECT_FALSE(s->owned_by_channel);
-    delete s;
 }
 
 TEST(Convert, EightBitMonoAt22050DoublesAndInterpolates) {
     const std::vector<uint8_t> in = {128, 255, 0, 129, 130};  // 0, 32512, -32768, 256, 512
-    Sound* s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 22050, 1, 8);
+    SoundPtr s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 22050, 1, 8);
     ASSERT_NE(s, nullptr);
-    const std::vector<int16_t> v = sound_samples(s);
+    const std::vector<int16_t> v = sound_samples(s.get());
     const std::vector<int16_t> expected = {0, 16256, 32512, -128, -32768, -16256, 256, 384, 512, 512};
     ASSERT_EQ(v.size(), expected.size() * 2);
     for (size_t f = 0; f < expected.size(); ++f) {
         EXPECT_EQ(v[2 * f], expected[f]) << "frame " << f;
         EXPECT_EQ(v[2 * f + 1], expected[f]) << "frame " << f;
     }
-    delete s;
 }
 
 TEST(Convert, PartialFramesAreDroppedAndDownsamplingKeepsChannelsApart) {
     // 16-bit stereo at 88200 Hz: 4 whole frames and a stray byte become 2 frames.
     std::vector<uint8_t> in = samples16({10, -10, 20, -20, 30, -30, 40, -40});
     in.push_back(0x7F);
-    Sound* s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 88200, 2, 16);
+    SoundPtr s = audio::convert_to_mix_format(in.data(), uint32_t(in.size()), 88200, 2, 16);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(sound_samples(s), (std::vector<int16_t>{10, -10, 30, -30}));
-    delete s;
+    EXPECT_EQ(sound_samples(s.get()), (std::vector<int16_t>{10, -10, 30, -30}));
 }
 
 TEST(Convert, RefusesInputItCannotDescribe) {
@@ -471,9 +491,9 @@ TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
     const int id = engine.play_beep(440, 1, 0);
     ASSERT_GE(id, 1);
     SDL_LockAudioDevice(engine.audio_device);
-    const Sound* s = engine.channels.at(id).sound;
-    EXPECT_EQ(s->length, 44u * 4);
-    EXPECT_TRUE(s->owned_by_channel);
+    const Channel& channel = engine.channels.at(id);
+    EXPECT_EQ(channel.sound->length, 44u * 4);
+    EXPECT_EQ(channel.tone.get(), channel.sound);
     SDL_UnlockAudioDevice(engine.audio_device);
     // A duration whose sample count exceeds 32 bits, or whose stereo sound would exceed 4 GiB.
     EXPECT_EQ(engine.play_beep(440, 2147483647), -1);
@@ -581,4 +601,60 @@ TEST(Tone, SamplesOfHighFrequenciesEqualThePlainFormula) {
         EXPECT_EQ(mismatches, 0) << "frequency " << frequency << " for " << duration << " ms";
         engine.stop_all();
     }
+}
+
+// ---- The sound cache -------------------------------------------------------------------------
+
+namespace {
+// An 8-bit mono file at 11025 Hz: each input byte becomes 16 bytes of mixer sound, so `bytes` of
+// file make a sound of 16 x `bytes`.
+std::string write_small_wav(const std::string& name, size_t bytes, uint8_t level) {
+    return write_temp_wav(name, canonical(fmt_body(1, 1, 11025, 8), std::vector<uint8_t>(bytes, level)));
+}
+}  // namespace
+
+TEST(SoundCache, IdleSoundsStayWithinTheBoundLeastRecentlyPlayedDroppedFirst) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    constexpr size_t kFileBytes = 64 * 1024;  // 1 MiB once converted
+    const uint64_t entry = uint64_t(kFileBytes) * 16 + audio::kSoundEntryBytes;
+    // Started first and looping: the least recently played, but playing, so never dropped.
+    const std::string looping = write_small_wav("vandrel_cache_loop.wav", kFileBytes, 200);
+    const int loop_id = engine.play_wav(looping.c_str(), 0);
+    ASSERT_GE(loop_id, 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back(write_small_wav("vandrel_cache_" + std::to_string(i) + ".wav", kFileBytes, uint8_t(i)));
+        ASSERT_GE(engine.play_wav(names.back().c_str()), 1) << i;
+        ASSERT_EQ(engine.stop_wav(engine.next_channel_id - 1), 1);
+        // Trimmed while it played, the sound just stopped may stand above the bound by itself
+        // until the next play; the looping one does not count.
+        ASSERT_LE(engine.sound_cache_bytes - entry, audio::kSoundCacheBytes + entry) << i;
+        // Replaying the first file keeps it the most recently played of the idle ones.
+        if (i > 0) {
+            ASSERT_GE(engine.play_wav(names[0].c_str()), 1);
+            engine.stop_wav(engine.next_channel_id - 1);
+        }
+    }
+    // The last trim ran while names[0] played: besides it and the looping sound, the most recent
+    // idle sounds that fit the bound remain.
+    const size_t kept = size_t(audio::kSoundCacheBytes / entry);
+    EXPECT_EQ(engine.sound_cache.size(), kept + 2);
+    EXPECT_EQ(engine.sound_index.count(looping), 1u);
+    EXPECT_EQ(engine.sound_index.count(names[0]), 1u);
+    EXPECT_EQ(engine.sound_index.count(names[99]), 1u);
+    EXPECT_EQ(engine.sound_index.count(names[1]), 0u);
+    EXPECT_EQ(engine.sound_index.count(names[99 - kept]), 0u);
+    EXPECT_EQ(engine.sound_index.count(names[99 - kept + 1]), 1u);
+    // A kept sound plays without its file; a dropped one is read again, and without its file it
+    // answers as any missing file does.
+    std::remove(names[99].c_str());
+    std::remove(names[1].c_str());
+    EXPECT_GE(engine.play_wav(names[99].c_str()), 1);
+    EXPECT_EQ(engine.play_wav(names[1].c_str()), -1);
+    EXPECT_GE(engine.play_wav(names[2].c_str()), 1);
+    EXPECT_EQ(engine.sound_index.count(names[2]), 1u);
+    EXPECT_EQ(engine.is_playing(loop_id), 1);
+    std::remove(looping.c_str());
+    for (const std::string& name : names) std::remove(name.c_str());
 }

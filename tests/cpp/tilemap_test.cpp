@@ -1,6 +1,7 @@
 // Tilemap table, cell queries, drawing, and the tilemap file reader and writer.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -343,6 +344,18 @@ TEST_F(TilemapTest, NothingIsDrawnWithoutAClipOrALiveTileset) {
 
 // ---- Files -------------------------------------------------------------------------------------
 
+namespace {
+// A memory stream over text; SDL refuses empty memory, so the empty text reads from a stream
+// that is already at its end.
+SDL_RWops* text_stream(const std::string& text) {
+    static const char kOne[1] = {'x'};
+    if (!text.empty()) return SDL_RWFromConstMem(text.data(), int(text.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(kOne, 1);
+    SDL_RWseek(rw, 0, RW_SEEK_END);
+    return rw;
+}
+}  // namespace
+
 TEST(ReadTextLine, SplitsLinesAsTheFormatDefines) {
     struct Case {
         std::string data;
@@ -357,21 +370,19 @@ TEST(ReadTextLine, SplitsLinesAsTheFormatDefines) {
         {"a\r\r\n", {"a\r"}},
         {"x\ry\n", {"x\ry"}},
         {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        // Four bytes fit the limit of four, with or without the carriage return; five do not.
+        {"abcd\r\nabcde\n", {"abcd"}},
+        {"abcd\nabcde", {"abcd"}},
     };
     for (const Case& c : cases) {
-        SDL_RWops* rw = c.data.empty() ? SDL_RWFromConstMem("", 0)
-                                       : SDL_RWFromConstMem(c.data.data(), int(c.data.size()));
-        if (!rw) {  // SDL refuses empty memory streams; an empty file behaves the same way
-            EXPECT_TRUE(c.lines.empty());
-            continue;
-        }
+        SDL_RWops* rw = text_stream(c.data);
         ByteReader reader(rw);
         std::string line;
         for (const std::string& want : c.lines) {
-            ASSERT_TRUE(read_text_line(reader, line)) << "data " << c.data;
+            ASSERT_TRUE(read_text_line(reader, line, 4)) << "data " << c.data;
             EXPECT_EQ(line, want);
         }
-        EXPECT_FALSE(read_text_line(reader, line)) << "data " << c.data;
+        EXPECT_FALSE(read_text_line(reader, line, 4)) << "data " << c.data;
         SDL_RWclose(rw);
     }
 }
@@ -385,6 +396,9 @@ TEST(ReadNumber, TheNumberRule) {
         {"12", NumberResult::ok, 12},
         {"  \t-1 ", NumberResult::ok, -1},
         {"+7\t", NumberResult::ok, 7},
+        {"7\r\n8", NumberResult::ok, 7},
+        {"7\r", NumberResult::ok, 7},
+        {"7\n", NumberResult::ok, 7},
         {"2147483647", NumberResult::ok, 2147483647},
         {"-2147483648", NumberResult::ok, std::numeric_limits<int32_t>::min()},
         {"2147483648", NumberResult::format_error, 0},
@@ -392,20 +406,55 @@ TEST(ReadNumber, TheNumberRule) {
         {"99999999999999999999999", NumberResult::format_error, 0},
         {"12a", NumberResult::format_error, 0},
         {"12,", NumberResult::format_error, 0},
+        {"7\rx", NumberResult::format_error, 0},
         {"-", NumberResult::format_error, 0},
         {"x", NumberResult::format_error, 0},
         {"1.5", NumberResult::format_error, 0},
+        {"\r5", NumberResult::format_error, 0},
         {" \t ", NumberResult::end_of_line, 0},
+        {" \r\n5", NumberResult::end_of_line, 0},
+        {"\n5", NumberResult::end_of_line, 0},
         {"", NumberResult::end_of_line, 0},
     };
     for (const Case& c : cases) {
-        size_t pos = 0;
+        SDL_RWops* rw = text_stream(c.text);
+        ByteReader reader(rw);
         int32_t value = 0;
-        EXPECT_EQ(read_number(c.text, &pos, &value), c.result) << c.text;
+        EXPECT_EQ(read_number(reader, &value), c.result) << c.text;
         if (c.result == NumberResult::ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }
+        SDL_RWclose(rw);
     }
+}
+
+// A line may run on with blanks and ignored numbers as far as it likes: reading it keeps none of
+// it, and a first line longer than "VDM1" is refused without reading on.
+TEST_F(TilemapTest, LongLinesCostNoMemory) {
+    std::string text = "VDM1\n16 1 2";
+    text.append(size_t(48) << 20, ' ');
+    text += "junk\n3";
+    text.append(size_t(48) << 20, '\t');
+    text += "-1 7 8 9\n";
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    const int map = e.load_tilemap_stream(SDL_RWFromConstMem(text.data(), int(text.size())), 0);
+    rusage end{};
+    getrusage(RUSAGE_SELF, &end);
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(e.get_tile(map, 0, 0), 3);
+    EXPECT_EQ(e.get_tile(map, 1, 0), -1);
+    EXPECT_LT(end.ru_maxrss - start.ru_maxrss, 4 * 1024) << "peak memory grew by kilobytes";
+
+    std::string header(size_t(1) << 20, 'V');
+    EXPECT_EQ(e.load_tilemap_stream(SDL_RWFromConstMem(header.data(), int(header.size())), 0), -1);
+}
+
+TEST_F(TilemapTest, OnlyRegularFilesLoad) {
+    for (const char* path : {"/dev/zero", "/dev/null", "/tmp", "/proc/self/fd/0"}) {
+        EXPECT_EQ(e.load_tilemap(path, 0), -1) << path;
+    }
+    for (const TilemapSlot& slot : e.tilemaps) EXPECT_FALSE(slot.in_use);
 }
 
 // Each case is a whole file; `tiles` lists the loaded map row by row, or is empty for a refusal.

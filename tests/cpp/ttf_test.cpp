@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -159,11 +160,37 @@ TEST_F(FontEngine, CacheSharesOneEntryPerFileAndSize) {
     EXPECT_EQ(v.get_font("Comic Sans", 20), a);
     EXPECT_EQ(v.get_font("/no/such/font.ttf", 20), a);
     ASSERT_EQ(v.font_cache.size(), 1u);
-    EXPECT_EQ(v.font_cache[0].first, std::string(kSans) + "#20");
+    EXPECT_EQ(v.font_cache[0].key, std::string(kSans) + "#20");
     TTF_Font* b = v.get_font("Arial", 21);
     EXPECT_NE(b, a);
     ASSERT_EQ(v.font_cache.size(), 2u);
-    EXPECT_EQ(v.font_cache[1].first, std::string(kSans) + "#21");
+    EXPECT_EQ(v.font_cache[1].key, std::string(kSans) + "#21");
+}
+
+// Past kMaxOpenFonts the font asked for least recently is closed, whatever order the fonts were
+// opened in, so a size in steady use survives a sweep through many others.
+TEST_F(FontEngine, OpenFontsAreBoundedLeastRecentlyUsedClosedFirst) {
+    REQUIRE_FONT(kSans);
+    auto cached_sizes = [&] {
+        std::vector<std::string> keys;
+        for (const OpenFont& entry : v.font_cache) keys.push_back(entry.key);
+        return keys;
+    };
+    auto key = [](int size) { return std::string(kSans) + "#" + std::to_string(size); };
+    TTF_Font* steady = v.get_font("sans", 100);
+    ASSERT_NE(steady, nullptr);
+    for (int size = 1; size <= 3 * int(kMaxOpenFonts); ++size) {
+        ASSERT_NE(v.get_font("sans", size), nullptr);
+        ASSERT_LE(v.font_cache.size(), kMaxOpenFonts);
+        EXPECT_EQ(v.get_font("sans", 100), steady) << "after size " << size;
+    }
+    const std::vector<std::string> keys = cached_sizes();
+    ASSERT_EQ(keys.size(), kMaxOpenFonts);
+    // The steady size and the most recent kMaxOpenFonts - 1 sizes remain.
+    EXPECT_NE(std::find(keys.begin(), keys.end(), key(100)), keys.end());
+    for (int size = 3 * int(kMaxOpenFonts) - int(kMaxOpenFonts) + 2; size <= 3 * int(kMaxOpenFonts); ++size)
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key(size)), keys.end()) << size;
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), key(1)), keys.end());
 }
 
 TEST_F(FontEngine, NamedFilesAndGroups) {
@@ -173,8 +200,8 @@ TEST_F(FontEngine, NamedFilesAndGroups) {
     ASSERT_NE(v.get_font("Courier New", 12), nullptr);
     ASSERT_NE(v.get_font(kSerif, 12), nullptr);  // same file by path: same entry
     ASSERT_EQ(v.font_cache.size(), 2u);
-    EXPECT_EQ(v.font_cache[0].first, std::string(kSerif) + "#12");
-    EXPECT_EQ(v.font_cache[1].first, std::string(kMono) + "#12");
+    EXPECT_EQ(v.font_cache[0].key, std::string(kSerif) + "#12");
+    EXPECT_EQ(v.font_cache[1].key, std::string(kMono) + "#12");
 }
 
 TEST_F(FontEngine, NotAFontIsNotCached) {
@@ -358,6 +385,18 @@ TEST_F(FontDrawing, LinesOutsideTheClipAreSkippedWithoutMovingTheRest) {
         }
     }
     v.clear_clip();
+}
+
+// A font closed to make room and opened again draws exactly what it drew before.
+TEST_F(FontDrawing, ReopenedFontDrawsTheSamePixels) {
+    paint_background();
+    v.draw_text_font(3, 2, "Ag W\xC3\xA9", 0xC0FFC080, "sans", 20);
+    const auto first = frame();
+    for (int size = 30; size < 30 + 2 * int(kMaxOpenFonts); ++size) v.get_font("sans", size);
+    for (const OpenFont& entry : v.font_cache) ASSERT_NE(entry.key, std::string(kSans) + "#20");
+    paint_background();
+    v.draw_text_font(3, 2, "Ag W\xC3\xA9", 0xC0FFC080, "sans", 20);
+    EXPECT_EQ(frame(), first);
 }
 
 TEST_F(FontDrawing, LineLayout) {

@@ -30,22 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A very low sample rate multiplies the frame count by up to 44100; a few MiB of output
     // exercise the same arithmetic as gigabytes would.
     if (expected > (int64_t(1) << 21)) return 0;
-    Sound* sound = audio::convert_to_mix_format(raw.data, raw.length, raw.rate, raw.channel_count, raw.bits);
+    SoundPtr sound = audio::convert_to_mix_format(raw.data.get(), raw.length, raw.rate, raw.channel_count, raw.bits);
     if (expected <= 0) {
         if (sound) std::abort();
         return 0;
     }
     if (!sound || sound->length != uint64_t(expected) * 4 || sound->rate != 44100 ||
-        sound->channel_count != 2 || sound->bits != 16 || sound->owned_by_channel) {
+        sound->channel_count != 2 || sound->bits != 16) {
         std::abort();
     }
     // Mono is widened: both sides of every frame are equal.
     if (raw.channel_count == 1) {
-        const int16_t* s = reinterpret_cast<const int16_t*>(sound->data);
+        const int16_t* s = reinterpret_cast<const int16_t*>(sound->data.get());
         for (int64_t f = 0; f < expected; ++f) {
             if (s[2 * f] != s[2 * f + 1]) std::abort();
         }
     }
-    delete sound;
     return 0;
 }

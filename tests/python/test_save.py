@@ -39,6 +39,24 @@ def test_round_trip_and_exact_file(sav):
     assert not os.path.exists(sav)
 
 
+def test_delete_save_removes_only_save_files(tmp_path):
+    # Run as root, an unlink of whatever was named would take /dev/null with it; a pipe and a
+    # folder stand for every kind of path that is not a save (a real device is not put at risk).
+    pipe = tmp_path / "pipe"
+    os.mkfifo(pipe)
+    folder = tmp_path / "folder"
+    folder.mkdir()
+    for path in (pipe, folder):
+        assert vd.delete_save(str(path)) is False
+        assert os.path.lexists(path)
+    target = tmp_path / "real.sav"
+    assert vd.save_int(str(target), "k", 1)
+    link = tmp_path / "link.sav"
+    link.symlink_to(target)
+    assert vd.delete_save(str(link)) is True  # the link goes, the file it named stays
+    assert not os.path.lexists(link) and target.exists()
+
+
 def test_defaults_and_keywords(sav):
     assert vd.load_int(sav, "missing") == 0
     assert vd.load_int(filename=sav, key="missing", default_value=-5) == -5

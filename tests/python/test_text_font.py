@@ -211,3 +211,41 @@ def test_without_any_font_file(tmp_path):
                             capture_output=True, text=True, env=dict(os.environ), timeout=60)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.strip() == "ok"
+
+
+MANY_SIZES_SCRIPT = textwrap.dedent("""
+    import os, resource, sys
+    import _pyselvane as vd
+    tmp = sys.argv[1]
+    v = vd.Vandrel()
+    assert v.open(64, 48, "t") == 0
+    # Room for what the interpreter and SDL hold already plus a few dozen more: far fewer than one
+    # descriptor per size drawn below.
+    limit = len(os.listdir("/proc/self/fd")) + 48
+    resource.setrlimit(resource.RLIMIT_NOFILE, (limit, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+    v.clear(0xFF000000)
+    v.draw_text_font(2, 2, "zoom", 0xFFFFFFFF, "sans", 20)
+    first = [v.get_pixel(x, y) for y in range(48) for x in range(64)]
+    for size in range(8, 1008):
+        v.draw_text_font(0, 0, "zoom", 0xFFFFFFFF, "sans", size)
+    assert len(os.listdir("/proc/self/fd")) < limit
+    # Saves and loads still find descriptors, and a font closed long ago draws as before.
+    assert vd.save_int(os.path.join(tmp, "game.sav"), "score", 7)
+    assert vd.load_int(os.path.join(tmp, "game.sav"), "score", 0) == 7
+    v.screenshot(os.path.join(tmp, "shot.bmp"))
+    assert v.load_sprite(os.path.join(tmp, "shot.bmp")) >= 0
+    v.clear(0xFF000000)
+    v.draw_text_font(2, 2, "zoom", 0xFFFFFFFF, "sans", 20)
+    assert [v.get_pixel(x, y) for y in range(48) for x in range(64)] == first
+    print("ok")
+""")
+
+
+@needs_dejavu
+def test_a_thousand_sizes_leave_descriptors_for_files(tmp_path):
+    script = tmp_path / "many_sizes.py"
+    script.write_text(MANY_SIZES_SCRIPT)
+    result = subprocess.run([sys.executable, str(script), str(tmp_path)], capture_output=True, text=True,
+                            env=dict(os.environ), timeout=300)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.strip() == "ok"

@@ -1,6 +1,6 @@
 // Replaces the global operator new and delete with versions that count allocations while
 // `alloc_count::counting` is set, so a test or benchmark can show that a hot path (the audio
-// callback, a widget call) allocates nothing. Include it in exactly one file of a program.
+// callback, a widget call) allocates (or frees) nothing. Include it in exactly one file of a program.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,7 @@ namespace alloc_count {
 // Atomic because the audio callback allocates (or must not) on its own thread.
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<long> releases{0};  // operator delete calls while counting
 
 inline void* counted_malloc(std::size_t n) noexcept {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
@@ -35,12 +36,18 @@ __attribute__((noinline)) void* operator new[](std::size_t n) {
 }
 __attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
 __attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+namespace alloc_count {
+inline void counted_free(void* p) noexcept {
+    if (p && counting.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace alloc_count
+__attribute__((noinline)) void operator delete(void* p) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { alloc_count::counted_free(p); }
 
 __attribute__((noinline)) bool alloc_count::hook_works() {
     const long before = allocations.load();

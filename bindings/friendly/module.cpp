@@ -1,0 +1,679 @@
+// vandrel._vandrel: the engine under the core's names and argument names, with wider arguments,
+// errors that name what went wrong, and a few comforts (close, a frame limit for headless runs,
+// PNG screenshots).
+//
+// Sections:
+//   1. lifecycle and frame loop (open, update, close, the frame limit)
+//   2. files: loaders that say why nothing was loaded, screenshots
+//   3. engine functions whose results are tuples
+//   4. module functions (colours, save files, helpers)
+//   5. the registration table, in the core's order
+#include <SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <climits>
+#include <string>
+#include <tuple>
+
+#include "define.h"
+#include "save/save.h"
+#include "util/util.h"
+
+namespace friendly {
+namespace {
+
+using Items = std::vector<std::string>;
+using Colors = std::vector<Color>;
+
+// ---- 1. Lifecycle --------------------------------------------------------------------------------
+
+void save_frame(Vandrel& engine, const Spec& spec, const char* filename);
+
+int open_window(Game& game, const Spec& spec, int width, int height, const char* title, bool center,
+         bool resizable) {
+    Vandrel& engine = engine_for(game, spec);
+    const int code = engine.open(width, height, title, center, resizable);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    const std::string sdl = SDL_GetError();
+    switch (code) {
+        case 0:
+            break;
+        case -1:
+            raise(PyExc_RuntimeError, "open(): SDL could not start its video system: " + sdl);
+        case -2:
+            raise(PyExc_RuntimeError, "open(): the window could not be created: " + sdl);
+        case -3:
+            raise(PyExc_RuntimeError, "open(): the window could not get a renderer: " + sdl);
+        case -4:
+            raise(PyExc_RuntimeError, "open(): the window could not get a " + size + " texture: " + sdl);
+        case -5:
+            raise(PyExc_RuntimeError, "open(): there is not enough memory for a " + size + " frame");
+        case -9:
+            raise(PyExc_RuntimeError, "open(): a window of " + size +
+                                          " is not possible; width and height must be between 1 and 16384");
+        default:
+            raise(PyExc_RuntimeError, "open(): failed with code " + std::to_string(code));
+    }
+    auto& games = open_games();
+    if (std::find(games.begin(), games.end(), &game) == games.end()) games.push_back(&game);
+    if (game.frame_limit == 0) engine.closed = true;
+    return code;
+}
+
+bool closed(Game& game, const Spec&) { return !game.engine || game.engine->closed; }
+
+void update_frame(Game& game, const Spec& spec) {
+    Vandrel& engine = engine_for(game, spec);
+    engine.update();
+    if (game.frame_limit < 0) return;
+    // The last allowed frame is kept before the loop is told to stop, so a headless run leaves a
+    // picture of what it showed.
+    if (++game.frames_shown == game.frame_limit && !game.limit_shot.empty())
+        save_frame(engine, spec, game.limit_shot.c_str());
+    if (game.frames_shown >= game.frame_limit) engine.closed = true;
+}
+
+void pace_frame(Game& game, const Spec& spec, int fps) {
+    Vandrel& engine = engine_for(game, spec);
+    if (game.frame_limit < 0) engine.wait_frame(fps);
+}
+
+void close_game(Game& game, const Spec&) { game.close(); }
+
+// ---- 2. Files ------------------------------------------------------------------------------------
+
+std::string current_folder() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? buffer : "?";
+}
+
+std::string quoted(const char* text) { return py::repr(py::str(text)).cast<std::string>(); }
+
+// Raises FileNotFoundError for a missing file and ValueError for a folder or a missing name.
+void require_file(const Spec& spec, const char* argument, const char* filename) {
+    if (!filename)
+        raise(PyExc_ValueError, spec.name + "(): argument '" + argument + "' is None; give the name of a file");
+    struct stat info {};
+    if (stat(filename, &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) + " cannot be read: " +
+                                        std::strerror(errno));
+        raise(PyExc_FileNotFoundError, spec.name + "(): there is no file " + quoted(filename) +
+                                           "; the current folder is " + quoted(current_folder().c_str()));
+    }
+    if (S_ISDIR(info.st_mode))
+        raise(PyExc_ValueError, spec.name + "(): " + quoted(filename) + " is a folder, not a file");
+}
+
+[[noreturn]] void unreadable(const Spec& spec, const char* filename, const std::string& as_what) {
+    raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) + " exists but could not be read " + as_what);
+}
+
+int load_sprite(Vandrel& engine, const Spec& spec, const char* filename) {
+    require_file(spec, "filename", filename);
+    const int id = engine.load_sprite(filename);
+    if (id < 0) unreadable(spec, filename, "as an image (or it is larger than 16384 x 16384 pixels)");
+    return id;
+}
+
+int load_sprite_bmp(Vandrel& engine, const Spec& spec, const char* filename) {
+    require_file(spec, "filename", filename);
+    const int id = engine.load_sprite_bmp(filename);
+    if (id < 0) unreadable(spec, filename, "as a BMP image");
+    return id;
+}
+
+int load_tilemap(Vandrel& engine, const Spec& spec, const char* filename, int tileset_id) {
+    require_file(spec, "filename", filename);
+    const int id = engine.load_tilemap(filename, tileset_id);
+    if (id < 0)
+        unreadable(spec, filename,
+                   "as a tilemap: it must start with the line VDM1, then tile size, rows and columns, and its "
+                   "tile size must fit tileset " + std::to_string(tileset_id));
+    return id;
+}
+
+int play_wav(Vandrel& engine, const Spec& spec, const char* filename, int repeat, int volume) {
+    require_file(spec, "filename", filename);
+    const int channel = engine.play_wav(filename, repeat, volume);
+    // -2 (no audio device) and -4 (all channels busy) stay results: a game goes on without sound.
+    if (channel == -1)
+        unreadable(spec, filename, "as a WAV sound (RIFF/WAVE with integer PCM, mono or stereo, 8 or 16 bits)");
+    return channel;
+}
+
+bool play_music(Vandrel& engine, const Spec& spec, const char* filename, bool loop) {
+    require_file(spec, "filename", filename);
+    const bool playing = engine.play_music(filename, loop);
+    // Without an audio output the result stays False; with one, the file is what failed.
+    if (!playing && engine.mixer_ready) unreadable(spec, filename, "as music");
+    return playing;
+}
+
+// A font name is a path when the engine would try it as a file before the aliases.
+bool names_font_file(const char* name) {
+    if (!name || !*name) return false;
+    if (std::strpbrk(name, "/:\\")) return true;
+    for (const char* ext : {"ttf", "ttc", "otf", "otc"})
+        if (has_extension(name, ext)) return true;
+    return false;
+}
+
+void require_font(Vandrel& engine, const Spec& spec, const char* font_name, int font_size) {
+    if (!names_font_file(font_name)) return;  // aliases fall back to the default font by design
+    require_file(spec, "font_name", font_name);
+    if (font_size >= 1 && !engine.get_font(font_name, font_size)) unreadable(spec, font_name, "as a font");
+}
+
+void draw_text_font(Vandrel& engine, const Spec& spec, int x, int y, const char* text, Color color,
+                    const char* font_name, int font_size) {
+    require_font(engine, spec, font_name, font_size);
+    engine.draw_text_font(x, y, text, color, font_name, font_size);
+}
+void draw_text_font_default(Vandrel& engine, const Spec&, int x, int y, const char* text, Color color,
+                            int font_size) {
+    engine.draw_text_font(x, y, text, color, nullptr, font_size);
+}
+int get_text_width_font(Vandrel& engine, const Spec& spec, const char* text, const char* font_name,
+                        int font_size) {
+    require_font(engine, spec, font_name, font_size);
+    return engine.get_text_width_font(text, font_name, font_size);
+}
+int get_text_width_font_default(Vandrel& engine, const Spec&, const char* text, int font_size) {
+    return engine.get_text_width_font(text, nullptr, font_size);
+}
+int get_text_height_font(Vandrel& engine, const Spec& spec, const char* text, const char* font_name,
+                         int font_size) {
+    require_font(engine, spec, font_name, font_size);
+    return engine.get_text_height_font(text, font_name, font_size);
+}
+int get_text_height_font_default(Vandrel& engine, const Spec&, const char* text, int font_size) {
+    return engine.get_text_height_font(text, nullptr, font_size);
+}
+void draw_printf_font(Vandrel& engine, const Spec& spec, int x, int y, Color color, const char* font_name,
+                      int font_size, const char* text) {
+    require_font(engine, spec, font_name, font_size);
+    engine.draw_printf_font(x, y, color, font_name, font_size, text);
+}
+void draw_printf_font_default(Vandrel& engine, const Spec&, int x, int y, Color color, int font_size,
+                              const char* text) {
+    engine.draw_printf_font(x, y, color, nullptr, font_size, text);
+}
+
+// PNG for names ending in .png (the frame made opaque, as the BMP is), the core's BMP otherwise.
+void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
+    if (!filename) raise(PyExc_ValueError, spec.name + "(): give the name of the file to write");
+    const std::string path = filename;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        struct stat info {};
+        const std::string folder = path.substr(0, slash);
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            raise(PyExc_FileNotFoundError, spec.name + "(): there is no folder " + quoted(folder.c_str()) +
+                                               " to write " + quoted(filename) + " into; the current folder is " +
+                                               quoted(current_folder().c_str()));
+    }
+    if (!has_extension(filename, "png")) {
+        engine.screenshot(filename);
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, engine.width, engine.height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface) raise(PyExc_MemoryError, spec.name + "(): no memory for the picture: " + SDL_GetError());
+    SDL_ConvertPixels(engine.width, engine.height, SDL_PIXELFORMAT_ARGB8888, engine.framebuffer.get(),
+                      engine.width * 4, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch);
+    engine.image_ready = true;  // so that destruction shuts SDL2_image down
+    const int result = IMG_SavePNG(surface, filename);
+    SDL_FreeSurface(surface);
+    if (result != 0)
+        raise(PyExc_OSError, spec.name + "(): could not write " + quoted(filename) + ": " + SDL_GetError());
+}
+
+void screenshot(Vandrel& engine, const Spec& spec, const char* filename) { save_frame(engine, spec, filename); }
+
+// ---- 3. Tuple results ----------------------------------------------------------------------------
+
+std::tuple<int, int, int, int> get_clip(Vandrel& engine, const Spec&) {
+    int x = 0, y = 0, w = 0, h = 0;
+    engine.get_clip(&x, &y, &w, &h);
+    return {x, y, w, h};
+}
+
+std::tuple<bool, bool> checkbox(Vandrel& engine, const Spec&, int x, int y, const char* text, bool checked) {
+    bool out = checked;
+    const bool changed = engine.checkbox(x, y, text, checked, &out);
+    return {changed, out};
+}
+
+std::tuple<bool, int> radio_box(Vandrel& engine, const Spec&, int x, int y, const char* text, int value,
+                                int index) {
+    int out = value;
+    const bool changed = engine.radio_box(x, y, text, value, index, &out);
+    return {changed, out};
+}
+
+std::tuple<bool, bool> toggle_button(Vandrel& engine, const Spec&, int x, int y, int w, int h, const char* text,
+                                     bool toggled, Color color) {
+    bool out = toggled;
+    const bool changed = engine.toggle_button(x, y, w, h, text, toggled, color, &out);
+    return {changed, out};
+}
+
+std::tuple<bool, int> slider(Vandrel& engine, const Spec&, int x, int y, int w, int value, int min_val,
+                             int max_val) {
+    int out = value;
+    const bool changed = engine.slider(x, y, w, value, min_val, max_val, &out);
+    return {changed, out};
+}
+
+std::tuple<bool, int> spinner(Vandrel& engine, const Spec&, int x, int y, int w, int value, int min_val,
+                              int max_val, int step) {
+    int out = value;
+    const bool changed = engine.spinner(x, y, w, value, min_val, max_val, step, &out);
+    return {changed, out};
+}
+
+py::tuple text_input(Vandrel& engine, const Spec&, int x, int y, int w, const char* buffer, bool focused) {
+    char text[256];
+    bool out = focused;
+    const bool changed = engine.text_input(x, y, w, buffer, focused, text, &out);
+    return py::make_tuple(changed, py::str(text), out);
+}
+
+std::tuple<bool, int, bool> dropdown(Vandrel& engine, const Spec&, int x, int y, int w, const Items& items,
+                                     int selected_index, bool open) {
+    int selected = selected_index;
+    bool is_open = open;
+    const bool changed = engine.dropdown(x, y, w, items, selected_index, open, &selected, &is_open);
+    return {changed, selected, is_open};
+}
+
+std::tuple<bool, int> tab_bar(Vandrel& engine, const Spec&, int x, int y, int w, const Items& tabs,
+                              int selected_tab) {
+    int selected = selected_tab;
+    const bool changed = engine.tab_bar(x, y, w, tabs, selected_tab, &selected);
+    return {changed, selected};
+}
+
+std::tuple<bool, int, int> list_box(Vandrel& engine, const Spec&, int x, int y, int w, int h, const Items& items,
+                                    int selected_index, int scroll_offset) {
+    int selected = selected_index, scroll = scroll_offset;
+    const bool changed = engine.list_box(x, y, w, h, items, selected_index, scroll_offset, &selected, &scroll);
+    return {changed, selected, scroll};
+}
+
+std::tuple<bool, bool> collapsible(Vandrel& engine, const Spec&, int x, int y, int w, const char* title,
+                                   bool open) {
+    bool out = open;
+    const bool changed = engine.collapsible(x, y, w, title, open, &out);
+    return {changed, out};
+}
+
+std::tuple<bool, int> color_picker(Vandrel& engine, const Spec&, int x, int y, const Colors& colors,
+                                   int selected_index) {
+    int selected = selected_index;
+    const bool changed = engine.color_picker(x, y, colors, selected_index, &selected);
+    return {changed, selected};
+}
+
+std::tuple<bool, int> knob(Vandrel& engine, const Spec&, int x, int y, int size, int value, int min_val,
+                           int max_val) {
+    int out = value;
+    const bool changed = engine.knob(x, y, size, value, min_val, max_val, &out);
+    return {changed, out};
+}
+
+std::tuple<int, bool> menu(Vandrel& engine, const Spec&, int x, int y, const Items& items, bool open) {
+    bool out = open;
+    const int clicked = engine.menu(x, y, items, open, &out);
+    return {clicked, out};
+}
+
+std::tuple<int, int, int, int, int> tab_panel(Vandrel& engine, const Spec&, int x, int y, int w, int h,
+                                              const Items& tabs, int selected_tab) {
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    const int selected = engine.tab_panel(x, y, w, h, tabs, selected_tab, &cx, &cy, &cw, &ch);
+    return {selected, cx, cy, cw, ch};
+}
+
+// ---- 4. Module functions -------------------------------------------------------------------------
+
+// The core's colour functions: parts are cut to their low 8 bits.
+Color color_rgb(int r, int g, int b) {
+    return 0xFF000000u | (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) | Color(b & 0xFF);
+}
+Color color_argb(int a, int r, int g, int b) {
+    return (Color(a & 0xFF) << 24) | (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) | Color(b & 0xFF);
+}
+int color_get_a(Color c) { return int(c >> 24); }
+int color_get_r(Color c) { return int((c >> 16) & 0xFF); }
+int color_get_g(Color c) { return int((c >> 8) & 0xFF); }
+int color_get_b(Color c) { return int(c & 0xFF); }
+
+// The checked forms: a part outside 0..255 is refused instead of cut.
+Color rgb(WideByte r, WideByte g, WideByte b) { return color_rgb(r, g, b); }
+Color rgba(WideByte r, WideByte g, WideByte b, WideByte a) { return color_argb(a, r, g, b); }
+
+int random_between(int min_val, int max_val) { return random(min_val, max_val); }
+
+// ---- 5. Registration -----------------------------------------------------------------------------
+
+void register_window(GameClass& cls) {
+    method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"), py::arg("center") = false,
+           py::arg("resizable") = false);
+    method(cls, "is_closed", kAnytime, &closed);
+    method(cls, "update", kWindow, &update_frame);
+    method(cls, "wait_frame", kWindow, &pace_frame, py::arg("fps"));
+    method(cls, "get_delta_time", kAnytime, &Vandrel::get_delta_time);
+    method(cls, "get_fps", kAnytime, &Vandrel::get_fps);
+    method(cls, "get_time", kAnytime, &Vandrel::get_time);
+    method(cls, "get_width", kAnytime, &Vandrel::get_width);
+    method(cls, "get_height", kAnytime, &Vandrel::get_height);
+    method(cls, "win_resize", kAnytime, &Vandrel::win_resize, py::arg("width"), py::arg("height"));
+    method(cls, "set_maximized", kAnytime, &Vandrel::set_maximized, py::arg("maximized"));
+    method(cls, "set_title", kAnytime, &Vandrel::set_title, py::arg("title"));
+    method(cls, "show_fps", kAnytime, &Vandrel::show_fps, py::arg("show"));
+    method(cls, "show_mouse", kAnytime, &Vandrel::show_mouse, py::arg("show"));
+    method(cls, "aspect_lock", kAnytime, &Vandrel::aspect_lock, py::arg("lock"),
+           py::arg("color") = Color(0xFF000000));
+    method(cls, "show_message", kAnytime, &Vandrel::show_message, py::arg("text"), py::arg("title") = py::none(),
+           py::arg("buttons") = 0);
+}
+
+void register_draw(GameClass& cls) {
+    method(cls, "clear", kWindow, &Vandrel::clear, py::arg("color") = Color(0xFF000000));
+    method(cls, "set_pixel", kWindow, &Vandrel::set_pixel, py::arg("x"), py::arg("y"), py::arg("color"));
+    method(cls, "get_pixel", kWindow, &Vandrel::get_pixel, py::arg("x"), py::arg("y"));
+    method(cls, "set_clip", kWindow, &Vandrel::set_clip, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"));
+    method(cls, "clear_clip", kWindow, &Vandrel::clear_clip);
+    method(cls, "get_clip", kWindow, &get_clip);
+    method(cls, "get_clip_x", kWindow, &Vandrel::get_clip_x);
+    method(cls, "get_clip_y", kWindow, &Vandrel::get_clip_y);
+    method(cls, "get_clip_w", kWindow, &Vandrel::get_clip_w);
+    method(cls, "get_clip_h", kWindow, &Vandrel::get_clip_h);
+    method(cls, "screenshot", kWindow, &screenshot, py::arg("filename"));
+    method(cls, "draw_line", kWindow, &Vandrel::draw_line, py::arg("x1"), py::arg("y1"), py::arg("x2"),
+           py::arg("y2"), py::arg("color"));
+    method(cls, "draw_rect", kWindow, &Vandrel::draw_rect, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("color"));
+    method(cls, "fill_rect", kWindow, &Vandrel::fill_rect, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("color"));
+    method(cls, "draw_circle", kWindow, &Vandrel::draw_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
+           py::arg("color"));
+    method(cls, "fill_circle", kWindow, &Vandrel::fill_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
+           py::arg("color"));
+    method(cls, "draw_ellipse", kWindow, &Vandrel::draw_ellipse, py::arg("cx"), py::arg("cy"), py::arg("rx"),
+           py::arg("ry"), py::arg("color"));
+    method(cls, "fill_ellipse", kWindow, &Vandrel::fill_ellipse, py::arg("cx"), py::arg("cy"), py::arg("rx"),
+           py::arg("ry"), py::arg("color"));
+    method(cls, "draw_triangle", kWindow, &Vandrel::draw_triangle, py::arg("x1"), py::arg("y1"), py::arg("x2"),
+           py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
+    method(cls, "fill_triangle", kWindow, &Vandrel::fill_triangle, py::arg("x1"), py::arg("y1"), py::arg("x2"),
+           py::arg("y2"), py::arg("x3"), py::arg("y3"), py::arg("color"));
+    method(cls, "draw_text", kWindow, &Vandrel::draw_text, py::arg("x"), py::arg("y"), py::arg("text"),
+           py::arg("color"));
+    method(cls, "draw_number", kWindow, &Vandrel::draw_number, py::arg("x"), py::arg("y"), py::arg("number"),
+           py::arg("color"));
+    method(cls, "draw_text_scale", kWindow, &Vandrel::draw_text_scale, py::arg("x"), py::arg("y"),
+           py::arg("text"), py::arg("color"), py::arg("w"), py::arg("h"));
+    method(cls, "draw_printf", kWindow, &Vandrel::draw_printf, py::arg("x"), py::arg("y"), py::arg("color"),
+           py::arg("text"));
+    method(cls, "draw_printf_scale", kWindow, &Vandrel::draw_printf_scale, py::arg("x"), py::arg("y"),
+           py::arg("color"), py::arg("w"), py::arg("h"), py::arg("text"));
+}
+
+// Each TrueType method has the core's two overloads, with font_name first.
+void register_font(GameClass& cls) {
+    OverloadSet draw_text(cls);
+    draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font, py::arg("x"), py::arg("y"),
+                             py::arg("text"), py::arg("color"), py::arg("font_name"), py::arg("font_size")));
+    draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font_default, py::arg("x"), py::arg("y"),
+                             py::arg("text"), py::arg("color"), py::arg("font_size")));
+    draw_text.done();
+    OverloadSet width(cls);
+    width.add(def_method(cls, "get_text_width_font", kAnytime, &get_text_width_font, py::arg("text"),
+                         py::arg("font_name"), py::arg("font_size")));
+    width.add(def_method(cls, "get_text_width_font", kAnytime, &get_text_width_font_default, py::arg("text"),
+                         py::arg("font_size")));
+    width.done();
+    OverloadSet height(cls);
+    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font, py::arg("text"),
+                          py::arg("font_name"), py::arg("font_size")));
+    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font_default, py::arg("text"),
+                          py::arg("font_size")));
+    height.done();
+    OverloadSet print(cls);
+    print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font, py::arg("x"), py::arg("y"),
+                          py::arg("color"), py::arg("font_name"), py::arg("font_size"), py::arg("text")));
+    print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font_default, py::arg("x"), py::arg("y"),
+                          py::arg("color"), py::arg("font_size"), py::arg("text")));
+    print.done();
+}
+
+void register_sprite(GameClass& cls) {
+    constexpr Needs kSprite = sprite_at(0), kDrawSprite = sprite_at(0, true);
+    method(cls, "create_sprite", kAnytime, &Vandrel::create_sprite, py::arg("width"), py::arg("height"));
+    method(cls, "load_sprite", kAnytime, &load_sprite, py::arg("filename"));
+    method(cls, "load_sprite_bmp", kAnytime, &load_sprite_bmp, py::arg("filename"));
+    method(cls, "free_sprite", kSprite, &Vandrel::free_sprite, py::arg("id"));
+    method(cls, "draw_sprite", kDrawSprite, &Vandrel::draw_sprite, py::arg("id"), py::arg("x"), py::arg("y"));
+    method(cls, "draw_sprite_ex", kDrawSprite, &Vandrel::draw_sprite_ex, py::arg("id"), py::arg("x"), py::arg("y"),
+           py::arg("flags"));
+    method(cls, "draw_sprite_region", kDrawSprite, &Vandrel::draw_sprite_region, py::arg("id"), py::arg("x"),
+           py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"));
+    method(cls, "draw_sprite_region_ex", kDrawSprite, &Vandrel::draw_sprite_region_ex, py::arg("id"),
+           py::arg("x"), py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"),
+           py::arg("flags") = 0);
+    method(cls, "draw_sprite_scaled", kDrawSprite, &Vandrel::draw_sprite_scaled, py::arg("id"), py::arg("x"),
+           py::arg("y"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_rotated", kDrawSprite, &Vandrel::draw_sprite_rotated, py::arg("id"), py::arg("cx"),
+           py::arg("cy"), py::arg("angle_deg"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_frame", kDrawSprite, &Vandrel::draw_sprite_frame, py::arg("id"), py::arg("x"),
+           py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_frame_scaled", kDrawSprite, &Vandrel::draw_sprite_frame_scaled, py::arg("id"),
+           py::arg("x"), py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
+           py::arg("w"), py::arg("h"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_frame_rotated", kDrawSprite, &Vandrel::draw_sprite_frame_rotated, py::arg("id"),
+           py::arg("cx"), py::arg("cy"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
+           py::arg("angle_deg"), py::arg("flags") = 0);
+    method(cls, "set_sprite_pixel", kSprite, &Vandrel::set_sprite_pixel, py::arg("id"), py::arg("x"), py::arg("y"),
+           py::arg("color"));
+    method(cls, "get_sprite_pixel", kSprite, &Vandrel::get_sprite_pixel, py::arg("id"), py::arg("x"),
+           py::arg("y"));
+    method(cls, "get_sprite_width", kSprite, &Vandrel::get_sprite_width, py::arg("id"));
+    method(cls, "get_sprite_height", kSprite, &Vandrel::get_sprite_height, py::arg("id"));
+    method(cls, "set_sprite_color_key", kSprite, &Vandrel::set_sprite_color_key, py::arg("id"), py::arg("color"));
+    method(cls, "get_sprite_color_key", kSprite, &Vandrel::get_sprite_color_key, py::arg("id"));
+}
+
+void register_tilemap(GameClass& cls) {
+    constexpr Needs kMap = map_at(0);
+    method(cls, "create_tilemap", sprite_at(3), &Vandrel::create_tilemap, py::arg("cols"), py::arg("rows"),
+           py::arg("tile_size"), py::arg("tileset_id"));
+    method(cls, "save_tilemap", map_at(1), &Vandrel::save_tilemap, py::arg("filename"), py::arg("map_id"));
+    method(cls, "load_tilemap", sprite_at(1), &load_tilemap, py::arg("filename"), py::arg("tileset_id"));
+    method(cls, "free_tilemap", kMap, &Vandrel::free_tilemap, py::arg("map_id"));
+    method(cls, "set_tile", kMap, &Vandrel::set_tile, py::arg("map_id"), py::arg("col"), py::arg("row"),
+           py::arg("tile_id"));
+    method(cls, "get_tile", kMap, &Vandrel::get_tile, py::arg("map_id"), py::arg("col"), py::arg("row"));
+    method(cls, "get_tilemap_cols", kMap, &Vandrel::get_tilemap_cols, py::arg("map_id"));
+    method(cls, "get_tilemap_rows", kMap, &Vandrel::get_tilemap_rows, py::arg("map_id"));
+    method(cls, "get_tile_size", kMap, &Vandrel::get_tile_size, py::arg("map_id"));
+    method(cls, "world_to_tile_col", kMap, &Vandrel::world_to_tile_col, py::arg("map_id"), py::arg("x"));
+    method(cls, "world_to_tile_row", kMap, &Vandrel::world_to_tile_row, py::arg("map_id"), py::arg("y"));
+    method(cls, "get_tile_at_pixel", kMap, &Vandrel::get_tile_at_pixel, py::arg("map_id"), py::arg("x"),
+           py::arg("y"));
+    method(cls, "fill_tile_rect", kMap, &Vandrel::fill_tile_rect, py::arg("map_id"), py::arg("col"),
+           py::arg("row"), py::arg("cols"), py::arg("rows"), py::arg("tile_id"));
+    method(cls, "clear_tilemap", kMap, &Vandrel::clear_tilemap, py::arg("map_id"), py::arg("tile_id") = -1);
+    method(cls, "draw_tilemap", map_at(0, true), &Vandrel::draw_tilemap, py::arg("map_id"), py::arg("x"),
+           py::arg("y"), py::arg("flags") = 0);
+    method(cls, "draw_grid", kWindow, &Vandrel::draw_grid, py::arg("x"), py::arg("y"), py::arg("rows"),
+           py::arg("cols"), py::arg("cell_size"), py::arg("color"));
+    method(cls, "fill_cell", kWindow, &Vandrel::fill_cell, py::arg("grid_x"), py::arg("grid_y"), py::arg("row"),
+           py::arg("col"), py::arg("cell_size"), py::arg("color"));
+}
+
+void register_input(GameClass& cls) {
+    method(cls, "is_key_down", kWindow, &Vandrel::is_key_down, py::arg("key"));
+    method(cls, "is_key_pressed", kWindow, &Vandrel::is_key_pressed, py::arg("key"));
+    method(cls, "is_key_released", kWindow, &Vandrel::is_key_released, py::arg("key"));
+    method(cls, "get_mouse_x", kWindow, &Vandrel::get_mouse_x);
+    method(cls, "get_mouse_y", kWindow, &Vandrel::get_mouse_y);
+    method(cls, "is_mouse_down", kWindow, &Vandrel::is_mouse_down, py::arg("button"));
+    method(cls, "is_mouse_pressed", kWindow, &Vandrel::is_mouse_pressed, py::arg("button"));
+    method(cls, "is_mouse_released", kWindow, &Vandrel::is_mouse_released, py::arg("button"));
+    method(cls, "get_mouse_wheel_delta", kWindow, &Vandrel::get_mouse_wheel_delta);
+    method(cls, "is_active", kAnytime, &Vandrel::is_active);
+}
+
+void register_audio(GameClass& cls) {
+    method(cls, "play_beep", kAnytime, &Vandrel::play_beep, py::arg("frequency"), py::arg("duration"),
+           py::arg("repeat") = 1, py::arg("volume") = 1000);
+    method(cls, "play_wav", kAnytime, &play_wav, py::arg("filename"), py::arg("repeat") = 1,
+           py::arg("volume") = 1000);
+    method(cls, "stop_wav", kAnytime, &Vandrel::stop_wav, py::arg("channel"));
+    method(cls, "is_playing", kAnytime, &Vandrel::is_playing, py::arg("channel"));
+    method(cls, "set_volume", kAnytime, &Vandrel::set_volume, py::arg("channel"), py::arg("volume"));
+    method(cls, "stop_all", kAnytime, &Vandrel::stop_all);
+    method(cls, "set_master_volume", kAnytime, &Vandrel::set_master_volume, py::arg("volume"));
+    method(cls, "get_master_volume", kAnytime, &Vandrel::get_master_volume);
+    method(cls, "play_music", kAnytime, &play_music, py::arg("filename"), py::arg("loop") = true);
+    method(cls, "stop_music", kAnytime, &Vandrel::stop_music);
+    method(cls, "is_music_playing", kAnytime, &Vandrel::is_music_playing);
+}
+
+void register_scene(GameClass& cls) {
+    method(cls, "set_scene", kAnytime, &Vandrel::set_scene, py::arg("scene"));
+    method(cls, "get_scene", kAnytime, &Vandrel::get_scene);
+    method(cls, "is_scene_changed", kAnytime, &Vandrel::is_scene_changed);
+    method(cls, "get_previous_scene", kAnytime, &Vandrel::get_previous_scene);
+}
+
+void register_gui(GameClass& cls) {
+    method(cls, "button", kWindow, &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("text"), py::arg("color"));
+    method(cls, "checkbox", kWindow, &checkbox, py::arg("x"), py::arg("y"), py::arg("text"), py::arg("checked"));
+    method(cls, "radio_box", kWindow, &radio_box, py::arg("x"), py::arg("y"), py::arg("text"), py::arg("value"),
+           py::arg("index"));
+    method(cls, "toggle_button", kWindow, &toggle_button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("text"), py::arg("toggled"), py::arg("color"));
+    method(cls, "slider", kWindow, &slider, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
+           py::arg("min_val"), py::arg("max_val"));
+    method(cls, "progress_bar", kWindow, &Vandrel::progress_bar, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("h"), py::arg("value"), py::arg("max_val"), py::arg("color"));
+    method(cls, "spinner", kWindow, &spinner, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
+           py::arg("min_val"), py::arg("max_val"), py::arg("step"));
+    method(cls, "separator", kWindow, &Vandrel::separator, py::arg("x"), py::arg("y"), py::arg("w"));
+    method(cls, "label", kWindow, &Vandrel::label, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("text"), py::arg("bg_color"), py::arg("text_color"));
+    method(cls, "v_separator", kWindow, &Vandrel::v_separator, py::arg("x"), py::arg("y"), py::arg("h"));
+    method(cls, "text_input", kWindow, &text_input, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("buffer"),
+           py::arg("focused"));
+    method(cls, "dropdown", kWindow, &dropdown, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("items"),
+           py::arg("selected_index"), py::arg("open"));
+    method(cls, "tab_bar", kWindow, &tab_bar, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("tabs"),
+           py::arg("selected_tab"));
+    method(cls, "tooltip", kWindow, &Vandrel::tooltip, py::arg("x"), py::arg("y"), py::arg("text"));
+    method(cls, "image_button", sprite_at(4, true), &Vandrel::image_button, py::arg("x"), py::arg("y"),
+           py::arg("w"), py::arg("h"), py::arg("sprite_id"), py::arg("color"));
+    method(cls, "list_box", kWindow, &list_box, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("items"), py::arg("selected_index"), py::arg("scroll_offset"));
+    method(cls, "collapsible", kWindow, &collapsible, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("title"),
+           py::arg("open"));
+    method(cls, "color_picker", kWindow, &color_picker, py::arg("x"), py::arg("y"), py::arg("colors"),
+           py::arg("selected_index"));
+    method(cls, "knob", kWindow, &knob, py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"),
+           py::arg("min_val"), py::arg("max_val"));
+    method(cls, "menu", kWindow, &menu, py::arg("x"), py::arg("y"), py::arg("items"), py::arg("open"));
+    method(cls, "tab_panel", kWindow, &tab_panel, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+           py::arg("tabs"), py::arg("selected_tab"));
+}
+
+void register_colors(py::module_& m) {
+    function(m, "COLOR_RGB", &color_rgb, py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "COLOR_ARGB", &color_argb, py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "COLOR_GET_A", &color_get_a, py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_R", &color_get_r, py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_G", &color_get_g, py::arg("color"), py::pos_only());
+    function(m, "COLOR_GET_B", &color_get_b, py::arg("color"), py::pos_only());
+    function(m, "rgb", &rgb, py::arg("r"), py::arg("g"), py::arg("b"));
+    function(m, "rgba", &rgba, py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a") = 255);
+}
+
+void register_save(py::module_& m) {
+    function(m, "save_int", &save_int, py::arg("filename"), py::arg("key"), py::arg("value"));
+    function(m, "save_float", &save_float, py::arg("filename"), py::arg("key"), py::arg("value"));
+    function(m, "save_string", &save_string, py::arg("filename"), py::arg("key"), py::arg("value"));
+    function(m, "load_int", &load_int, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0);
+    function(m, "load_float", &load_float, py::arg("filename"), py::arg("key"), py::arg("default_value") = 0.0);
+    function(m, "load_string", &load_string, py::arg("filename"), py::arg("key"), py::arg("default_value") = "");
+    function(m, "has_save_key", &has_save_key, py::arg("filename"), py::arg("key"));
+    function(m, "delete_save_key", &delete_save_key, py::arg("filename"), py::arg("key"));
+    function(m, "delete_save", &delete_save, py::arg("filename"));
+}
+
+void register_util(py::module_& m) {
+    function(m, "random", &random_between, py::arg("min_val"), py::arg("max_val"));
+    function(m, "rect_overlap", &rect_overlap, py::arg("x1"), py::arg("y1"), py::arg("w1"), py::arg("h1"),
+             py::arg("x2"), py::arg("y2"), py::arg("w2"), py::arg("h2"));
+    function(m, "circle_overlap", &circle_overlap, py::arg("cx1"), py::arg("cy1"), py::arg("r1"), py::arg("cx2"),
+             py::arg("cy2"), py::arg("r2"));
+    function(m, "point_in_rect", &point_in_rect, py::arg("px"), py::arg("py"), py::arg("x"), py::arg("y"),
+             py::arg("w"), py::arg("h"));
+    function(m, "distance", &distance, py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"));
+}
+
+// The newest Game whose window is open, for the crash screen; None when there is none.
+py::object newest_open_game() {
+    const auto& games = open_games();
+    for (auto it = games.rbegin(); it != games.rend(); ++it)
+        if ((*it)->engine && (*it)->engine->window && !(*it)->engine->closed)
+            return py::cast(*it, py::return_value_policy::reference);
+    return py::none();
+}
+
+py::object video_driver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? py::object(py::str(name)) : py::object(py::none());
+}
+
+}  // namespace
+}  // namespace friendly
+
+namespace friendly {
+void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.testing
+}  // namespace friendly
+
+PYBIND11_MODULE(_vandrel, m) {
+    using namespace friendly;
+    py::options options;
+    options.disable_function_signatures();  // each docstring carries its own text signature
+    m.doc() = "The engine behind the vandrel package: the core's names, with forgiving arguments";
+
+    register_colors(m);
+
+    GameClass cls(m, "Vandrel", py::module_local());
+    cls.def(py::init<>());
+    register_window(cls);
+    register_draw(cls);
+    register_font(cls);
+    register_sprite(cls);
+    register_tilemap(cls);
+    register_input(cls);
+    register_audio(cls);
+    register_scene(cls);
+    register_gui(cls);
+    method(cls, "close", kAnytime, &close_game);
+    cls.def("__enter__", [](py::object self) { return self; });
+
+    register_save(m);
+    register_util(m);
+
+    m.def("_newest_open_game", &newest_open_game);
+    m.def("_video_driver", &video_driver);
+    register_testing(m);
+}

@@ -1,0 +1,275 @@
+// The wider argument types of the vandrel package and their pybind11 casters.
+//
+// Each caster accepts everything the core module accepts for the same parameter plus the beginner
+// forms (floats for whole numbers, colour tuples, names and hex strings). A caster never raises:
+// when it says no, the method's fallback overload runs and explain() below says what was wrong, so
+// the common case costs one type check more than the core at most.
+//
+// Sections:
+//   1. the wide types and how they reach the engine
+//   2. the checks shared by the casters and the explanations
+//   3. the pybind11 casters
+#pragma once
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+
+namespace py = pybind11;
+
+namespace friendly {
+
+// ---- 1. Wide types ------------------------------------------------------------------------------
+
+struct WideInt {  // an int, or a float rounded half away from zero
+    int value = 0;
+    operator int() const { return value; }
+};
+struct WideByte {  // a colour part, 0..255
+    int value = 0;
+    operator int() const { return value; }
+};
+struct WideColor {  // an int, a tuple or list of parts, a name or "#rrggbb[aa]"
+    Color value = 0;
+    operator Color() const { return value; }
+};
+struct WideFloat {  // any real number, ints included
+    double value = 0.0;
+    operator double() const { return value; }
+};
+struct WideBool {  // True/False, None, or a number taken by its truth value
+    bool value = false;
+    operator bool() const { return value; }
+};
+struct WideText {  // a str, or None for the missing string; points into the str object
+    const char* value = nullptr;
+    operator const char*() const { return value; }
+};
+struct WideTextList {
+    std::vector<std::string> value;
+    operator const std::vector<std::string>&() const { return value; }
+};
+struct WideColorList {
+    std::vector<Color> value;
+    operator const std::vector<Color>&() const { return value; }
+};
+
+// What a parameter accepts, for the fallback overload's explanations and the text signatures.
+enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList };
+
+// The wide type standing for each engine parameter type.
+template <typename T>
+struct Wide;
+template <>
+struct Wide<int> {
+    using type = WideInt;
+    static constexpr Kind kind = Kind::Int;
+};
+template <>
+struct Wide<Color> {
+    using type = WideColor;
+    static constexpr Kind kind = Kind::Color;
+};
+template <>
+struct Wide<double> {
+    using type = WideFloat;
+    static constexpr Kind kind = Kind::Float;
+};
+template <>
+struct Wide<bool> {
+    using type = WideBool;
+    static constexpr Kind kind = Kind::Bool;
+};
+template <>
+struct Wide<const char*> {
+    using type = WideText;
+    static constexpr Kind kind = Kind::Text;
+};
+template <>
+struct Wide<const std::vector<std::string>&> {
+    using type = WideTextList;
+    static constexpr Kind kind = Kind::TextList;
+};
+template <>
+struct Wide<const std::vector<Color>&> {
+    using type = WideColorList;
+    static constexpr Kind kind = Kind::ColorList;
+};
+template <>
+struct Wide<WideByte> {
+    using type = WideByte;
+    static constexpr Kind kind = Kind::Byte;
+};
+template <typename T>
+using wide_t = typename Wide<T>::type;
+
+// ---- 2. Checks ---------------------------------------------------------------------------------
+
+// Every check answers the converted value, or nothing when the object is not acceptable.
+std::optional<int> whole_number(PyObject* obj);
+std::optional<Color> color_value(PyObject* obj);
+std::optional<double> real_number(PyObject* obj);
+std::optional<bool> truth_value(PyObject* obj);
+
+// Why `obj` is not acceptable as `kind`: the exception type to raise and a message tail such as
+// "must be a number, got 'abc' (a str)". Only called after a check refused the object.
+struct Refusal {
+    PyObject* exception_type;
+    std::string message;
+};
+Refusal explain(Kind kind, py::handle obj);
+// "got 'abc' (a str)": the value as Python shows it, shortened, and its type with an article.
+std::string got(py::handle obj);
+// The COLOR_* names in lower case with their values, in the module's order.
+struct NamedColor {
+    const char* name;
+    Color value;
+};
+const std::vector<NamedColor>& color_names();
+
+}  // namespace friendly
+
+// ---- 3. Casters ----------------------------------------------------------------------------------
+// `convert` is ignored on purpose: the fast overload must take every acceptable value in pybind11's
+// first, no-conversion pass, or the fallback overload (which accepts anything) would run instead.
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<friendly::WideInt> {
+    PYBIND11_TYPE_CASTER(friendly::WideInt, const_name("float | int"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (PyLong_CheckExact(obj)) {  // the common case without a call
+            int overflow = 0;
+            const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+            if (overflow || v < INT32_MIN || v > INT32_MAX) return false;
+            value.value = int(v);
+            return true;
+        }
+        auto v = friendly::whole_number(obj);
+        if (v) value.value = *v;
+        return bool(v);
+    }
+};
+
+template <>
+struct type_caster<friendly::WideByte> {
+    PYBIND11_TYPE_CASTER(friendly::WideByte, const_name("float | int"));
+    bool load(handle src, bool) {
+        auto v = friendly::whole_number(src.ptr());
+        if (!v || *v < 0 || *v > 255) return false;
+        value.value = *v;
+        return true;
+    }
+};
+
+template <>
+struct type_caster<friendly::WideColor> {
+    PYBIND11_TYPE_CASTER(friendly::WideColor, const_name("ColorLike"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (PyLong_CheckExact(obj)) {
+            int overflow = 0;
+            const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+            if (overflow || v < 0 || v > 0xFFFFFFFFLL) return false;
+            value.value = Color(v);
+            return true;
+        }
+        auto v = friendly::color_value(obj);
+        if (v) value.value = *v;
+        return bool(v);
+    }
+};
+
+template <>
+struct type_caster<friendly::WideFloat> {
+    PYBIND11_TYPE_CASTER(friendly::WideFloat, const_name("float | int"));
+    bool load(handle src, bool) {
+        if (PyFloat_CheckExact(src.ptr())) {
+            value.value = PyFloat_AS_DOUBLE(src.ptr());
+            return true;
+        }
+        auto v = friendly::real_number(src.ptr());
+        if (v) value.value = *v;
+        return bool(v);
+    }
+};
+
+template <>
+struct type_caster<friendly::WideBool> {
+    PYBIND11_TYPE_CASTER(friendly::WideBool, const_name("bool"));
+    bool load(handle src, bool) {
+        auto v = friendly::truth_value(src.ptr());
+        if (v) value.value = *v;
+        return bool(v);
+    }
+};
+
+template <>
+struct type_caster<friendly::WideText> {
+    PYBIND11_TYPE_CASTER(friendly::WideText, const_name("str | None"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (obj == Py_None) {
+            value.value = nullptr;
+            return true;
+        }
+        if (!PyUnicode_Check(obj)) return false;
+        // The UTF-8 form is cached inside the str, which the call's argument tuple keeps alive.
+        value.value = PyUnicode_AsUTF8(obj);
+        if (!value.value) PyErr_Clear();
+        return value.value != nullptr;
+    }
+};
+
+template <>
+struct type_caster<friendly::WideTextList> {
+    PYBIND11_TYPE_CASTER(friendly::WideTextList, const_name("list[str]"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (!PyList_Check(obj) && !PyTuple_Check(obj)) return false;
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
+        value.value.clear();
+        value.value.reserve(size_t(n));
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* item = PySequence_Fast_GET_ITEM(obj, i);
+            if (!PyUnicode_Check(item)) return false;
+            Py_ssize_t size = 0;
+            const char* text = PyUnicode_AsUTF8AndSize(item, &size);
+            if (!text) {
+                PyErr_Clear();
+                return false;
+            }
+            value.value.emplace_back(text, size_t(size));
+        }
+        return true;
+    }
+};
+
+template <>
+struct type_caster<friendly::WideColorList> {
+    PYBIND11_TYPE_CASTER(friendly::WideColorList, const_name("list[ColorLike]"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (!PyList_Check(obj) && !PyTuple_Check(obj)) return false;
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
+        value.value.clear();
+        value.value.reserve(size_t(n));
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            auto color = friendly::color_value(PySequence_Fast_GET_ITEM(obj, i));
+            if (!color) return false;
+            value.value.push_back(*color);
+        }
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail

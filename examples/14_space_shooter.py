@@ -1,0 +1,128 @@
+"""14 Space Shooter: turn your ship, fly and shoot the tumbling rocks.
+
+Left and Right turn the ship, Up flies forward, Space shoots. A rock that hits you costs a life;
+clear every rock and a bigger wave comes. Space starts a new game when the last life is gone.
+Escape quits.
+"""
+import math
+import os
+
+import vandrel as vd
+
+W, H = 640, 480
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "assets")
+LASER = os.path.join(ASSETS, "laser.wav")
+BOOM = os.path.join(ASSETS, "boom.wav")
+
+
+def new_wave(count):
+    """Rocks as lists [x, y, speed_x, speed_y, angle, spin], starting along the edges."""
+    rocks = []
+    for _ in range(count):
+        x, y = vd.random(0, W - 1), vd.random(0, H - 1)
+        if vd.random(0, 1) == 0:
+            x = 0          # on the left edge ...
+        else:
+            y = 0          # ... or on the top edge, far from the ship in the middle
+        rocks.append([x, y, vd.random(-20, 20) / 10, vd.random(-20, 20) / 10,
+                      vd.random(0, 359), vd.random(-30, 30) / 10])
+    return rocks
+
+
+def wrap(thing):
+    """Whatever leaves one side of the screen comes back on the other side."""
+    thing[0] %= W
+    thing[1] %= H
+
+
+v = vd.Vandrel()
+v.open(W, H, "Space Shooter")
+ship_picture = v.load_sprite(os.path.join(ASSETS, "ship.png"))
+rock_picture = v.load_sprite(os.path.join(ASSETS, "rock.png"))
+stars = [(vd.random(0, W), vd.random(0, H)) for _ in range(80)]
+
+ship = [W / 2, H / 2, 0.0, 0.0]   # x, y, speed_x, speed_y
+angle = -90.0                     # degrees, clockwise from "pointing right": -90 points up
+shots = []                        # [x, y, speed_x, speed_y, frames left]
+wave = 3
+rocks = new_wave(wave)
+score, lives = 0, 3
+
+while not v.is_closed():
+    v.update()
+    if v.is_key_pressed(vd.KEY_ESCAPE):
+        break
+
+    if lives > 0:
+        # Turning and flying: the ship speeds up in the direction it points.
+        if v.is_key_down(vd.KEY_LEFT):
+            angle -= 4
+        if v.is_key_down(vd.KEY_RIGHT):
+            angle += 4
+        heading_x, heading_y = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+        if v.is_key_down(vd.KEY_UP):
+            ship[2] += heading_x * 0.2
+            ship[3] += heading_y * 0.2
+        ship[2] *= 0.99                    # space is not quite empty: the ship slows down a little
+        ship[3] *= 0.99
+        ship[0] += ship[2]
+        ship[1] += ship[3]
+        wrap(ship)
+        if v.is_key_pressed(vd.KEY_SPACE):
+            shots.append([ship[0] + heading_x * 16, ship[1] + heading_y * 16,
+                          heading_x * 8, heading_y * 8, 60])
+            v.play_wav(LASER, 1, 500)
+    elif v.is_key_pressed(vd.KEY_SPACE):
+        ship, angle, shots = [W / 2, H / 2, 0.0, 0.0], -90.0, []
+        wave, score, lives = 3, 0, 3
+        rocks = new_wave(wave)
+
+    for shot in shots[:]:                  # a copy, so shots can be removed while we go
+        shot[0] += shot[2]
+        shot[1] += shot[3]
+        shot[4] -= 1
+        wrap(shot)
+        if shot[4] == 0:
+            shots.remove(shot)
+    for rock in rocks:
+        rock[0] += rock[2]
+        rock[1] += rock[3]
+        rock[4] += rock[5]
+        wrap(rock)
+
+    # A shot that comes within 22 pixels of a rock's centre breaks it.
+    for rock in rocks[:]:
+        for shot in shots[:]:
+            if vd.distance(int(rock[0]), int(rock[1]), int(shot[0]), int(shot[1])) < 22:
+                rocks.remove(rock)
+                shots.remove(shot)
+                score += 10
+                v.play_wav(BOOM)
+                break
+        else:
+            if lives > 0 and vd.circle_overlap(int(rock[0]), int(rock[1]), 20, int(ship[0]), int(ship[1]), 10):
+                lives -= 1
+                rocks.remove(rock)
+                ship = [W / 2, H / 2, 0.0, 0.0]
+                v.play_wav(BOOM)
+    if not rocks:
+        wave += 1
+        rocks = new_wave(wave)
+
+    # --- the picture ---
+    v.clear(vd.COLOR_RGB(5, 5, 20))
+    for sx, sy in stars:
+        v.set_pixel(sx, sy, vd.COLOR_LIGHT_GRAY)
+    for rock in rocks:
+        v.draw_sprite_rotated(rock_picture, int(rock[0]), int(rock[1]), rock[4], vd.SPRITE_ALPHA)
+    for shot in shots:
+        v.fill_circle(int(shot[0]), int(shot[1]), 2, vd.COLOR_YELLOW)
+    if lives > 0:
+        v.draw_sprite_rotated(ship_picture, int(ship[0]), int(ship[1]), angle, vd.SPRITE_ALPHA)
+    v.draw_text(8, 8, "Score %d   Wave %d" % (score, wave - 2), vd.COLOR_WHITE)
+    for i in range(lives):
+        v.fill_triangle(W - 20 - i * 20, 20, W - 12 - i * 20, 4, W - 4 - i * 20, 20, vd.COLOR_SKY_BLUE)
+    if lives == 0:
+        v.draw_text_scale(W // 2 - 108, H // 2 - 30, "GAME OVER", vd.COLOR_RED, 24, 24)
+        v.draw_text(W // 2 - 104, H // 2 + 10, "Space starts again", vd.COLOR_WHITE)
+    v.wait_frame(60)

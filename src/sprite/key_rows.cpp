@@ -1,0 +1,242 @@
+// Colour-keyed rows: scalar reference loops, SSE2 and AVX2 forms, and the run-time choice.
+//
+// The vector forms compare a whole vector of source pixels with the key at once and store the
+// others through the compare mask, with no branch per pixel or per vector: sprite rows change
+// between key and kept pixels at places a branch predictor cannot learn, and a mispredicted branch
+// costs more than the store it would save. The AVX2 copy stores through vpmaskmovd, so it never
+// reads the destination (a read of a frame line that has left the cache stalls; a store does
+// not); SSE2 has no such store and merges source and destination instead. The blending forms turn
+// key pixels into 0x00000000 first: alpha 0 leaves the destination alone, exactly what the rule
+// does for a key pixel, so one blend serves both; whole vectors of alpha 0 or 255 skip the blend.
+#include "sprite/key_rows.h"
+
+#include <atomic>
+
+#include "draw/blend.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VANDREL_X86 1
+#include <immintrin.h>
+#else
+#define VANDREL_X86 0
+#endif
+
+namespace key_rows_impl {
+
+void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
+    for (size_t k = 0; k < n; ++k) {
+        const Color p = *(src + ptrdiff_t(k) * step);
+        if (p != key) dst[k] = p;
+    }
+}
+
+void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
+    for (size_t k = 0; k < n; ++k) {
+        const Color p = *(src + ptrdiff_t(k) * step);
+        if (p != key) dst[k] = blend_color(dst[k], p);
+    }
+}
+
+#if VANDREL_X86
+
+namespace {
+
+// ---- SSE2 ---------------------------------------------------------------------------------------
+
+// Four source pixels for dst[k..k+3], in destination order.
+template <bool Mirrored>
+inline __m128i load4(const Color* src, size_t k) {
+    if (!Mirrored) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src - k - 3));
+    return _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+inline __m128i div255_sse2(__m128i v) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// blend_color for four pixels whose alphas are neither all 0 nor all 255.
+inline __m128i blend4(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, alo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
+    const __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
+    // Alpha 0 must keep dst whole, alpha byte included.
+    const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero);
+    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+}
+
+template <bool Mirrored>
+void copy_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i s = load4<Mirrored>(src, k);
+        const __m128i is_key = _mm_cmpeq_epi32(s, vkey);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + k);
+        const __m128i d = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s)));
+    }
+    if (k < n) copy_scalar(dst + k, Mirrored ? src - k : src + k, n - k, key, Mirrored ? -1 : 1);
+}
+
+template <bool Mirrored>
+void blend_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i raw = load4<Mirrored>(src, k);
+        const __m128i s = _mm_andnot_si128(_mm_cmpeq_epi32(raw, vkey), raw);
+        const __m128i alpha = _mm_and_si128(s, opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + k);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
+        _mm_storeu_si128(out, blend4(_mm_loadu_si128(out), s));
+    }
+    if (k < n) blend_scalar(dst + k, Mirrored ? src - k : src + k, n - k, key, Mirrored ? -1 : 1);
+}
+
+// ---- AVX2 ---------------------------------------------------------------------------------------
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) inline __m256i load8(const Color* src, size_t k) {
+    if (!Mirrored) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - k - 7));
+    return _mm256_permutevar8x32_epi32(s, _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+__attribute__((target("avx2"))) inline __m256i div255_avx2(__m256i v) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i d, __m256i s) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m256i lo = _mm256_add_epi16(
+        _mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
+    const __m256i hi = _mm256_add_epi16(
+        _mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
+    const __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
+    const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
+    return _mm256_blendv_epi8(out, d, keep);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void copy_avx2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i all = _mm256_set1_epi32(-1);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i s = load8<Mirrored>(src, k);
+        const __m256i is_key = _mm256_cmpeq_epi32(s, vkey);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), _mm256_xor_si256(is_key, all), s);
+    }
+    if (k < n) copy_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void blend_avx2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i raw = load8<Mirrored>(src, k);
+        const __m256i s = _mm256_andnot_si256(_mm256_cmpeq_epi32(raw, vkey), raw);
+        const __m256i alpha = _mm256_and_si256(s, opaque);
+        if (_mm256_testz_si256(alpha, alpha)) continue;
+        __m256i* out = reinterpret_cast<__m256i*>(dst + k);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+            _mm256_storeu_si256(out, s);
+            continue;
+        }
+        _mm256_storeu_si256(out, blend8(_mm256_loadu_si256(out), s));
+    }
+    if (k < n) blend_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
+}
+
+}  // namespace
+
+void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    step < 0 ? copy_sse2_dir<true>(dst, src, n, key) : copy_sse2_dir<false>(dst, src, n, key);
+}
+
+void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    step < 0 ? copy_avx2_dir<true>(dst, src, n, key) : copy_avx2_dir<false>(dst, src, n, key);
+}
+
+void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    step < 0 ? blend_sse2_dir<true>(dst, src, n, key) : blend_sse2_dir<false>(dst, src, n, key);
+}
+
+void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    step < 0 ? blend_avx2_dir<true>(dst, src, n, key) : blend_avx2_dir<false>(dst, src, n, key);
+}
+
+#else  // not x86: the scalar loops stand in for the vector forms.
+
+void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    copy_scalar(dst, src, n, key, step);
+}
+void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    copy_scalar(dst, src, n, key, step);
+}
+void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    blend_scalar(dst, src, n, key, step);
+}
+void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
+    blend_scalar(dst, src, n, key, step);
+}
+
+#endif
+
+}  // namespace key_rows_impl
+
+namespace {
+
+using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
+
+// Sprite rows are short (a 64-pixel row is eight AVX2 steps), so the choice of implementation must
+// cost no more than an indirect jump per row: each pointer starts at a resolver that stores the
+// choice and then passes the row on. Racing resolvers store the same value.
+void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step);
+void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step);
+std::atomic<RowFn> copy_fn{resolve_copy};
+std::atomic<RowFn> blend_fn{resolve_blend};
+
+void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step) {
+    const RowFn fn = blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2 : key_rows_impl::copy_sse2;
+    copy_fn.store(fn, std::memory_order_relaxed);
+    fn(dst, src, n, key, step);
+}
+
+void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step) {
+    const RowFn fn = blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2 : key_rows_impl::blend_sse2;
+    blend_fn.store(fn, std::memory_order_relaxed);
+    fn(dst, src, n, key, step);
+}
+
+}  // namespace
+
+void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step) {
+    copy_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+}
+
+void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step) {
+    blend_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+}

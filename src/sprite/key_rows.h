@@ -1,0 +1,25 @@
+// Row kernels for colour-keyed sprite rows, independent of how a blitter clips or walks its source.
+//
+// Each takes n destination pixels and a pointer to the source pixel for dst[0]; `step` is +1 for a
+// plain row and -1 for a mirrored one (dst[k] then takes src[-k]). Both follow the sprite pixel rule
+// bit for bit: a source pixel equal to `key` leaves its destination pixel alone, any other pixel is
+// stored raw (key_copy_row) or blended by blend_color (key_blend_row). The rows must not overlap.
+#pragma once
+
+#include <cstddef>
+
+#include "engine.h"
+
+void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step);
+void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step);
+
+// The implementations behind the two dispatchers, exposed so that tests can hold each one against
+// the scalar rule. The AVX2 forms may only be called when blend_impl::blend_has_avx2() is true.
+namespace key_rows_impl {
+void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
+void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
+void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step);
+void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
+void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
+void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step);
+}  // namespace key_rows_impl

@@ -1,0 +1,95 @@
+"""The lock-step controller: a game stepped by the test, with input queued frame by frame."""
+import pytest
+
+from testing_games import write_game
+from vandrel.testing import GameError, GameTimeout, start_game
+from vandrel.testing.plugin import vandrel_game, vandrel_seed  # noqa: F401 - fixtures
+
+
+def test_step_runs_exactly_the_frames_asked_for(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "echo"))
+    assert game.frame_number == 0 and not game.ended
+    game.press("RIGHT")
+    assert game.step(5).number == 5
+    assert game.frame().find(0xFFFF0000).x == 15      # moved on frames 0 .. 4
+    game.release("RIGHT")
+    game.step(3)
+    assert game.frame_number == 8 and game.frame().find(0xFFFF0000).x == 15
+    game.step(0)
+    assert game.frame_number == 8
+
+
+def test_actions_that_take_frames_follow_each_other(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "echo"))
+    game.step(2)
+    game.tap("A").tap("A").click(9, 7).tap("SPACE").scroll(3)
+    game.step(10)
+    lines = game.stdout().splitlines()
+    # Tap A on frames 2-3 and 4-5, click on 6-7, Space on 8-9; the wheel at once (frame 2).
+    assert [l for l in lines if l.startswith(("update", "click", "wheel"))] == [
+        "update 3 pressed A", "wheel 360", "update 5 pressed A", "click 9 7", "update 9 pressed SPACE"]
+    assert game.pixel(9, 7) == 0xFFFFFFFF
+    assert [(s.frame, s.kind, s.frequency) for s in game.sounds()] == [(9, "beep", 440)]
+
+
+def test_input_queued_past_a_step_waits_for_the_next_one(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "form"))
+    game.click(50, 20).type_text("ok").click(30, 60)
+    game.step(3)                 # click, then the O key goes down and up
+    assert "sent" not in game.stdout()
+    game.step(10)
+    assert game.stdout().splitlines() == ["sent OK"]
+
+
+def test_drag_moves_the_pointer_while_held(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "echo"))
+    game.drag(0, 0, 40, 20, steps=4)
+    game.step(7)
+    assert game.stdout().splitlines()[1:] == ["click 0 0"]
+    assert game.frame().pixel(40, 20) == 0xFFFFFFFF
+
+
+def test_game_that_ends_on_its_own(tmp_path):
+    script = tmp_path / "short.py"
+    script.write_text("import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 's')\nfor _ in range(3):\n"
+                      "    v.update()\nprint('done')\n")
+    with start_game(script) as game:
+        game.step(10)
+        assert game.ended and game.outcome == "finished" and game.frame_number == 3
+        assert game.stdout() == "done\n"
+        with pytest.raises(RuntimeError, match="has ended"):
+            game.step(1)
+
+
+def test_game_that_raises_fails_the_step_with_its_traceback(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "crash"))
+    game.step(2)
+    with pytest.raises(GameError, match="raised on frame 5") as failure:
+        game.step(10)
+    assert "ZeroDivisionError" in failure.value.traceback and failure.value.frame == 5
+
+
+def test_hanging_game_times_out(tmp_path):
+    with pytest.raises(GameTimeout, match="without calling update"):
+        with start_game(write_game(tmp_path, "hang"), timeout=2) as game:
+            game.step(5)
+
+
+def test_same_seed_same_frames_and_the_fixture_seed_is_per_test(tmp_path, vandrel_game, vandrel_seed):
+    noise = write_game(tmp_path, "noise")
+    frames = []
+    for seed in (None, None, vandrel_seed + 1):
+        game = vandrel_game(noise, seed=seed)
+        game.press("SPACE")
+        game.step(3)
+        game.release("SPACE")
+        game.step(20)
+        frames.append(game.frame())
+    assert frames[0] == frames[1] and frames[0] != frames[2]
+
+
+def test_close_stops_a_running_game(tmp_path):
+    game = start_game(write_game(tmp_path, "stubborn"))
+    game.step(4)
+    game.close()
+    assert game.outcome == "stopped" and game._process.proc.returncode == 0

@@ -1,0 +1,115 @@
+"""run_game: an unmodified game script in its own process, with an input plan, frame by frame."""
+import pytest
+
+from testing_games import write_game
+from vandrel.testing import GameError, GameTimeout, Plan, run_game
+
+
+def test_planned_input_reaches_the_game_on_its_frame(tmp_path):
+    plan = Plan().down(0, "RIGHT").up(10, "RIGHT").tap(20, "SPACE").tap(20, "A").click(30, 5, 6).wheel(40, -2)
+    result = run_game(write_game(tmp_path, "echo"), plan, frames=50, screenshots=[0, 1, 5, 45])
+    assert result.ok and result.outcome == "finished" and result.frames == 50
+    lines = result.stdout.splitlines()
+    # The input of frame f is seen after update number f + 1.
+    assert "update 21 pressed A SPACE" in lines
+    assert "click 5 6" in lines and "wheel -240" in lines
+    assert lines[-1] == "bye after 50 frames"
+    # Picture f is what update f + 1 shows: drawn after the input of frames 0 .. f - 1.
+    assert result.screenshots[0].find(0xFFFF0000) is None   # nothing drawn before the first update
+    assert result.screenshots[1].find(0xFFFF0000).x == 11
+    assert result.screenshots[5].find(0xFFFF0000).x == 15
+    assert result.screenshots[45].find(0xFFFF0000).x == 20  # RIGHT held for frames 0 to 9
+    assert result.screenshots[45].pixel(5, 6) == 0xFFFFFFFF
+    assert result.sounds == [(21, "beep", 440, 50, None)]
+    assert sorted(result.screenshots) == [0, 1, 5, 45]
+
+
+def test_widgets_see_planned_clicks_and_typing(tmp_path):
+    plan = Plan().click(0, 50, 20).type_text(2, "hi 42").tap(12, "BACKSPACE").click(14, 30, 60)
+    result = run_game(write_game(tmp_path, "form"), plan, frames=20)
+    assert result.stdout.splitlines() == ["sent HI 4"]
+
+
+def test_time_follows_the_frame_count(tmp_path):
+    result = run_game(write_game(tmp_path, "clock"), frames=31)
+    rows = [line.split() for line in result.stdout.splitlines()]
+    assert len(rows) == 31
+    # The first update comes before any wait_frame (1/60); after that exactly 1/30 per frame.
+    assert [float(r[0]) for r in rows] == [1 / 60] + [1 / 30] * 30
+    assert float(rows[-1][1]) == pytest.approx(1 / 60 + 30 / 30, abs=1e-12)
+    fps = [float(r[2]) for r in rows]
+    assert fps[29] == 0.0 and fps[30] > 0  # a full second of frames closes the first window
+
+
+@pytest.mark.parametrize("seed", [0, 1, 12345])
+def test_same_plan_and_seed_give_identical_frames(tmp_path, seed):
+    game = write_game(tmp_path, "noise")
+    plan = Plan().down(20, "SPACE").up(22, "SPACE")
+    shots = [1, 10, 21, 23, 39]
+    first = run_game(game, plan, frames=40, screenshots=shots, seed=seed)
+    second = run_game(game, plan, frames=40, screenshots=shots, seed=seed)
+    assert first.ok and second.ok
+    for frame in shots:
+        assert first.screenshots[frame] == second.screenshots[frame], frame
+    assert first.last_frame == second.last_frame
+    other = run_game(game, plan, frames=40, screenshots=shots, seed=seed + 1)
+    assert other.last_frame != first.last_frame
+
+
+def test_random_is_seeded_before_the_game_starts(tmp_path):
+    game = write_game(tmp_path, "echo")
+    outputs = {run_game(game, frames=1, seed=seed).stdout.splitlines()[0] for seed in (7, 7, 8)}
+    assert len(outputs) == 2
+
+
+def test_game_ignoring_is_closed_is_stopped_at_its_frame_limit(tmp_path):
+    result = run_game(write_game(tmp_path, "stubborn"), frames=25)
+    assert result.outcome == "limit" and result.frames == 25 and result.ok
+
+
+def test_game_that_stops_calling_update_is_killed_after_the_timeout(tmp_path):
+    result = run_game(write_game(tmp_path, "hang"), frames=10, timeout=2)
+    assert result.outcome == "timeout" and not result.ok
+    with pytest.raises(GameTimeout, match="without calling update"):
+        result.raise_for_error()
+
+
+def test_game_that_raises_is_reported_with_traceback_and_frame(tmp_path):
+    game = write_game(tmp_path, "crash")
+    result = run_game(game, frames=60)
+    assert result.outcome == "error" and result.error_frame == 5
+    assert "ZeroDivisionError" in result.error
+    assert f'File "{game}", line 4, in explode' in result.error
+    assert "vandrel/testing" not in result.error and "runpy" not in result.error
+    with pytest.raises(GameError, match="crash.py raised on frame 5"):
+        result.raise_for_error()
+
+
+def test_sounds_name_the_file_and_the_frame(tmp_path):
+    result = run_game(write_game(tmp_path, "sounds"), Plan().tap(3, "ENTER"), frames=8)
+    assert result.sounds == [(4, "wav", None, None, "blip.wav"), (4, "beep", 880, 20, None)]
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    (dict(plan=[(3, "tap", "SPCE")]), r"input plan entry 0 \(3, 'tap', 'SPCE'\): unknown key"),
+    (dict(plan=[(-2, "down", "UP")]), "entry 0 .* frame -2 is negative"),
+    (dict(plan=[(0, "tap", "A"), (10, "down", "UP")]), r"entry 1 \(10, 'down', 'UP'\): frame 10 is past the end"),
+    (dict(screenshots=[10]), "screenshot 10: past the end"),
+    (dict(screenshots=[-1]), "screenshot -1: frame is negative"),
+    (dict(frames=0), "frames must be at least 1"),
+])
+def test_bad_plans_are_refused_before_the_game_starts(tmp_path, kwargs, message):
+    kwargs.setdefault("frames", 10)
+    with pytest.raises(ValueError, match=message):
+        run_game(write_game(tmp_path, "echo"), **kwargs)
+
+
+def test_missing_script_names_it(tmp_path):
+    with pytest.raises(FileNotFoundError, match="nothing.py not found"):
+        run_game(tmp_path / "nothing.py")
+
+
+def test_plan_file(tmp_path):
+    (tmp_path / "plan.txt").write_text("# move right for three frames\n0 down RIGHT\n3 up RIGHT\n")
+    result = run_game(write_game(tmp_path, "echo"), tmp_path / "plan.txt", frames=8, screenshots=[7])
+    assert result.screenshots[7].find(0xFFFF0000).x == 13

@@ -1,0 +1,95 @@
+"""Vandrel for beginners: small 2D games in a window, with errors that say what to fix.
+
+    import vandrel as vd
+
+    v = vd.Vandrel()
+    v.open(640, 480, "My game")
+    while not v.is_closed():
+        v.clear("black")
+        v.fill_circle(320, 240, 40, "sky_blue")
+        v.update()
+        v.wait_frame(60)
+
+Everything of the core module ``_pyselvane`` is here under the same names, argument names and
+defaults. On top of that, whole-number arguments also take floats (rounded, halves away from
+zero), colours also take ``(r, g, b)``, ``(r, g, b, a)``, names such as ``"red"`` and strings
+such as ``"#ff8800"``, and mistakes raise errors that name the method and the argument.
+"""
+import pkgutil
+
+# Run from the source tree, this folder comes first on sys.path while the compiled _vandrel sits
+# in the build's copy of the package: let the package span both.
+__path__ = pkgutil.extend_path(__path__, __name__)
+
+import _pyselvane as _core  # noqa: E402
+
+from vandrel import _crash  # noqa: E402
+from vandrel._vandrel import (  # noqa: E402
+    COLOR_ARGB,
+    COLOR_GET_A,
+    COLOR_GET_B,
+    COLOR_GET_G,
+    COLOR_GET_R,
+    COLOR_RGB,
+    Vandrel,
+    circle_overlap,
+    delete_save,
+    delete_save_key,
+    distance,
+    has_save_key,
+    load_float,
+    load_int,
+    load_string,
+    point_in_rect,
+    random,
+    rect_overlap,
+    rgb,
+    rgba,
+    save_float,
+    save_int,
+    save_string,
+)
+
+# The constants (colours, keys, mouse buttons, message boxes, sprite flags) are the core's own.
+_CONSTANTS = {name: value for name, value in vars(_core).items() if name.isupper() and isinstance(value, int)}
+globals().update(_CONSTANTS)
+
+__all__ = sorted(
+    [
+        "Vandrel",
+        "COLOR_RGB",
+        "COLOR_ARGB",
+        "COLOR_GET_A",
+        "COLOR_GET_R",
+        "COLOR_GET_G",
+        "COLOR_GET_B",
+        "rgb",
+        "rgba",
+        "save_int",
+        "save_float",
+        "save_string",
+        "load_int",
+        "load_float",
+        "load_string",
+        "has_save_key",
+        "delete_save_key",
+        "delete_save",
+        "random",
+        "rect_overlap",
+        "circle_overlap",
+        "point_in_rect",
+        "distance",
+    ]
+    + list(_CONSTANTS)
+)
+
+
+def _exit(self, exc_type, exc, tb):
+    """Closes the window when the with block ends; after an error the crash screen closes it."""
+    if exc_type is None or not _crash.keep_for_crash_screen(self, exc_type):
+        self.close()
+    return False
+
+
+Vandrel.__exit__ = _exit
+_crash.install()
