@@ -60,8 +60,7 @@ ubsan_env=UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 asan_py_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$ubsan_env")
 step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined
 run_asan_ctest() {
-  (export ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
-     "$ubsan_env"; run_ctest build-asan)
+  (export ASAN_OPTIONS="$asan_options" "$ubsan_env"; run_ctest build-asan)
 }
 step "asan unit tests" run_asan_ctest
 preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"

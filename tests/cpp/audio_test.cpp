@@ -582,7 +582,7 @@ TEST(Tone, SamplesOfHighFrequenciesEqualThePlainFormula) {
         ASSERT_GE(id, 1) << frequency;
         SDL_LockAudioDevice(engine.audio_device);
         const Sound* sound = engine.channels.at(id).sound;
-        const auto* frames = reinterpret_cast<const int16_t*>(sound->data);
+        const auto* frames = reinterpret_cast<const int16_t*>(sound->data.get());
         const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
         ASSERT_EQ(sound->length, uint32_t(n) * 4);
         const double step = double(frequency) * 6.283185307179586 / 44100.0;
