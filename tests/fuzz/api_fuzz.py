@@ -113,6 +113,15 @@ def make_fixtures(folder, vd):
 SIGNATURE = re.compile(r"^(\w+)\((.*)\) -> (.+)$")
 
 
+def normal_type(text):
+    """One spelling per type, whichever way the signature writes it."""
+    text = text.replace(" ", "")
+    if text in ("str", "str|None", "Optional[str]"):
+        return "str"
+    m = re.match(r"^(?:List|list|Sequence)\[(str|int)\]$", text)
+    return f"list[{m.group(1)}]" if m else text
+
+
 def parse_signatures(doc):
     """(name, [(param, type)]) for every overload in a pybind11 docstring."""
     found = []
@@ -126,7 +135,7 @@ def parse_signatures(doc):
             if part in ("/", "*args", "**kwargs") or part.startswith("self"):
                 continue
             name, _, rest = part.partition(": ")
-            params.append((name, rest.split(" = ")[0]))
+            params.append((name, normal_type(rest.split(" = ")[0])))
         found.append((m.group(1), params))
     return found
 
@@ -202,12 +211,12 @@ class Gen:
             if r < 0.85:
                 return rng.uniform(-720.0, 720.0)
             return rng.choice([0.0, -0.0, math.nan, math.inf, -math.inf, 1e300, -1e300, 5e-324])
-        if kind in ("List[str]", "list[str]"):
+        if kind == "list[str]":
             n = rng.choice([0, 1, 2, 3, 5, 8, 20]) if rng.random() < 0.97 else rng.randint(100, 2000)
             return [self.text(long_ok=False) or "" for _ in range(n)]
-        if kind in ("List[int]", "list[int]"):
+        if kind == "list[int]":
             return [self.color() for _ in range(rng.choice([0, 1, 2, 5, 12, 40]))]
-        if kind.startswith("str") or kind.startswith("Optional[str]"):
+        if kind == "str":
             if name == "filename":
                 return self.filename()
             if name == "font_name":
@@ -262,9 +271,9 @@ class Gen:
             return self.rng.choice([-1, UINT_MAX + 1, 1.5, "3"])
         if kind == "int":
             return self.rng.choice([1.5, "3", [], INT_MAX + 1, INT_MIN - 1])
-        if kind in ("List[str]", "list[str]"):
+        if kind == "list[str]":
             return self.rng.choice([[1], "abc", 5])
-        if kind in ("List[int]", "list[int]"):
+        if kind == "list[int]":
             return self.rng.choice([[-1], [UINT_MAX + 1], ["x"], 7])
         if kind == "float":
             return self.rng.choice(["1.0", [], None])
