@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();
-    {
+    if (!paired::options().no_ratios) {
         Vandrel v;
         if (v.open(kW, kH, "bench") == 0) {
             BareSdl bare;

@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
         print_rate(reporter, "fill_rect 50 x 40 alpha 128, 640 x 480 frame", "BM_fill_rect_50x40_alpha_x2000",
                    "call");
     }
-    print_ratios();
+    if (!paired::options().no_ratios) print_ratios();
     benchmark::Shutdown();
     return 0;
 }

@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();
+    if (paired::options().no_ratios) {
+        benchmark::Shutdown();
+        return 0;
+    }
     Screen s;
     Color shade = 0xFF181C26;
     auto frame = [&] {

@@ -58,6 +58,7 @@ struct Options {
     int pairs = 21;
     double batch_seconds = 0.004;
     bool ratios_only = false;  // skip the benchmark library's table of absolute figures
+    bool no_ratios = false;    // only the table, for a quick look at one benchmark
 };
 
 inline Options& options() {
@@ -65,8 +66,8 @@ inline Options& options() {
     return o;
 }
 
-// Takes --pairs=, --batch_ms= and --ratios_only out of argv (before the benchmark library sees
-// them).
+// Takes --pairs=, --batch_ms=, --ratios_only and --no_ratios out of argv (before the benchmark
+// library sees them).
 inline void parse_options(int* argc, char** argv) {
     int out = 1;
     for (int i = 1; i < *argc; ++i) {
@@ -76,6 +77,8 @@ inline void parse_options(int* argc, char** argv) {
             options().batch_seconds = std::max(0.1, std::atof(argv[i] + 11)) * 1e-3;
         } else if (std::strcmp(argv[i], "--ratios_only") == 0) {
             options().ratios_only = true;
+        } else if (std::strcmp(argv[i], "--no_ratios") == 0) {
+            options().no_ratios = true;
         } else {
             argv[out++] = argv[i];
         }

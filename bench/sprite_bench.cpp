@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
                                                                    : benchmark::ConsoleReporter::OO_Tabular);
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
-    print_ratios();
+    if (!paired::options().no_ratios) print_ratios();
     benchmark::Shutdown();
     return 0;
 }

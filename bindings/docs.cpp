@@ -21,7 +21,9 @@ const DocEntry kDocs[] = {
     {"# Module and colours",
      R"doc(Import the module as `import _pyselvane as vd`. Colours are whole numbers written 0xAARRGGBB:
 alpha (opacity, 255 = opaque, 0 = invisible), red, green and blue, each 0 to 255. Drawing with an
-alpha between 1 and 254 blends the colour with what is already there.)doc"},
+alpha between 1 and 254 blends the colour with what is already there. `COLOR_RGB(r, g, b)` makes an
+opaque colour, `COLOR_ARGB(a, r, g, b)` one with its own alpha, and `COLOR_GET_A` to `COLOR_GET_B`
+take a colour apart; parts outside 0 to 255 are cut to their lowest 8 bits (256 becomes 0).)doc"},
     {"_pyselvane", R"doc(Python bindings for Vandrel - a beginner-friendly game development library)doc"},
     {"COLOR_RGB", R"doc(Create RGB color)doc"},
     {"COLOR_ARGB", R"doc(Create ARGB color)doc"},

@@ -19,5 +19,5 @@ while not v.is_closed():
     v.fill_rect(0, 220, 480, 50, vd.COLOR_DARK_GREEN)
     v.draw_text_scale(40, 100, "Hello, Vandrel!", vd.COLOR_WHITE, 16, 24)
     seconds = int(v.get_time())                  # seconds since the window opened
-    v.draw_text(40, 140, "The window has been open for %d seconds." % seconds, vd.COLOR_DARK_BLUE)
+    v.draw_text(40, 140, "Seconds since the window opened: %d" % seconds, vd.COLOR_DARK_BLUE)
     v.wait_frame(60)                             # 60 pictures per second

@@ -68,7 +68,7 @@ while not v.is_closed():
             moving_towards = (speed_x < 0) if direction == 1 else (speed_x > 0)
             if moving_towards and vd.rect_overlap(*ball_box, paddle_x, paddle_y, PADDLE_W, PADDLE_H):
                 speed_x = direction * min(abs(speed_x) + 1, 12)   # a little faster each time
-                speed_y = (ball_y - (paddle_y + PADDLE_H // 2)) // 6
+                speed_y = (ball_y - (paddle_y + PADDLE_H // 2)) // 6 + vd.random(-1, 1)
                 v.play_beep(600, 40)
 
         # A ball that leaves the screen is a point for the other side.

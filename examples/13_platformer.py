@@ -69,7 +69,7 @@ while not v.is_closed():
             v.play_wav(os.path.join(ASSETS, "jump.wav"), 1, 500)
     step = 1 if run > 0 else -1
     for _ in range(abs(run)):
-        if hits_wall(x + step, y):
+        if hits_wall(x + step, y) or not 0 <= x + step <= level_w - HERO_W:   # the level's ends are walls too
             break
         x += step
 
@@ -84,18 +84,20 @@ while not v.is_closed():
             break
         y += step
 
-    # --- what the hero touches ---
-    middle_x, middle_y = x + HERO_W // 2, y + HERO_H // 2
-    touching = tile_at(middle_x, middle_y)
-    if touching == COIN:
-        v.set_tile(level, middle_x // TILE, middle_y // TILE, -1)   # the coin disappears
-        coins += 1
-        v.play_wav(os.path.join(ASSETS, "coin.wav"))
-    elif touching == FLAG and not won:
-        won = True
-        v.play_beep(660, 150, 3)
-    if touching == SPIKES or y > level_h:
-        x, y, fall_speed = START_X, START_Y, 0.0     # back to the start
+    # --- what the hero touches: the tiles at its head, its middle and its feet ---
+    for px, py in ((x + HERO_W // 2, y + 4), (x + HERO_W // 2, y + HERO_H // 2), (x + HERO_W // 2, y + HERO_H - 4)):
+        touching = tile_at(px, py)
+        if touching == COIN:
+            v.set_tile(level, px // TILE, py // TILE, -1)    # the coin disappears
+            coins += 1
+            v.play_wav(os.path.join(ASSETS, "coin.wav"))
+        elif touching == FLAG and not won:
+            won = True
+            v.play_beep(660, 150, 3)
+        elif touching == SPIKES:
+            y = level_h + 1                                  # as bad as falling off the level
+    if y > level_h:
+        x, y, fall_speed = START_X, START_Y, 0.0             # back to the start
         v.play_wav(os.path.join(ASSETS, "boom.wav"), 1, 600)
 
     # --- the camera keeps the hero in the middle, but never shows past the level's ends ---

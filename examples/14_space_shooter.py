@@ -3,6 +3,9 @@
 Left and Right turn the ship, Up flies forward, Space shoots. A rock that hits you costs a life;
 clear every rock and a bigger wave comes. Space starts a new game when the last life is gone.
 Escape quits.
+
+Positions and speeds here are floats (a rock may move 1.3 pixels per frame); Vandrel rounds them
+to whole pixels when it draws.
 """
 import math
 import os
@@ -93,14 +96,14 @@ while not v.is_closed():
     # A shot that comes within 22 pixels of a rock's centre breaks it.
     for rock in rocks[:]:
         for shot in shots[:]:
-            if vd.distance(int(rock[0]), int(rock[1]), int(shot[0]), int(shot[1])) < 22:
+            if vd.distance(rock[0], rock[1], shot[0], shot[1]) < 22:
                 rocks.remove(rock)
                 shots.remove(shot)
                 score += 10
                 v.play_wav(BOOM)
                 break
         else:
-            if lives > 0 and vd.circle_overlap(int(rock[0]), int(rock[1]), 20, int(ship[0]), int(ship[1]), 10):
+            if lives > 0 and vd.circle_overlap(rock[0], rock[1], 20, ship[0], ship[1], 10):
                 lives -= 1
                 rocks.remove(rock)
                 ship = [W / 2, H / 2, 0.0, 0.0]
@@ -114,11 +117,11 @@ while not v.is_closed():
     for sx, sy in stars:
         v.set_pixel(sx, sy, vd.COLOR_LIGHT_GRAY)
     for rock in rocks:
-        v.draw_sprite_rotated(rock_picture, int(rock[0]), int(rock[1]), rock[4], vd.SPRITE_ALPHA)
+        v.draw_sprite_rotated(rock_picture, rock[0], rock[1], rock[4], vd.SPRITE_ALPHA)
     for shot in shots:
-        v.fill_circle(int(shot[0]), int(shot[1]), 2, vd.COLOR_YELLOW)
+        v.fill_circle(shot[0], shot[1], 2, vd.COLOR_YELLOW)
     if lives > 0:
-        v.draw_sprite_rotated(ship_picture, int(ship[0]), int(ship[1]), angle, vd.SPRITE_ALPHA)
+        v.draw_sprite_rotated(ship_picture, ship[0], ship[1], angle, vd.SPRITE_ALPHA)
     v.draw_text(8, 8, "Score %d   Wave %d" % (score, wave - 2), vd.COLOR_WHITE)
     for i in range(lives):
         v.fill_triangle(W - 20 - i * 20, 20, W - 12 - i * 20, 4, W - 4 - i * 20, 20, vd.COLOR_SKY_BLUE)

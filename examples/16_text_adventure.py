@@ -17,7 +17,7 @@ ROOMS = {
                 "exits": {"south": "hall"}, "things": ["key"]},
     "library": {"text": "Shelves full of books. It is too dark to read. A heavy door leads east.",
                 "exits": {"west": "hall"}, "things": ["lamp"]},
-    "garden": {"text": "Sunlight! You are out in the garden. You have escaped the house!",
+    "garden": {"text": "Sunlight! You are out in the garden. You have escaped the house! (Escape quits.)",
                "exits": {}, "things": []},
 }
 SHORT = {"n": "north", "s": "south", "e": "east", "w": "west"}
@@ -118,7 +118,7 @@ while not v.is_closed():
         lines += wrap(entry, W - 40)
     visible = lines[-((H - 90) // line_h):]
     for i, line in enumerate(visible):
-        color = vd.COLOR_GOLD if line.startswith(">") else ink
+        color = (vd.COLOR_BROWN if room == "garden" else vd.COLOR_GOLD) if line.startswith(">") else ink
         v.draw_text_font(20, 20 + i * line_h, line, color, STORY_FONT, STORY_SIZE)
 
     v.fill_rect(0, H - 50, W, 50, vd.COLOR_RGB(50, 44, 38))

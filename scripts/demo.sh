@@ -9,11 +9,12 @@ echo "Building (the first build takes a few minutes)..."
 build_tree build -DCMAKE_BUILD_TYPE=Release
 export PYTHONPATH="$ROOT/build${PYTHONPATH:+:$PYTHONPATH}"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$PYTHON" examples/demo_game.py
+  exec "$PYTHON" examples/09_star_catcher.py
 fi
 mkdir -p screenshots
-shot="$ROOT/screenshots/demo.bmp"
+shot="$ROOT/screenshots/demo.png"
 echo "No display found: running the demo for a few seconds under a virtual display (Xvfb)."
-VANDREL_EXAMPLE_FRAMES="${DEMO_FRAMES:-240}" VANDREL_DEMO_AUTOPLAY=1 VANDREL_DEMO_SCREENSHOT="$shot" \
-  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1024x768x24" "$PYTHON" examples/demo_game.py
+# The game plays a demo round by itself after 180 frames on its title screen.
+VANDREL_MAX_FRAMES="${DEMO_FRAMES:-420}" VANDREL_SCREENSHOT="$shot" \
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1024x768x24" "$PYTHON" examples/09_star_catcher.py
 echo "Screenshot of the demo's last frame: $shot"

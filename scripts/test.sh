@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds Vandrel and runs every test: unit tests (ctest), the Python tests (pytest), the examples
-# headless, the real-window tests under Xvfb, a short run of the API fuzzer, the unit tests (with
-# leak checking), the Python tests and the API fuzzer again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the mixer tests under ThreadSanitizer, and a short run of each
-# libFuzzer harness. Exits non-zero when anything fails.
+# Checks the formatting against .clang-format, builds Vandrel with warnings as errors and runs every
+# test: unit tests (ctest), the Python tests (pytest), the examples headless, the real-window tests
+# under Xvfb, the stub check (stubtest), an offline `pip install` into a throwaway venv, the unit and
+# Python tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the mixer tests under
+# ThreadSanitizer, a short run of the API fuzzer (Release and sanitized; the sanitized unit tests
+# also check for leaks), and a short run of each fuzzer. Exits non-zero when anything fails.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/fuzz_common.sh"
@@ -33,6 +34,21 @@ run_pytest() {  # run_pytest BUILD_DIR TEST_DIR [extra env...]
   env PYTHONPATH="$ROOT/$dir" VANDREL_BUILD="$ROOT/$dir" "$@" "$PYTHON" -m pytest -q -p no:cacheprovider "$tests"
 }
 
+# 0. Formatting: every C++ source and header must be as clang-format (Debian's package
+# clang-format) leaves it. The drift is listed by file; `clang-format -i FILE` mends it.
+check_format() {
+  command -v clang-format >/dev/null 2>&1 || { echo "clang-format is not installed"; return 1; }
+  local files drifted=()
+  mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!third_party')
+  for f in "${files[@]}"; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || drifted+=("$f")
+  done
+  [ ${#drifted[@]} -eq 0 ] && return 0
+  printf 'not formatted: %s\n' "${drifted[@]}"
+  return 1
+}
+step "formatting" check_format
+
 # run_api_fuzz BUILD_DIR SECONDS CALL_LIMIT RSS_MB [env...]: seeded random calls over the whole
 # Python API for a bounded time, each allowed CALL_LIMIT seconds of processor time and the process
 # RSS_MB of memory. The seeds are fixed, so a run repeats; a failure prints a replay command.
@@ -42,41 +58,56 @@ run_api_fuzz() {
     --call-limit "$limit" --rss-limit-mb "$rss" --out "$ROOT/build-logs/api-fuzz-$(basename "$dir")"
 }
 
-# 1. Release build: unit tests, Python tests, examples, real-window tests, the API fuzzer.
-step "build" build_tree build -DCMAKE_BUILD_TYPE=Release
+# Every build below treats a compiler warning as an error.
+werror=(-DVANDREL_WERROR=ON)
+
+# 1. Release build: unit tests, Python tests, examples, real-window tests.
+step "build" build_tree build -DCMAKE_BUILD_TYPE=Release "${werror[@]}"
 step "unit tests" run_ctest build
 step "python tests" run_pytest build tests/python
 step "examples" run_pytest build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
 fi
+# The committed stub against the built module; scripts/stubtest_allowlist.txt says why each
+# allowed name differs.
+run_stubtest() {
+  (cd build && MYPYPATH=. PYTHONPATH=. "$PYTHON" -m mypy.stubtest \
+    --allowlist "$ROOT/scripts/stubtest_allowlist.txt" _pyselvane)
+}
+step "stub check" run_stubtest
+# `pip install .` into a throwaway venv, offline, then an example run from outside the source tree.
+pip_install_check() {
+  local tmp rc; tmp="$(mktemp -d)"
+  "$PYTHON" -m venv --system-site-packages "$tmp/env" &&
+    "$tmp/env/bin/pip" install -q --no-build-isolation --no-index "$ROOT" &&
+    ls "$tmp"/env/lib/python3*/site-packages/{_pyselvane.pyi,py.typed,_pyselvane-stubs/__init__.pyi} >/dev/null &&
+    cp examples/02_shapes.py "$tmp/" &&
+    (cd "$tmp" && env -u PYTHONPATH VANDREL_MAX_FRAMES=5 "$tmp/env/bin/python" 02_shapes.py)
+  rc=$?; rm -rf "$tmp"; return $rc
+}
+step "pip install" pip_install_check
 step "api fuzz" run_api_fuzz build "${API_FUZZ_SECONDS:-30}" 1 1024
 
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer. The unit tests run with leak checking. Python
 # itself is not instrumented, so for the Python runs the runtime is preloaded and leak checking
 # (which would report the interpreter's own allocations) is off.
-asan_options=abort_on_error=1:detect_leaks=1
-ubsan_env=UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-asan_py_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$ubsan_env")
-step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined
-run_asan_ctest() {
-  (export ASAN_OPTIONS="$asan_options" "$ubsan_env"; run_ctest build-asan)
-}
+asan_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined "${werror[@]}"
+run_asan_ctest() { (export "${asan_env[@]}" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1; run_ctest build-asan); }
 step "asan unit tests" run_asan_ctest
 preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
-step "asan python tests" run_pytest build-asan tests/python "${asan_py_env[@]}" LD_PRELOAD="$preload"
+step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_PRELOAD="$preload"
 # Sanitized calls run a few times slower and keep freed memory in quarantine for a while.
-step "asan api fuzz" run_api_fuzz build-asan "${API_FUZZ_ASAN_SECONDS:-20}" 3 2048 "${asan_py_env[@]}" \
+step "asan api fuzz" run_api_fuzz build-asan "${API_FUZZ_ASAN_SECONDS:-20}" 3 2048 "${asan_env[@]}" \
   LD_PRELOAD="$preload"
 
 # 3. ThreadSanitizer for the tests that run the mixer while its callback runs.
-step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_MODULE=OFF
+step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_MODULE=OFF "${werror[@]}"
 step "tsan tests" run_ctest build-tsan -L tsan --no-tests=ignore
 
 # 4. Fuzzers, a few seconds each, when clang can build them. New inputs they find stay in the
 # build folder; the committed seeds live in tests/fuzz/corpus/<name>/.
-# A crash or slow input is saved under build-fuzz/findings-<name>/; scripts/fuzz_long.sh runs the
-# same harnesses for as long as wanted and keeps the new corpus entries.
 run_fuzzer() {
   local name; name="$(basename "$1")"
   local work="build-fuzz/corpus-$name" seeds="tests/fuzz/corpus/$name" log="build-logs/$name.log"
@@ -84,6 +115,8 @@ run_fuzzer() {
   mkdir -p "$work" "$findings"
   mapfile -t flags < <(fuzz_flags "$name")
   local dirs=("$work"); [ -d "$seeds" ] && dirs+=("$seeds")
+  # A crash or slow input is saved in $findings; scripts/fuzz_long.sh runs the same harnesses for
+  # as long as wanted and keeps the new corpus entries.
   if "$1" -max_total_time="${FUZZ_SECONDS:-20}" "${flags[@]}" -artifact_prefix="$findings" "${dirs[@]}" \
       >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log"
@@ -93,7 +126,8 @@ run_fuzzer() {
   fi
 }
 if command -v clang++ >/dev/null 2>&1; then
-  step "fuzz build" build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  step "fuzz build" build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "${werror[@]}"
   for fuzzer in build-fuzz/*_fuzz; do
     [ -x "$fuzzer" ] && step "fuzz $(basename "$fuzzer")" run_fuzzer "$fuzzer"
   done

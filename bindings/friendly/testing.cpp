@@ -17,9 +17,11 @@ Vandrel& engine_of(Game& game) {
 void register_testing(py::module_& m) {
     m.def("_test_mode", [](Game& game, bool on) { engine_of(game).set_test_mode(on); });
     m.def("_seed_random", [](unsigned seed) { Vandrel::seed_random(seed); });
-    m.def("_script_key", [](Game& game, int key, bool down) { return engine_of(game).script_key(key, down); });
-    m.def("_script_mouse_button",
-          [](Game& game, int button, bool down) { return engine_of(game).script_mouse_button(button, down); });
+    m.def("_script_key",
+          [](Game& game, int key, bool down) { return engine_of(game).script_key(key, down); });
+    m.def("_script_mouse_button", [](Game& game, int button, bool down) {
+        return engine_of(game).script_mouse_button(button, down);
+    });
     m.def("_script_mouse_move", [](Game& game, int x, int y) { engine_of(game).script_mouse_move(x, y); });
     m.def("_script_wheel", [](Game& game, int notches) { engine_of(game).script_wheel(notches); });
     m.def("_release_scripted_input", [](Game& game) { engine_of(game).release_scripted_input(); });

@@ -238,17 +238,17 @@ LEVEL = [
     "",
     "",
     "                                                              o o o",
-    "                          o o o                              =======",
-    "                         =======          o o                            o o",
-    "              o o                        =====                          =====    F",
-    "             =====                                   B                          BBB",
-    "                                   o o              BB        o o         o    BBBB",
-    "     o o                          =====    *       BBB       =====        B   BBBBB",
-    "        *        *      ^^^                       BBBB  ^^^          *   BB  BBBBBB",
-    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG    GGGGGGGGGGGGGGGGGGGGGGGGG   GGGGGGGGGGGGGGGGGG",
-    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDDDDD",
-    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDDDDD",
-    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDDDDD",
+    "                          o o o             o o              =======",
+    "                         =======          =====                          o o",
+    "              o o                                                       =====    F",
+    "             =====                 o o               B       o o                BBBB",
+    "                                  =====             BB      ====           o   BBBBB",
+    "     o o                                           BBB                    B   BBBBBB",
+    "        *  o o   *      ^^^                ^^^ *  BBBB               *   BB  BBBBBBB",
+    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG    GGGGGGGGGGGGGGGGGGGGGGGGGGGG   GGGGGGGGGGGGGGG",
+    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDD",
+    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDD",
+    "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD    DDDDDDDDDDDDDDDDDDDDDDDDDDDD   DDDDDDDDDDDDDDD",
 ]
 LEGEND = {" ": -1, ".": -1, "G": 0, "D": 1, "B": 2, "=": 3, "o": 4, "^": 5, "F": 6, "*": 7}
 
@@ -261,27 +261,29 @@ def write_level(path, cols=84):
         f.write("\n".join(lines) + "\n")
 
 
-def main():
-    os.makedirs(os.path.join(HERE, "music"), exist_ok=True)
-    write_png(os.path.join(HERE, "tiles.png"), tiles())
-    write_png(os.path.join(HERE, "hero.png"), hero())
-    write_png(os.path.join(HERE, "ship.png"), ship())
-    write_png(os.path.join(HERE, "rock.png"), rock())
-    write_level(os.path.join(HERE, "level1.vdm"))
-    write_wav(os.path.join(HERE, "laser.wav"), tone(1400, 300, 0.15, 12))
-    write_wav(os.path.join(HERE, "boom.wav"), tone(120, 40, 0.5, 6, noise=0.7))
-    write_wav(os.path.join(HERE, "coin.wav"), tone(990, 1320, 0.12, 10))
-    write_wav(os.path.join(HERE, "jump.wav"), tone(300, 700, 0.12, 8))
+def main(assets=HERE, tutorial=TUTORIAL):
+    """Writes every file; the folders can be changed to compare a fresh set with the committed one."""
+    os.makedirs(os.path.join(assets, "music"), exist_ok=True)
+    os.makedirs(tutorial, exist_ok=True)
+    write_png(os.path.join(assets, "tiles.png"), tiles())
+    write_png(os.path.join(assets, "hero.png"), hero())
+    write_png(os.path.join(assets, "ship.png"), ship())
+    write_png(os.path.join(assets, "rock.png"), rock())
+    write_level(os.path.join(assets, "level1.vdm"))
+    write_wav(os.path.join(assets, "laser.wav"), tone(1400, 300, 0.15, 12))
+    write_wav(os.path.join(assets, "boom.wav"), tone(120, 40, 0.5, 6, noise=0.7))
+    write_wav(os.path.join(assets, "coin.wav"), tone(990, 1320, 0.12, 10))
+    write_wav(os.path.join(assets, "jump.wav"), tone(300, 700, 0.12, 8))
     # Three short tunes for the music player, 11025 Hz so they stay small.
-    write_wav(os.path.join(HERE, "music", "morning_walk.wav"),
+    write_wav(os.path.join(assets, "music", "morning_walk.wav"),
               tune([3, 7, 10, 15, 10, 7, 3, None, 5, 8, 12, 17, 12, 8, 5, None] * 2, 0.18), 11025)
-    write_wav(os.path.join(HERE, "music", "castle_stairs.wav"),
+    write_wav(os.path.join(assets, "music", "castle_stairs.wav"),
               tune([0, 3, 7, 3, 0, 3, 7, 12, -2, 2, 5, 2, -4, 0, 3, 7] * 2, 0.2, wave="square"), 11025)
-    write_wav(os.path.join(HERE, "music", "lullaby.wav"),
+    write_wav(os.path.join(assets, "music", "lullaby.wav"),
               tune([7, None, 5, 4, 2, None, 4, 5, 7, 7, 7, None, 9, 7, 5, None], 0.35), 11025)
     # The tutorial's bee and its pick-up sound.
-    write_png(os.path.join(TUTORIAL, "bee.png"), bee())
-    write_wav(os.path.join(TUTORIAL, "pickup.wav"), tone(700, 1400, 0.15, 14))
+    write_png(os.path.join(tutorial, "bee.png"), bee())
+    write_wav(os.path.join(tutorial, "pickup.wav"), tone(700, 1400, 0.15, 14))
 
 
 if __name__ == "__main__":

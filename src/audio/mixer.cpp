@@ -21,7 +21,7 @@ namespace {
 
 constexpr int64_t kLastChannelId = 32700;
 // Samples (not frames) mixed per block: the size of mix_buffer.
-constexpr size_t kBlockSamples = 4096;
+constexpr size_t kBlockSamples = vandrel::kMixBlockSamples;
 
 void SDLCALL audio_callback(void* userdata, Uint8* stream, int len) {
     static_cast<Vandrel*>(userdata)->mix_audio(stream, len);
@@ -77,9 +77,9 @@ bool Vandrel::open_audio_device() {
         audio_subsystem_ready = true;
     }
     SDL_AudioSpec want{};
-    want.freq = int(audio::kMixRate);
+    want.freq = int(vandrel::kMixRate);
     want.format = AUDIO_S16LSB;
-    want.channels = 2;
+    want.channels = vandrel::kMixChannels;
     want.samples = 2048;
     want.silence = 0;
     want.callback = audio_callback;

@@ -18,7 +18,7 @@ bool open_mixer(Vandrel& engine) {
         engine.music_audio_ready = true;
     }
     engine.music_formats = Mix_Init(kDecoderFlags);
-    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 1024) != 0) return false;
+    if (Mix_OpenAudio(int(vandrel::kMixRate), AUDIO_S16LSB, vandrel::kMixChannels, 1024) != 0) return false;
     Mix_AllocateChannels(8);
     engine.mixer_ready = true;
     return true;

@@ -62,7 +62,7 @@ int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
     sound->data.reset(static_cast<uint8_t*>(std::malloc(size_t(n) * audio::kMixFrameBytes)));
     if (!sound->data) return -1;
     sound->length = uint32_t(n) * audio::kMixFrameBytes;
-    sound->rate = audio::kMixRate;
+    sound->rate = vandrel::kMixRate;
     sound->channel_count = 2;
     sound->bits = 16;
     int16_t* frames = reinterpret_cast<int16_t*>(sound->data.get());

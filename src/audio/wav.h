@@ -11,7 +11,7 @@
 namespace audio {
 
 // The mixer's one format: 44100 Hz, signed 16-bit little-endian, stereo, 4 bytes a frame.
-constexpr uint32_t kMixRate = 44100;
+constexpr uint32_t kMixRate = vandrel::kMixRate;
 constexpr uint32_t kMixFrameBytes = 4;
 // Below this rate no real recording exists, and a forged one would make a few bytes of file
 // expand into gigabytes of converted sound: each input frame becomes at most 45 mixer frames.

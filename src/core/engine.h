@@ -3,7 +3,8 @@
 // functions in its own folder (src/core, src/draw, src/sprite, src/tilemap, src/audio, src/gui).
 //
 // Sections of this header:
-//   1. shared types (Color, PixelPtr, SpriteSlot, TilemapSlot, Sound, OpenFont, Channel, Rect)
+//   1. shared types (PixelPtr, SpriteSlot, TilemapSlot, Sound, OpenFont, Channel, Rect; Color and
+//      the shared numbers are in core/constants.h, the drawing target in draw/canvas.h)
 //   2. the Vandrel class: data members in declaration order
 //   3. member functions, one banner per subsystem
 #pragma once
@@ -22,11 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/constants.h"
+#include "draw/canvas.h"
+
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
-
-// 0xAARRGGBB; in memory the bytes are B, G, R, A, which is SDL_PIXELFORMAT_ARGB8888.
-using Color = uint32_t;
 
 // Pixel blocks come from calloc so that huge zero-filled frames cost nothing until touched and a
 // failed allocation is an ordinary null result rather than an exception.
@@ -43,7 +44,7 @@ struct SpriteSlot {
     int32_t width = 0;               // pixels, 1..16384 while in use, 0 when free
     int32_t height = 0;              // pixels, 1..16384 while in use, 0 when free
     PixelPtr pixels;                 // width x height, row-major; null when free
-    Color color_key = 0xFFFF00FF;    // transparent colour for SPRITE_COLORKEY
+    Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
     bool in_use = false;             // the slot holds a live sprite
 };
 
@@ -133,11 +134,11 @@ public:
     std::unique_ptr<int32_t[]> text_map_y; // 1024 entries: glyph row per output row
 
     // Input
-    int32_t keys[512] = {};                // key codes down at the latest snapshot
-    int32_t prev_keys[512] = {};           // keys before the latest update
+    int32_t keys[vandrel::kKeyStates] = {};                // key codes down at the latest snapshot
+    int32_t prev_keys[vandrel::kKeyStates] = {};           // keys before the latest update
     int32_t mouse_x = 0, mouse_y = 0;      // pointer in framebuffer pixels
-    int32_t mouse_buttons[3] = {};         // left, right, middle
-    int32_t prev_mouse_buttons[3] = {};    // mouse_buttons before the latest update
+    int32_t mouse_buttons[vandrel::kMouseButtons] = {};         // left, right, middle
+    int32_t prev_mouse_buttons[vandrel::kMouseButtons] = {};    // mouse_buttons before the latest update
     int32_t wheel_delta = 0;               // wheel movement of the latest update, 120 per notch
 
     // Widget interaction
@@ -177,7 +178,7 @@ public:
     SDL_AudioDeviceID audio_device = 0;          // 0 when none
     SDL_AudioSpec audio_spec{};                  // format the device was opened with
     bool audio_subsystem_ready = false;          // we initialised SDL audio for the mixer
-    int32_t mix_buffer[4096] = {};               // accumulators of the audio callback
+    int32_t mix_buffer[vandrel::kMixBlockSamples] = {};               // accumulators of the audio callback
 
     // Music
     Mix_Music* music = nullptr;            // the loaded piece
@@ -194,8 +195,8 @@ public:
     bool test_mode = false;                      // time follows the frame count; wait_frame never sleeps
     int32_t test_rate = 60;                      // frames per second asked by the last wait_frame
     uint64_t test_clock = 0;                     // virtual counter, kTestTicksPerSecond per second
-    uint8_t scripted_keys[512] = {};             // key codes a test holds down
-    uint8_t scripted_buttons[3] = {};            // mouse buttons a test holds down
+    uint8_t scripted_keys[vandrel::kKeyStates] = {};      // key codes a test holds down
+    uint8_t scripted_buttons[vandrel::kMouseButtons] = {};  // mouse buttons a test holds down
     bool scripted_pointer = false;               // a test placed the pointer
     int32_t scripted_x = 0, scripted_y = 0;      // that position in framebuffer pixels
     int32_t scripted_wheel = 0;                  // notches for the next update, positive away from the user
@@ -261,8 +262,8 @@ public:
     void apply_scripted_input();                // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
-    // Writers clip to `clip` and blend by blend_color (src/draw/blend.h) unless noted; every one is
-    // a no-op without a framebuffer.
+    // Writers draw through canvas() (src/draw/canvas.h): they clip to `clip` and blend by
+    // blend_color (src/draw/blend.h) unless noted; every one is a no-op without a framebuffer.
     void clear(Color color = 0xFF000000);   // fills the clip rectangle, unblended, alpha included
     void set_pixel(int x, int y, Color color);
     Color get_pixel(int x, int y) const;    // ignores the clip; 0 outside the frame
@@ -275,6 +276,11 @@ public:
     int get_clip_h() const { return clip.h; }
     void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
+    // The framebuffer inside the clip, for the writers of every subsystem.
+    vandrel::Canvas canvas() const {
+        const vandrel::Box box = vandrel::Box::of_size(clip.x, clip.y, clip.w, clip.h);
+        return vandrel::Canvas{framebuffer.get(), size_t(width), framebuffer ? box : vandrel::Box{}};
+    }
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
     void fill_span(int x1, int x2, int y, Color color);  // both ends included, in either order
@@ -439,8 +445,8 @@ public:
                        bool* is_hot = nullptr);
     bool drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot);
     void drag_end(uint32_t id);
-    static Color lighten(Color c, int amount);
-    static Color darken(Color c, int amount);
+    static Color lighten(Color color, int amount);
+    static Color darken(Color color, int amount);
     static void text_extent(const char* text, int* w, int* h);
     static void contrast_text_colors(Color face, Color* text, Color* shadow);
     void draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken);

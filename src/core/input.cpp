@@ -7,26 +7,29 @@
 #include "engine.h"
 #include "present.h"
 
+using namespace vandrel;
+
 // Key code of each SDL scancode from 4 to 229 (index = scancode - 4), -1 where the scancode has no
 // code. Only these physical keys are ever reported.
 const int8_t kScancodeToKey[kScancodeTableSize] = {
     // 4..29: A..Z
-    65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88,
-    89, 90,
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T',
+    'U', 'V', 'W', 'X', 'Y', 'Z',
     // 30..39: 1..9, 0
-    49, 50, 51, 52, 53, 54, 55, 56, 57, 48,
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
     // 40 Return, 41 Escape, 42 Backspace, 43 Tab, 44 Space
-    13, 27, 8, 9, 32,
+    kKeyEnter, kKeyEscape, kKeyBack, kKeyTab, kKeySpace,
     // 45..57: punctuation and Caps Lock
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     // 58..69: F1..F12
-    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,
+    key_function(1), key_function(2), key_function(3), key_function(4), key_function(5), key_function(6),
+    key_function(7), key_function(8), key_function(9), key_function(10), key_function(11), key_function(12),
     // 70..78: Print Screen .. Page Down
     -1, -1, -1, -1, -1, -1, -1, -1, -1,
     // 79 Right, 80 Left, 81 Down, 82 Up
-    39, 37, 40, 38,
+    kKeyRight, kKeyLeft, kKeyDown, kKeyUp,
     // 83 Num Lock, 84 keypad /, 85 keypad *, 86 keypad -, 87 keypad +, 88 keypad Enter
-    -1, -1, -1, 109, 110, 13,
+    -1, -1, -1, kKeySubtract, kKeyAdd, kKeyEnter,
     // 89..223: keypad digits and everything else up to the modifiers
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -35,7 +38,7 @@ const int8_t kScancodeToKey[kScancodeTableSize] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     // 224 left Ctrl, 225 left Shift, 226 left Alt, 227 left GUI, 228 right Ctrl, 229 right Shift
-    17, 16, -1, -1, 17, 16,
+    kKeyControl, kKeyShift, -1, -1, kKeyControl, kKeyShift,
 };
 
 void Vandrel::snapshot_input() {
@@ -56,21 +59,21 @@ void Vandrel::snapshot_input() {
     mouse_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
 }
 
-bool Vandrel::is_key_down(int key) const { return keys[key & 511] != 0; }
+bool Vandrel::is_key_down(int key) const { return keys[key & vandrel::kKeyIndexMask] != 0; }
 
 bool Vandrel::is_key_pressed(int key) const {
-    const int k = key & 511;
-    return keys[k] && !prev_keys[k];
+    const int index = key & vandrel::kKeyIndexMask;
+    return keys[index] && !prev_keys[index];
 }
 
 bool Vandrel::is_key_released(int key) const {
-    const int k = key & 511;
-    return !keys[k] && prev_keys[k];
+    const int index = key & vandrel::kKeyIndexMask;
+    return !keys[index] && prev_keys[index];
 }
 
 namespace {
 
-bool valid_button(int button) { return button >= 0 && button <= 2; }
+bool valid_button(int button) { return button >= 0 && button < kMouseButtons; }
 
 }  // namespace
 

@@ -35,10 +35,10 @@ int Vandrel::show_message(const char* text, const char* box_title, int buttons) 
     }
 
     int result;
-    if (buttons == 1) {
+    if (buttons == vandrel::kMessageBoxYesNo) {
         const SDL_MessageBoxButtonData choices[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 2, "Yes"},
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 3, "No"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, vandrel::kMessageResultYes, "Yes"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, vandrel::kMessageResultNo, "No"},
         };
         SDL_MessageBoxData data{};
         data.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -49,14 +49,15 @@ int Vandrel::show_message(const char* text, const char* box_title, int buttons) 
         data.buttons = choices;
         data.colorScheme = nullptr;
         int chosen = -1;
-        if (SDL_ShowMessageBox(&data, &chosen) == 0 && (chosen == 2 || chosen == 3)) {
+        if (SDL_ShowMessageBox(&data, &chosen) == 0 &&
+            (chosen == vandrel::kMessageResultYes || chosen == vandrel::kMessageResultNo)) {
             result = chosen;
         } else {
-            result = 3;
+            result = vandrel::kMessageResultNo;
         }
     } else {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), body, window);
-        result = 1;
+        result = vandrel::kMessageResultOk;
     }
 
     if (rehide_cursor) SDL_ShowCursor(SDL_DISABLE);

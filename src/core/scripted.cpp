@@ -50,7 +50,9 @@ void Vandrel::start_test_clock() {
     fps = 0.0;
 }
 
-uint64_t Vandrel::clock_now() const { return test_mode ? test_clock : SDL_GetPerformanceCounter(); }
+uint64_t Vandrel::clock_now() const {
+    return test_mode ? test_clock : SDL_GetPerformanceCounter();
+}
 
 uint64_t Vandrel::advance_test_clock() {
     const uint64_t rate = test_rate >= 1 ? uint64_t(test_rate) : 60;
@@ -58,11 +60,13 @@ uint64_t Vandrel::advance_test_clock() {
     return test_clock;
 }
 
-void Vandrel::seed_random(unsigned seed) { std::srand(seed); }
+void Vandrel::seed_random(unsigned seed) {
+    std::srand(seed);
+}
 
 bool Vandrel::script_key(int key, bool down) {
     // Only codes a keyboard can produce, so a test cannot hold a key no player could press.
-    if (key < 0 || key > 511 || !key_has_physical_key(key)) return false;
+    if (key < 0 || key > vandrel::kKeyIndexMask || !key_has_physical_key(key)) return false;
     scripted_keys[key] = down ? 1 : 0;
     return true;
 }
@@ -94,10 +98,10 @@ void Vandrel::release_scripted_input() {
 void Vandrel::apply_scripted_input() {
     // A key or button counts as down while either the real device or the test holds it, as a code
     // with two physical keys does.
-    for (int code = 0; code < 512; ++code) {
+    for (int code = 0; code < vandrel::kKeyStates; ++code) {
         if (scripted_keys[code]) keys[code] = 1;
     }
-    for (int button = 0; button < 3; ++button) {
+    for (int button = 0; button < vandrel::kMouseButtons; ++button) {
         if (scripted_buttons[button]) mouse_buttons[button] = 1;
     }
     // A real pointer cannot leave the frame, so neither can a scripted one.

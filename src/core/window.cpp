@@ -17,13 +17,13 @@ namespace {
 // restart its random sequence.
 std::atomic<bool> random_seeded{false};
 
-// Largest framebuffer side open accepts. Window sizes obey the same bound: a window far beyond it
-// costs SDL gigabytes of backing store and seconds per presented frame.
-constexpr int kMaxSide = 16384;
+// Window sizes obey open's bound on the framebuffer: a window far beyond it costs SDL gigabytes
+// of backing store and seconds per presented frame.
+bool side_ok(int side) { return side >= 1 && side <= vandrel::kMaxImageSide; }
 
-bool side_ok(int side) { return side >= 1 && side <= kMaxSide; }
-
-bool sdl_video_initialised() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool sdl_video_initialised() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 
 }  // namespace
 

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <new>
 
-#include "blend.h"
+#include "draw/blend.h"
+#include "draw/canvas.h"
 #include "engine.h"
-#include "wide.h"
+
+using vandrel::Box;
+using vandrel::Canvas;
 
 namespace {
 
@@ -126,36 +129,35 @@ inline bool printable(unsigned char b) {
 // columns of the cell are cut to the clip once; the columns become a bit mask, so the inner loop
 // visits set bits only. One instance per blending mode.
 template <bool Opaque>
-void glyph(Vandrel& e, int64_t px, int64_t py, const uint8_t* rows, Color color) {
-    const Rect& c = e.clip;
-    const int64_t k0 = std::max<int64_t>(0, c.y - py), k1 = std::min<int64_t>(kCell, int64_t(c.y) + c.h - py);
-    const int64_t c0 = std::max<int64_t>(0, c.x - px), c1 = std::min<int64_t>(kCell, int64_t(c.x) + c.w - px);
-    if (k0 >= k1 || c0 >= c1) return;
-    const unsigned mask = (0xFFu >> c0) & (0xFFu << (kCell - c1));
-    const size_t stride = size_t(e.width);
+void glyph(const Canvas& canvas, int64_t px, int64_t py, const uint8_t* rows, Color color) {
+    const Box visible = Box::of_size(px, py, kCell, kCell).intersect(canvas.clip);
+    if (visible.empty()) return;
+    const int64_t first_row = visible.y0 - py, end_row = visible.y1 - py;
+    const int64_t first_col = visible.x0 - px, end_col = visible.x1 - px;
+    const unsigned mask = (0xFFu >> first_col) & (0xFFu << (kCell - end_col));
     // The pen may be left of the frame, so the column offset is added only once it is known to land
     // inside the row.
-    Color* row = e.framebuffer.get() + size_t(py + k0) * stride;
-    for (int64_t k = k0; k < k1; ++k, row += stride) {
+    Color* row = canvas.row(visible.y0);
+    for (int64_t k = first_row; k < end_row; ++k, row += canvas.stride) {
         unsigned bits = rows[k] & mask;
         while (bits) {
             const int col = __builtin_clz(bits) - 24;  // bit 7 is column 0
             bits &= ~(0x80u >> col);
-            Color& p = row[size_t(px + col)];
-            p = Opaque ? color : blend_color(p, color);
+            Color& pixel = row[size_t(px + col)];
+            pixel = Opaque ? color : blend_color(pixel, color);
         }
     }
 }
 
 template <bool Opaque>
-void text_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color) {
+void text_run(const Canvas& canvas, int64_t x, int64_t y, const char* text, Color color) {
     int64_t px = x, py = y;
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
         if (*s == '\n') {
             px = x;
             py += kLineAdvance;
         } else if (printable(*s)) {
-            glyph<Opaque>(e, px, py, kGlyphs[*s - 0x20], color);
+            glyph<Opaque>(canvas, px, py, kGlyphs[*s - 0x20], color);
             px += kCell;
         }
     }
@@ -164,10 +166,8 @@ void text_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color) {
 // Scaled glyphs: cell row i shows font row map_y[i], cell column j font column map_x[j]. Rows and
 // columns of each cell are cut to the clip once per glyph.
 template <bool Opaque>
-void scaled_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color, int w, int h,
+void scaled_run(const Canvas& canvas, int64_t x, int64_t y, const char* text, Color color, int w, int h,
                 const int32_t* map_x, const int32_t* map_y) {
-    const Rect& c = e.clip;
-    const size_t stride = size_t(e.width);
     const int64_t line_advance = h + h / 4;
     int64_t px = x, py = y;
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(text); *s; ++s) {
@@ -178,17 +178,16 @@ void scaled_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color,
         }
         if (!printable(*s)) continue;
         const uint8_t* rows = kGlyphs[*s - 0x20];
-        const int64_t i0 = std::max<int64_t>(0, c.y - py), i1 = std::min<int64_t>(h, int64_t(c.y) + c.h - py);
-        const int64_t j0 = std::max<int64_t>(0, c.x - px), j1 = std::min<int64_t>(w, int64_t(c.x) + c.w - px);
-        if (i0 < i1 && j0 < j1) {
-            Color* line = e.framebuffer.get() + size_t(py + i0) * stride;
-            for (int64_t i = i0; i < i1; ++i, line += stride) {
+        const Box visible = Box::of_size(px, py, w, h).intersect(canvas.clip);
+        if (!visible.empty()) {
+            Color* line = canvas.row(visible.y0);
+            for (int64_t i = visible.y0 - py; i < visible.y1 - py; ++i, line += canvas.stride) {
                 const unsigned bits = rows[map_y[i]];
                 if (!bits) continue;
-                for (int64_t j = j0; j < j1; ++j) {
+                for (int64_t j = visible.x0 - px; j < visible.x1 - px; ++j) {
                     if (!(bits & (0x80u >> map_x[j]))) continue;
-                    Color& p = line[size_t(px + j)];
-                    p = Opaque ? color : blend_color(p, color);
+                    Color& pixel = line[size_t(px + j)];
+                    pixel = Opaque ? color : blend_color(pixel, color);
                 }
             }
         }
@@ -198,17 +197,28 @@ void scaled_run(Vandrel& e, int64_t x, int64_t y, const char* text, Color color,
 
 }  // namespace
 
-// Top-left of the first cell at (x, y). Clips to ClipRect and blends; no background.
-void wide::draw_text(Vandrel& e, int64_t x, int64_t y, const char* text, Color color) {
-    if (!text || !can_draw(e, color)) return;
+// Clips and blends.
+void Canvas::draw_text(int64_t x, int64_t y, const char* text, Color color) const {
+    if (!text || !can_draw(color)) return;
     if ((color >> 24) == 255)
-        text_run<true>(e, x, y, text, color);
+        text_run<true>(*this, x, y, text, color);
     else
-        text_run<false>(e, x, y, text, color);
+        text_run<false>(*this, x, y, text, color);
 }
 
+// Clips and blends.
+void Canvas::draw_text_scaled(int64_t x, int64_t y, const char* text, Color color, int w, int h,
+                              const int32_t* map_x, const int32_t* map_y) const {
+    if (!text || !can_draw(color)) return;
+    if ((color >> 24) == 255)
+        scaled_run<true>(*this, x, y, text, color, w, h, map_x, map_y);
+    else
+        scaled_run<false>(*this, x, y, text, color, w, h, map_x, map_y);
+}
+
+// Top-left of the first cell at (x, y). Clips to ClipRect and blends; no background.
 void Vandrel::draw_text(int x, int y, const char* text, Color color) {
-    wide::draw_text(*this, x, y, text, color);
+    canvas().draw_text(x, y, text, color);
 }
 
 void Vandrel::draw_number(int x, int y, int number, Color color) {
@@ -231,11 +241,7 @@ void Vandrel::draw_text_scale(int x, int y, const char* text, Color color, int w
     if (!text_map_x || !text_map_y) return;
     for (int i = 0; i < h; ++i) text_map_y[i] = i * kCell / h;
     for (int j = 0; j < w; ++j) text_map_x[j] = j * kCell / w;
-    if (!can_draw(*this, color)) return;
-    if ((color >> 24) == 255)
-        scaled_run<true>(*this, x, y, text, color, w, h, text_map_x.get(), text_map_y.get());
-    else
-        scaled_run<false>(*this, x, y, text, color, w, h, text_map_x.get(), text_map_y.get());
+    canvas().draw_text_scaled(x, y, text, color, w, h, text_map_x.get(), text_map_y.get());
 }
 
 void Vandrel::draw_printf(int x, int y, Color color, const char* text) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine.h"
+#include "core/constants.h"
 
 // Drawing src over dst. Alpha 0 gives dst unchanged, alpha 255 gives src bit for bit; any other
 // alpha mixes the colour channels and yields an opaque pixel whatever dst's alpha was.
@@ -21,12 +21,6 @@ inline Color blend_color(Color dst, Color src) {
     uint32_t g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * ia) / 255;
     uint32_t b = ((src & 0xFF) * a + (dst & 0xFF) * ia) / 255;
     return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
-// False when nothing a drawing call could do would show: no frame, an empty clip or alpha 0.
-// Outline shapes check it first so that hidden calls do not walk their outline at all.
-inline bool can_draw(const Vandrel& e, Color color) {
-    return e.framebuffer && e.clip.w > 0 && e.clip.h > 0 && (color >> 24) != 0;
 }
 
 // Blends one colour over n consecutive pixels. Alpha 0 touches nothing, alpha 255 is a plain fill.

@@ -1,23 +1,73 @@
-// Framebuffer pixels: single pixels, the clip rectangle, clear, and BMP screenshots.
+// Pixels: the canvas's single-pixel, clip-fill and image writers; the framebuffer's clip
+// rectangle, clear and BMP screenshots.
 //
 // Every writer here tolerates a missing framebuffer (before open or after a failed one). The clip
 // rectangle is either inside the frame with a positive size or all zero; keeping that invariant
-// in set_clip is what lets the other writers trust it without re-checking the frame bounds.
+// in set_clip is what lets the canvas trust it without re-checking the frame bounds.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "blend.h"
+#include "draw/blend.h"
+#include "draw/canvas.h"
 #include "engine.h"
+
+// ---- Writers over any canvas ------------------------------------------------------------------
+
+void vandrel::Canvas::blend_point(int64_t x, int64_t y, Color color) const {
+    if (!pixels || (color >> 24) == 0 || !clip.contains(x, y)) return;
+    Color& pixel = at(x, y);
+    pixel = blend_color(pixel, color);
+}
+
+// The first row is filled and then copied down, which runs at memcpy speed instead of a per-pixel
+// store loop per row.
+void vandrel::Canvas::fill_clip(Color color) const {
+    if (!ready()) return;
+    Color* first = row(clip.y0) + clip.x0;
+    const size_t count = size_t(clip.x1 - clip.x0);
+    std::fill_n(first, count, color);
+    for (int64_t y = clip.y0 + 1; y < clip.y1; ++y)
+        std::memcpy(row(y) + clip.x0, first, count * sizeof(Color));
+}
+
+namespace {
+
+// Calls put(dst, src, n) for each visible row of a w x h image placed at (x, y).
+template <class Put>
+void each_image_row(const vandrel::Canvas& canvas, const Color* src, size_t src_stride, int64_t w, int64_t h,
+                    int64_t x, int64_t y, Put put) {
+    if (!canvas.ready() || w <= 0 || h <= 0) return;
+    const vandrel::Box visible = vandrel::Box::of_size(x, y, w, h).intersect(canvas.clip);
+    if (visible.empty()) return;
+    const size_t count = size_t(visible.x1 - visible.x0);
+    const Color* from = src + size_t(visible.y0 - y) * src_stride + size_t(visible.x0 - x);
+    for (int64_t row = visible.y0; row < visible.y1; ++row, from += src_stride) {
+        put(canvas.row(row) + visible.x0, from, count);
+    }
+}
+
+}  // namespace
+
+void vandrel::Canvas::blend_image(const Color* src, size_t src_stride, int64_t w, int64_t h, int64_t x,
+                                  int64_t y) const {
+    each_image_row(*this, src, src_stride, w, h, x, y,
+                   [](Color* dst, const Color* from, size_t count) { blend_copy(dst, from, count); });
+}
+
+void vandrel::Canvas::copy_image(const Color* src, size_t src_stride, int64_t w, int64_t h, int64_t x,
+                                 int64_t y) const {
+    each_image_row(*this, src, src_stride, w, h, x, y, [](Color* dst, const Color* from, size_t count) {
+        std::memcpy(dst, from, count * sizeof(Color));
+    });
+}
+
+// ---- Script methods ----------------------------------------------------------------------------
 
 // One pixel. Clips to ClipRect and blends.
 void Vandrel::blend_pixel(int x, int y, Color color) {
-    if (!framebuffer || (color >> 24) == 0) return;
-    // Subtractions after the lower-bound tests cannot overflow: x >= clip.x >= 0.
-    if (x < clip.x || y < clip.y || x - clip.x >= clip.w || y - clip.y >= clip.h) return;
-    Color& p = framebuffer[size_t(y) * size_t(width) + size_t(x)];
-    p = blend_color(p, color);
+    canvas().blend_point(x, y, color);
 }
 
 void Vandrel::set_pixel(int x, int y, Color color) {
@@ -32,12 +82,11 @@ Color Vandrel::get_pixel(int x, int y) const {
 
 void Vandrel::set_clip(int x, int y, int w, int h) {
     clip = Rect{};
-    if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return;
-    int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(width, int64_t(x) + w);
-    if (x0 >= x1) return;
-    int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(height, int64_t(y) + h);
-    if (y0 >= y1) return;
-    clip = Rect{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+    if (w <= 0 || h <= 0) return;
+    const vandrel::Box frame = vandrel::Box::of_size(0, 0, width, height);
+    const vandrel::Box box = vandrel::Box::of_size(x, y, w, h).intersect(frame);
+    if (box.empty()) return;
+    clip = Rect{int32_t(box.x0), int32_t(box.y0), int32_t(box.x1 - box.x0), int32_t(box.y1 - box.y0)};
 }
 
 void Vandrel::clear_clip() {
@@ -51,19 +100,9 @@ void Vandrel::get_clip(int* x, int* y, int* w, int* h) const {
     if (h) *h = clip.h;
 }
 
-// Fills the clip rectangle, alpha included, without blending. The first row is filled and then
-// copied down, which runs at memcpy speed instead of a per-pixel store loop per row.
+// Fills the clip rectangle, alpha included, without blending.
 void Vandrel::clear(Color color) {
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0) return;
-    const size_t stride = size_t(width);
-    Color* first = framebuffer.get() + size_t(clip.y) * stride + size_t(clip.x);
-    std::fill_n(first, size_t(clip.w), color);
-    const size_t bytes = size_t(clip.w) * sizeof(Color);
-    Color* row = first;
-    for (int32_t r = 1; r < clip.h; ++r) {
-        row += stride;
-        std::memcpy(row, first, bytes);
-    }
+    canvas().fill_clip(color);
 }
 
 namespace {

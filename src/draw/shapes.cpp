@@ -1,19 +1,25 @@
-// Shape rasterizer: spans, lines, rectangles, circles, ellipses and triangles.
+// Shape rasterizer: spans, lines, rectangles, circles, ellipses and triangles, drawn into any
+// canvas; the engine's shape methods at the end draw them into the framebuffer.
 //
-// Sections: shared helpers; spans and rectangles; lines; circles and ellipses; triangles.
+// Sections: shared helpers; spans and rectangles; lines; circles and ellipses; triangles; script
+// methods.
 // Outlines plot single pixels, which are clipped one by one; filled shapes go row by row through a
 // span writer that clips each row once and hands the run to the bulk blender. The exact pixel sets
 // (rounding, degenerate cases, pixels plotted twice) are relied on by the widgets, so each
-// algorithm keeps its arithmetic exactly as written. Coordinates are widened to 64 bits inside, and
+// algorithm keeps its arithmetic exactly as written. Coordinates are 64-bit, and
 // the few products of two coordinate differences (up to 2^32 each) are formed in 128 bits, so that
 // no script input, however far outside the frame, can overflow.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "blend.h"
+#include "draw/blend.h"
+#include "draw/canvas.h"
 #include "engine.h"
-#include "wide.h"
+
+using vandrel::Box;
+using vandrel::Canvas;
 
 namespace {
 
@@ -27,64 +33,56 @@ inline int64_t muldiv(int64_t a, int64_t b, int64_t c) {
     return int64_t(i128(a) * i128(b) / i128(c));
 }
 
-inline bool inside_clip(const Rect& clip, int64_t x, int64_t y) {
-    return x >= clip.x && y >= clip.y && x < int64_t(clip.x) + clip.w && y < int64_t(clip.y) + clip.h;
+// One pixel. Clips and blends. Callers have checked can_draw.
+inline void plot(const Canvas& canvas, int64_t x, int64_t y, Color color) {
+    if (!canvas.clip.contains(x, y)) return;
+    Color& pixel = canvas.at(x, y);
+    pixel = blend_color(pixel, color);
 }
 
-// One pixel at 64-bit coordinates. Clips to ClipRect and blends. Callers have checked can_draw.
-inline void plot(Vandrel& e, int64_t x, int64_t y, Color color) {
-    if (!inside_clip(e.clip, x, y)) return;
-    Color& p = e.framebuffer[size_t(y) * size_t(e.width) + size_t(x)];
-    p = blend_color(p, color);
-}
-
-// One run at 64-bit coordinates. Both ends included, in either order. Clips and blends.
-void span(Vandrel& e, int64_t x1, int64_t x2, int64_t y, Color color) {
-    const Rect& c = e.clip;
-    if (!can_draw(e, color)) return;
-    if (y < c.y || y >= int64_t(c.y) + c.h) return;
-    int64_t lo = std::max<int64_t>(std::min(x1, x2), c.x);
-    int64_t hi = std::min<int64_t>(std::max(x1, x2), int64_t(c.x) + c.w - 1);
-    if (lo > hi) return;
-    blend_fill(e.framebuffer.get() + size_t(y) * size_t(e.width) + size_t(lo), size_t(hi - lo + 1), color);
+// One run, both ends included, in either order. Clips and blends. Callers have checked can_draw.
+inline void span(const Canvas& canvas, int64_t x1, int64_t x2, int64_t y, Color color) {
+    const Box run = Box{std::min(x1, x2), y, std::max(x1, x2) + 1, y + 1}.intersect(canvas.clip);
+    if (run.empty()) return;
+    blend_fill(canvas.row(y) + run.x0, size_t(run.x1 - run.x0), color);
 }
 
 // The rows [first, last] of [lo, hi] that lie inside the clip; empty when first > last. Rows outside
 // the clip would draw nothing, so the filled shapes never visit them.
-inline void clip_rows(const Rect& c, int64_t lo, int64_t hi, int64_t* first, int64_t* last) {
-    *first = std::max<int64_t>(lo, c.y);
-    *last = std::min<int64_t>(hi, int64_t(c.y) + c.h - 1);
+inline void clip_rows(const Box& clip, int64_t lo, int64_t hi, int64_t* first, int64_t* last) {
+    *first = std::max(lo, clip.y0);
+    *last = std::min(hi, clip.y1 - 1);
 }
 
 // Bresenham between two points already inside the clip: every pixel of the walk lies in the box
 // spanned by the end points, so it needs no per-pixel clip test. One loop per blending mode.
 template <bool Opaque>
-void walk_line(Color* fb, size_t stride, int x, int y, int x2, int y2, Color color) {
-    int dx = std::abs(x2 - x), dy = std::abs(y2 - y);
-    int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
+void walk_line(const Canvas& canvas, int x, int y, int x_end, int y_end, Color color) {
+    const int dx = std::abs(x_end - x), dy = std::abs(y_end - y);
+    const int step_x = x < x_end ? 1 : -1, step_y = y < y_end ? 1 : -1;
     int err = dx - dy;
     for (;;) {
-        Color& p = fb[size_t(y) * stride + size_t(x)];
-        p = Opaque ? color : blend_color(p, color);
-        if (x == x2 && y == y2) break;
-        int e2 = 2 * err;
-        if (e2 > -dy) {
+        Color& pixel = canvas.at(x, y);
+        pixel = Opaque ? color : blend_color(pixel, color);
+        if (x == x_end && y == y_end) break;
+        const int err2 = 2 * err;
+        if (err2 > -dy) {
             err -= dy;
-            x += sx;
+            x += step_x;
         }
-        if (e2 < dx) {
+        if (err2 < dx) {
             err += dx;
-            y += sy;
+            y += step_y;
         }
     }
 }
 
 // Cohen-Sutherland against the inclusive clip box, then the walk. The moved end points are
 // truncated, so the clipped line may differ by a pixel from the visible part of the unclipped one.
-void line(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) {
-    const Rect& c = e.clip;
-    if (!can_draw(e, color)) return;
-    const int64_t xmin = c.x, ymin = c.y, xmax = int64_t(c.x) + c.w - 1, ymax = int64_t(c.y) + c.h - 1;
+void line(const Canvas& canvas, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) {
+    if (!canvas.can_draw(color)) return;
+    const Box& clip = canvas.clip;
+    const int64_t xmin = clip.x0, ymin = clip.y0, xmax = clip.x1 - 1, ymax = clip.y1 - 1;
     auto region = [&](int64_t x, int64_t y) {
         int code = x < xmin ? 1 : x > xmax ? 2 : 0;
         return code | (y < ymin ? 4 : y > ymax ? 8 : 0);
@@ -119,34 +117,34 @@ void line(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color colo
         }
     }
     if ((color >> 24) == 255)
-        walk_line<true>(e.framebuffer.get(), size_t(e.width), int(x1), int(y1), int(x2), int(y2), color);
+        walk_line<true>(canvas, int(x1), int(y1), int(x2), int(y2), color);
     else
-        walk_line<false>(e.framebuffer.get(), size_t(e.width), int(x1), int(y1), int(x2), int(y2), color);
+        walk_line<false>(canvas, int(x1), int(y1), int(x2), int(y2), color);
 }
 
 // The up to four mirror images (cx +- x, cy +- y), each distinct point once.
-void plot_four(Vandrel& e, int64_t cx, int64_t cy, int64_t x, int64_t y, Color color) {
-    plot(e, cx + x, cy + y, color);
-    if (x != 0) plot(e, cx - x, cy + y, color);
+void plot_four(const Canvas& canvas, int64_t cx, int64_t cy, int64_t x, int64_t y, Color color) {
+    plot(canvas, cx + x, cy + y, color);
+    if (x != 0) plot(canvas, cx - x, cy + y, color);
     if (y != 0) {
-        plot(e, cx + x, cy - y, color);
-        if (x != 0) plot(e, cx - x, cy - y, color);
+        plot(canvas, cx + x, cy - y, color);
+        if (x != 0) plot(canvas, cx - x, cy - y, color);
     }
 }
 
 // The degenerate ellipses shared by the outline and the filled form. True when handled.
-bool degenerate_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
+bool degenerate_ellipse(const Canvas& canvas, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
     if (rx < 0 || ry < 0) return true;
     if (rx == 0 && ry == 0) {
-        plot(e, cx, cy, color);
+        plot(canvas, cx, cy, color);
         return true;
     }
     if (rx == 0) {
-        line(e, cx, cy - ry, cx, cy + ry, color);
+        line(canvas, cx, cy - ry, cx, cy + ry, color);
         return true;
     }
     if (ry == 0) {
-        line(e, cx - rx, cy, cx + rx, cy, color);
+        line(canvas, cx - rx, cy, cx + rx, cy, color);
         return true;
     }
     return false;
@@ -159,9 +157,9 @@ bool degenerate_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t 
 // 3-pixel gap no plotted pixel lies inside the shrunk copy or outside the grown one. The clip is
 // skipped when it lies beyond the bounding box, wholly outside the grown copy or wholly inside the
 // shrunk one.
-bool outline_misses_clip(const Rect& c, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
-    const int64_t x0 = c.x - cx, x1 = int64_t(c.x) + c.w - 1 - cx;
-    const int64_t y0 = c.y - cy, y1 = int64_t(c.y) + c.h - 1 - cy;
+bool outline_misses_clip(const Box& clip, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
+    const int64_t x0 = clip.x0 - cx, x1 = clip.x1 - 1 - cx;
+    const int64_t y0 = clip.y0 - cy, y1 = clip.y1 - 1 - cy;
     if (x1 < -rx || x0 > rx || y1 < -ry || y0 > ry) return true;
     const double gap = 3.0, m = double(std::min(rx, ry));
     if (m < 1) return false;
@@ -187,75 +185,52 @@ bool outline_misses_clip(const Rect& c, int64_t cx, int64_t cy, int64_t rx, int6
 
 // ---- Spans and rectangles ----------------------------------------------------------------------
 
-// One horizontal run on row y. Both ends included, in either order. Clips to ClipRect and blends
-// (an opaque colour is a plain fill).
-void wide::fill_span(Vandrel& e, int64_t x1, int64_t x2, int64_t y, Color color) {
-    span(e, x1, x2, y, color);
+// An opaque colour is a plain fill.
+void Canvas::fill_span(int64_t x1, int64_t x2, int64_t y, Color color) const {
+    if (can_draw(color)) span(*this, x1, x2, y, color);
 }
 
-void Vandrel::fill_span(int x1, int x2, int y, Color color) {
-    span(*this, x1, x2, y, color);
-}
-
-// Outline: top and bottom spans, then the side columns between them. Clips and blends; a rectangle
-// one pixel high or wide blends its coinciding pixels twice.
-void wide::draw_rect(Vandrel& e, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
-    if (w <= 0 || h <= 0 || !can_draw(e, color)) return;
-    const int64_t x2 = x + w - 1, y2 = y + h - 1;
-    span(e, x, x2, y, color);
-    span(e, x, x2, y2, color);
+// Top and bottom spans, then the side columns between them. A rectangle one pixel high or wide
+// blends its coinciding pixels twice.
+void Canvas::draw_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) const {
+    if (w <= 0 || h <= 0 || !can_draw(color)) return;
+    const int64_t right = x + w - 1, bottom = y + h - 1;
+    span(*this, x, right, y, color);
+    span(*this, x, right, bottom, color);
     int64_t first, last;
-    clip_rows(e.clip, y + 1, y2 - 1, &first, &last);
-    for (int64_t r = first; r <= last; ++r) {
-        plot(e, x, r, color);
-        plot(e, x2, r, color);
+    clip_rows(clip, y + 1, bottom - 1, &first, &last);
+    for (int64_t row_y = first; row_y <= last; ++row_y) {
+        plot(*this, x, row_y, color);
+        plot(*this, right, row_y, color);
     }
 }
 
-void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
-    wide::draw_rect(*this, x, y, w, h, color);
-}
-
-// Filled rectangle, right and bottom edges excluded. Clips and blends; an opaque colour fills the
-// first row and copies it down.
-void wide::fill_rect(Vandrel& e, int64_t x, int64_t y, int64_t w, int64_t h, Color color) {
-    const Rect& clip = e.clip;
-    if (w <= 0 || h <= 0 || !can_draw(e, color)) return;
-    const int64_t x0 = std::max<int64_t>(x, clip.x), x1 = std::min<int64_t>(x + w, clip.x + clip.w);
-    const int64_t y0 = std::max<int64_t>(y, clip.y), y1 = std::min<int64_t>(y + h, clip.y + clip.h);
-    if (x0 >= x1 || y0 >= y1) return;
-    const size_t stride = size_t(e.width), n = size_t(x1 - x0);
-    Color* first = e.framebuffer.get() + size_t(y0) * stride + size_t(x0);
+// An opaque colour fills the first row and copies it down.
+void Canvas::fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) const {
+    if (w <= 0 || h <= 0 || !can_draw(color)) return;
+    const Box box = Box::of_size(x, y, w, h).intersect(clip);
+    if (box.empty()) return;
+    const size_t count = size_t(box.x1 - box.x0);
+    Color* first = row(box.y0) + box.x0;
     if ((color >> 24) == 255) {
-        std::fill_n(first, n, color);
-        Color* row = first;
-        for (int64_t r = y0 + 1; r < y1; ++r) {
-            row += stride;
-            std::memcpy(row, first, n * sizeof(Color));
+        std::fill_n(first, count, color);
+        for (int64_t y_row = box.y0 + 1; y_row < box.y1; ++y_row) {
+            std::memcpy(row(y_row) + box.x0, first, count * sizeof(Color));
         }
         return;
     }
     // Full-width rectangles are one contiguous block: one long run keeps the vector loop busy.
-    if (n == stride) {
-        blend_fill(first, n * size_t(y1 - y0), color);
+    if (count == stride) {
+        blend_fill(first, count * size_t(box.y1 - box.y0), color);
         return;
     }
-    Color* row = first;
-    for (int64_t r = y0; r < y1; ++r, row += stride) blend_fill(row, n, color);
-}
-
-void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
-    wide::fill_rect(*this, x, y, w, h, color);
+    for (int64_t y_row = box.y0; y_row < box.y1; ++y_row) blend_fill(row(y_row) + box.x0, count, color);
 }
 
 // ---- Lines -------------------------------------------------------------------------------------
 
-// Both ends included. Clipped once to ClipRect before walking; blends.
-void wide::draw_line(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) {
-    line(e, x1, y1, x2, y2, color);
-}
-
-void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
+// Clipped once before walking.
+void Canvas::draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Color color) const {
     line(*this, x1, y1, x2, y2, color);
 }
 
@@ -284,8 +259,8 @@ bool circle_can_start_at(int64_t r, int64_t x) {
 // Midpoint circle. Clips and blends; every outline pixel is plotted exactly once. A pixel inside
 // the clip comes from a step whose x lies within the clip's columns or rows as seen from the
 // centre, so only those steps are walked: a huge circle crossing the frame costs its visible part.
-void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color color) {
-    if (r < 0 || !can_draw(e, color) || outline_misses_clip(e.clip, cx, cy, r, r)) return;
+void Canvas::draw_circle(int64_t cx, int64_t cy, int64_t r, Color color) const {
+    if (r < 0 || !can_draw(color) || outline_misses_clip(clip, cx, cy, r, r)) return;
     // The steps that can reach the clip: x within its columns (cx + x or cx - x) or rows.
     struct Window {
         int64_t lo, hi;
@@ -295,26 +270,29 @@ void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color colo
         lo = std::max<int64_t>(lo, 0);
         if (lo <= hi) windows[count++] = {lo, hi};
     };
-    const int64_t left = e.clip.x, right = int64_t(e.clip.x) + e.clip.w - 1;
-    const int64_t top = e.clip.y, bottom = int64_t(e.clip.y) + e.clip.h - 1;
+    const int64_t left = clip.x0, right = clip.x1 - 1;
+    const int64_t top = clip.y0, bottom = clip.y1 - 1;
     add(left - cx, right - cx);
     add(cx - right, cx - left);
     add(top - cy, bottom - cy);
     add(cy - bottom, cy - top);
     for (int i = 1; i < count; ++i) {  // by their first step; four at most
-        for (int j = i; j > 0 && windows[j].lo < windows[j - 1].lo; --j) std::swap(windows[j], windows[j - 1]);
+        for (int j = i; j > 0 && windows[j].lo < windows[j - 1].lo; --j)
+            std::swap(windows[j], windows[j - 1]);
     }
 
     int64_t x = 0, y = r, d = 1 - r;
-    for (int w = 0; w < count && x <= y; ++w) {
-        if (x < windows[w].lo) {
+    for (int k = 0; k < count && x <= y; ++k) {
+        if (x < windows[k].lo) {
             // Jump to the window, or as near it as the closed form allows (only the last few steps
             // before the diagonal are out of its reach).
-            int64_t lo = x, hi = std::min(windows[w].lo, r);
+            int64_t lo = x, hi = std::min(windows[k].lo, r);
             while (lo < hi) {
                 const int64_t mid = lo + (hi - lo + 1) / 2;
-                if (circle_can_start_at(r, mid)) lo = mid;
-                else hi = mid - 1;
+                if (circle_can_start_at(r, mid))
+                    lo = mid;
+                else
+                    hi = mid - 1;
             }
             if (lo > x) {
                 x = lo;
@@ -322,19 +300,19 @@ void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color colo
                 d = int64_t((i128(x) + 1) * (x + 1) + i128(y) * y - y - i128(r) * r);
             }
         }
-        for (; x <= y && x <= windows[w].hi; ++x) {
+        for (; x <= y && x <= windows[k].hi; ++x) {
             if (x == 0) {
                 // The axis points: four, or the centre alone for r = 0.
-                plot_four(e, cx, cy, 0, y, color);
+                plot_four(*this, cx, cy, 0, y, color);
                 if (y != 0) {
-                    plot(e, cx + y, cy, color);
-                    plot(e, cx - y, cy, color);
+                    plot(*this, cx + y, cy, color);
+                    plot(*this, cx - y, cy, color);
                 }
             } else if (x == y) {
-                plot_four(e, cx, cy, x, y, color);
+                plot_four(*this, cx, cy, x, y, color);
             } else {
-                plot_four(e, cx, cy, x, y, color);
-                plot_four(e, cx, cy, y, x, color);
+                plot_four(*this, cx, cy, x, y, color);
+                plot_four(*this, cx, cy, y, x, color);
             }
             if (d < 0) {
                 d += 2 * x + 3;
@@ -346,18 +324,25 @@ void wide::draw_circle(Vandrel& e, int64_t cx, int64_t cy, int64_t r, Color colo
     }
 }
 
-void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
-    wide::draw_circle(*this, cx, cy, r, color);
+namespace {
+
+// The double nearest an integer step term. Converting through int64_t gives the same value as
+// converting the 128-bit integer (both round to nearest, ties to even), but is one instruction
+// instead of a library call; it matters because the walk converts a term at every step.
+inline double term_to_double(i128 v) {
+    if (v >= i128(INT64_MIN) && v <= i128(INT64_MAX)) return double(int64_t(v));
+    return double(v);
 }
 
-void Vandrel::fill_circle(int cx, int cy, int r, Color color) {
-    fill_ellipse(cx, cy, r, r, color);
-}
+}  // namespace
 
 // Midpoint ellipse: integer step terms, double decision values. Clips and blends; no point of one
-// step is plotted twice.
-void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
-    if (!can_draw(*this, color)) return;
+// step is plotted twice. The decision values are doubles summed step by step, and for radii whose
+// terms pass 2^53 their rounding depends on every earlier step, so no step can be skipped: the
+// walk costs rx + ry steps (tens of seconds for radii near 2^31), even for a huge ellipse that
+// only crosses the frame.
+void Canvas::draw_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) const {
+    if (!can_draw(color)) return;
     if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
     if (outline_misses_clip(clip, cx, cy, rx, ry)) return;
     // Step terms grow to 2 * rx^2 * ry, beyond 64 bits for radii above about a million.
@@ -371,11 +356,11 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
         ++x;
         px += 2 * B;
         if (d1 < 0) {
-            d1 += double(px + B);
+            d1 += term_to_double(px + B);
         } else {
             --y;
             py -= 2 * A;
-            d1 += double(px + B - py);
+            d1 += term_to_double(px + B - py);
         }
         if (px >= py) break;
     }
@@ -385,39 +370,36 @@ void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
         --y;
         py -= 2 * A;
         if (d2 > 0) {
-            d2 += double(A - py);
+            d2 += term_to_double(A - py);
         } else {
             ++x;
             px += 2 * B;
-            d2 += double(px - py + A);
+            d2 += term_to_double(px - py + A);
         }
     }
 }
 
 // One span per row, half width rounded from the ellipse equation. Clips and blends each pixel once.
-void wide::fill_ellipse(Vandrel& e, int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) {
-    if (!can_draw(e, color)) return;
-    if (degenerate_ellipse(e, cx, cy, rx, ry, color)) return;
+void Canvas::fill_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) const {
+    if (!can_draw(color)) return;
+    if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
     int64_t first, last;
-    clip_rows(e.clip, cy - ry, cy + ry, &first, &last);
+    clip_rows(clip, cy - ry, cy + ry, &first, &last);
     const double ry2 = double(ry) * double(ry);
     for (int64_t row = first; row <= last; ++row) {
         const int64_t dy = row - cy;
         double t = 1.0 - double(dy) * double(dy) / ry2;
         if (t < 0) t = 0;
         const int64_t half = int64_t(std::sqrt(t) * rx + 0.5);
-        span(e, cx - half, cx + half, row, color);
+        span(*this, cx - half, cx + half, row, color);
     }
-}
-
-void Vandrel::fill_ellipse(int cx, int cy, int rx, int ry, Color color) {
-    wide::fill_ellipse(*this, cx, cy, rx, ry, color);
 }
 
 // ---- Triangles ---------------------------------------------------------------------------------
 
 // Three lines, 1-2, 2-3, 3-1. Clips and blends; shared corners are blended twice.
-void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+void Canvas::draw_triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
+                           Color color) const {
     line(*this, x1, y1, x2, y2, color);
     line(*this, x2, y2, x3, y3, color);
     line(*this, x3, y3, x1, y1, color);
@@ -425,10 +407,10 @@ void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colo
 
 // Scanline fill between the long edge (top to bottom) and the two short edges. Clips and blends;
 // each pixel is written once.
-void wide::fill_triangle(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
-                         Color color) {
-    if (!can_draw(e, color)) return;
-    struct P {
+void Canvas::fill_triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
+                           Color color) const {
+    if (!can_draw(color)) return;
+    struct Point {
         int64_t x, y;
     } v[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
     // A stable sort by y of three vertices, by swaps: std::stable_sort would allocate a buffer.
@@ -437,11 +419,11 @@ void wide::fill_triangle(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t
     if (v[1].y < v[0].y) std::swap(v[0], v[1]);
     const int64_t tx = v[0].x, ty = v[0].y, mx = v[1].x, my = v[1].y, bx = v[2].x, by = v[2].y;
     if (ty == by) {
-        span(e, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);
+        span(*this, std::min({tx, mx, bx}), std::max({tx, mx, bx}), ty, color);
         return;
     }
     int64_t first, last;
-    clip_rows(e.clip, ty, by, &first, &last);
+    clip_rows(clip, ty, by, &first, &last);
     for (int64_t y = first; y <= last; ++y) {
         const int64_t xl = tx + muldiv(bx - tx, y - ty, by - ty);
         int64_t xs;
@@ -449,10 +431,49 @@ void wide::fill_triangle(Vandrel& e, int64_t x1, int64_t y1, int64_t x2, int64_t
             xs = tx + muldiv(y - ty, mx - tx, my - ty);
         else
             xs = by == my ? mx : mx + muldiv(bx - mx, y - my, by - my);
-        span(e, xs, xl, y, color);
+        span(*this, xs, xl, y, color);
     }
 }
 
+// ---- Script methods ----------------------------------------------------------------------------
+// The engine's shapes are the canvas's, drawn into the framebuffer inside ClipRect.
+
+void Vandrel::fill_span(int x1, int x2, int y, Color color) {
+    canvas().fill_span(x1, x2, y, color);
+}
+
+void Vandrel::draw_line(int x1, int y1, int x2, int y2, Color color) {
+    canvas().draw_line(x1, y1, x2, y2, color);
+}
+
+void Vandrel::draw_rect(int x, int y, int w, int h, Color color) {
+    canvas().draw_rect(x, y, w, h, color);
+}
+
+void Vandrel::fill_rect(int x, int y, int w, int h, Color color) {
+    canvas().fill_rect(x, y, w, h, color);
+}
+
+void Vandrel::draw_circle(int cx, int cy, int r, Color color) {
+    canvas().draw_circle(cx, cy, r, color);
+}
+
+void Vandrel::fill_circle(int cx, int cy, int r, Color color) {
+    canvas().fill_ellipse(cx, cy, r, r, color);
+}
+
+void Vandrel::draw_ellipse(int cx, int cy, int rx, int ry, Color color) {
+    canvas().draw_ellipse(cx, cy, rx, ry, color);
+}
+
+void Vandrel::fill_ellipse(int cx, int cy, int rx, int ry, Color color) {
+    canvas().fill_ellipse(cx, cy, rx, ry, color);
+}
+
+void Vandrel::draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
+    canvas().draw_triangle(x1, y1, x2, y2, x3, y3, color);
+}
+
 void Vandrel::fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color) {
-    wide::fill_triangle(*this, x1, y1, x2, y2, x3, y3, color);
+    canvas().fill_triangle(x1, y1, x2, y2, x3, y3, color);
 }

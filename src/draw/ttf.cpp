@@ -66,6 +66,73 @@ std::string normalise_font_name(const char* name) {
     return out;
 }
 
+// SDL_ttf lays a line out in 32-bit 26.6 fixed point, which overflows near 2^25 pixels and then
+// reports (and draws) nonsense. Lines whose advances add up to more than this are not handed to
+// it: they measure as that sum (clamped to INT_MAX) and are not drawn. Half the overflow point
+// leaves room for kerning, which can only shift a glyph by a fraction of its advance.
+constexpr int64_t kMaxLayoutWidth = int64_t(1) << 24;
+
+// One code point from UTF-8 at p (length bytes left), or U+FFFD for a malformed sequence, which is
+// what SDL_ttf draws for one; *used receives the bytes taken (at least 1).
+uint32_t next_code_point(const unsigned char* p, size_t length, size_t* used) {
+    const unsigned char lead = p[0];
+    size_t count = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (count == 0 || count > length) {
+        *used = 1;
+        return lead < 0x80 ? lead : 0xFFFD;
+    }
+    uint32_t cp = count == 1 ? lead : lead & (0x7F >> count);
+    for (size_t k = 1; k < count; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            *used = k;
+            return 0xFFFD;
+        }
+        cp = cp << 6 | (p[k] & 0x3F);
+    }
+    *used = count;
+    return cp;
+}
+
+// The sum of the line's glyph advances in pixels, or kMaxLayoutWidth + 1 as soon as it exceeds
+// kMaxLayoutWidth. Only lines long enough to come near the limit are summed at all: no glyph
+// advances by more than 16 em.
+int64_t layout_width_bound(TTF_Font* font, const char* line, size_t length, int font_size) {
+    if (int64_t(length) * font_size * 16 <= kMaxLayoutWidth) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(line);
+    int64_t sum = 0;
+    for (size_t k = 0; k < length;) {
+        size_t used = 1;
+        const uint32_t cp = next_code_point(p + k, length - k, &used);
+        k += used;
+        int advance = 0;
+        if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0)
+            sum += std::max(advance, 0);
+        if (sum > kMaxLayoutWidth) return kMaxLayoutWidth + 1;
+    }
+    return sum;
+}
+
+// The exact width of a line SDL_ttf can lay out; for longer lines the sum of their advances,
+// clamped to INT_MAX.
+int line_width(TTF_Font* font, const char* line, size_t length, int font_size, std::string& scratch) {
+    if (layout_width_bound(font, line, length, font_size) > kMaxLayoutWidth) {
+        const auto* p = reinterpret_cast<const unsigned char*>(line);
+        int64_t sum = 0;
+        for (size_t k = 0; k < length && sum < INT_MAX;) {
+            size_t used = 1;
+            const uint32_t cp = next_code_point(p + k, length - k, &used);
+            k += used;
+            int advance = 0;
+            if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, nullptr, &advance) == 0)
+                sum += std::max(advance, 0);
+        }
+        return int(std::min<int64_t>(sum, INT_MAX));
+    }
+    scratch.assign(line, length);
+    int w = 0;
+    return TTF_SizeUTF8(font, scratch.c_str(), &w, nullptr) == 0 ? w : 0;
+}
+
 bool looks_like_font_path(const char* name) {
     if (std::strpbrk(name, "/:\\")) return true;
     for (const char* ext : {"ttf", "ttc", "otf", "otc"}) {
@@ -140,20 +207,12 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
 // Puts an ARGB8888 surface with its top-left corner at (x, y). Clips to ClipRect and blends each
 // pixel by its own alpha.
 void Vandrel::blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y) {
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0 || surface->w <= 0 || surface->h <= 0) return;
-    int64_t x0 = std::max<int64_t>(x, clip.x),
-            x1 = std::min<int64_t>(x + surface->w, int64_t(clip.x) + clip.w);
-    int64_t y0 = std::max<int64_t>(y, clip.y),
-            y1 = std::min<int64_t>(y + surface->h, int64_t(clip.y) + clip.h);
-    if (x0 >= x1 || y0 >= y1) return;
+    const vandrel::Canvas target = canvas();
+    if (!target.ready() || surface->w <= 0 || surface->h <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const uint8_t* src_rows = static_cast<const uint8_t*>(surface->pixels);
-    for (int64_t row = y0; row < y1; ++row) {
-        const Color* src =
-            reinterpret_cast<const Color*>(src_rows + size_t(row - y) * size_t(surface->pitch)) + (x0 - x);
-        Color* dst = framebuffer.get() + size_t(row) * size_t(width) + size_t(x0);
-        blend_copy(dst, src, size_t(x1 - x0));
-    }
+    // An ARGB8888 pitch is a whole number of pixels.
+    target.blend_image(static_cast<const Color*>(surface->pixels), size_t(surface->pitch) / sizeof(Color),
+                       surface->w, surface->h, x, y);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
@@ -165,22 +224,27 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
     if (!text || font_size < 1) return;
     TTF_Font* font = get_font(font_name, font_size);
     if (!font) return;
-    if (!framebuffer || clip.w <= 0 || clip.h <= 0) return;  // nothing could show
+    const vandrel::Box clip_box = canvas().clip;
+    if (!framebuffer || clip_box.empty()) return;  // nothing could show
     // SDL_ttf renders a colour of alpha 0 as if it were opaque; transparent text must stay
     // invisible like every other drawing with alpha 0.
     if ((color >> 24) == 0) return;
     int line_step = TTF_FontHeight(font);
     if (line_step <= 0) line_step = font_size;
     const SDL_Color render_color = {Uint8(color >> 16), Uint8(color >> 8), Uint8(color), Uint8(color >> 24)};
-    const int64_t clip_bottom = int64_t(clip.y) + clip.h;
 
     int64_t pen_y = y;
     std::string line_text;
     bool below_clip = false;
     for_each_text_line(text, [&](const char* line, size_t length) {
         // The pen only moves down, so once a line starts below the clip every later one does too.
-        if (below_clip || pen_y >= clip_bottom) {
+        if (below_clip || pen_y >= clip_box.y1) {
             below_clip = true;
+            return;
+        }
+        // A line SDL_ttf cannot lay out is not drawn; the pen moves on by the line step.
+        if (length > 0 && layout_width_bound(font, line, length, font_size) > kMaxLayoutWidth) {
+            pen_y += line_step;
             return;
         }
         if (length > 0) {
@@ -189,7 +253,7 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
             // that cannot reach the clip only moves the pen, by that height, as drawing it would.
             int w = 0, h = 0;
             if (TTF_SizeUTF8(font, line_text.c_str(), &w, &h) == 0 &&
-                (pen_y + h <= clip.y || x >= int64_t(clip.x) + clip.w || int64_t(x) + w <= clip.x)) {
+                (pen_y + h <= clip_box.y0 || x >= clip_box.x1 || int64_t(x) + w <= clip_box.x0)) {
                 if (h > 0) line_step = h;
                 pen_y += line_step;
                 return;
@@ -218,7 +282,8 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
     });
 }
 
-// The widest line in pixels; 0 without text or font.
+// The widest line in pixels; 0 without text or font. Lines beyond kMaxLayoutWidth measure as the
+// sum of their advances, clamped to INT_MAX.
 int Vandrel::get_text_width_font(const char* text, const char* font_name, int font_size) {
     if (!text || font_size < 1) return 0;
     TTF_Font* font = get_font(font_name, font_size);
@@ -226,10 +291,7 @@ int Vandrel::get_text_width_font(const char* text, const char* font_name, int fo
     int widest = 0;
     std::string line_text;
     for_each_text_line(text, [&](const char* line, size_t length) {
-        if (length == 0) return;
-        line_text.assign(line, length);
-        int w = 0;
-        if (TTF_SizeUTF8(font, line_text.c_str(), &w, nullptr) == 0) widest = std::max(widest, w);
+        if (length > 0) widest = std::max(widest, line_width(font, line, length, font_size, line_text));
     });
     return widest;
 }

@@ -2,16 +2,18 @@
 // toggle_button, label, separator, v_separator, tooltip, progress_bar.
 #include <cstdio>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
+
+namespace gui = vandrel::gui;
 
 namespace {
 
 // Face of a push button for its three looks.
 Color push_face(Color color, bool held, bool is_hot) {
-    if (held) return Vandrel::darken(color, 36);
-    if (is_hot) return Vandrel::lighten(color, 46);
+    if (held) return Vandrel::darken(color, gui::kPushHeldDarken);
+    if (is_hot) return Vandrel::lighten(color, gui::kPushHotLighten);
     return color;
 }
 
@@ -24,7 +26,7 @@ struct CheckRow {
     Color face = 0;  // of the mark, for its three looks
 };
 
-CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* text) {
+CheckRow check_row(Vandrel& engine, uint32_t tag, int64_t x, int64_t y, const char* text) {
     CheckRow row;
     int hit_w = 16;
     if (gui::has_text(text)) {
@@ -35,16 +37,16 @@ CheckRow check_row(Vandrel& v, uint32_t tag, int64_t x, int64_t y, const char* t
     }
     row.box_y = y + (row.hit_h >> 1) - 8;
     const uint32_t id = Vandrel::widget_id(tag, x, y, hit_w, row.hit_h, text);
-    v.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
-    row.face = row.held ? 0xFFAAAAAA : row.is_hot ? 0xFFBFBFBF : 0xFFB6B6B6;
+    engine.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
+    row.face = gui::pick(gui::kCheckFace, row.held, row.is_hot);
     return row;
 }
 
 // The row's text, right of the mark and centred on the hit rectangle.
-void draw_check_row_text(Vandrel& v, int64_t x, int64_t y, const CheckRow& row, const char* text) {
+void draw_check_row_text(Vandrel& engine, int64_t x, int64_t y, const CheckRow& row, const char* text) {
     if (!gui::has_text(text)) return;
-    v.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
-                         row.is_hot ? gui::kWhite : gui::kDimTextColor, gui::kTextShadowColor);
+    engine.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
+                              gui::pick(gui::kItemText, row.is_hot), gui::kTextShadowColor);
 }
 
 }  // namespace
@@ -69,14 +71,12 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
     bool is_hot = false;
     press_release(id, x, y, w, h, &held, &clicked, &is_hot);
     draw_bevel(x, y, w, h, push_face(color, held, is_hot), held);
-    if (sprite_id >= 0 && size_t(sprite_id) < sprites.size()) {
-        const SpriteSlot& slot = sprites[size_t(sprite_id)];
-        if (slot.in_use && slot.width > 0 && slot.height > 0) {
-            // Truncating division centres a sprite larger than the button over it.
-            const int p = held ? 1 : 0;
-            draw_sprite(sprite_id, gui::clamp_i32(x + (w - slot.width) / 2 + p),
-                        gui::clamp_i32(y + (h - slot.height) / 2 + p));
-        }
+    const SpriteSlot* sprite = live_sprite(sprite_id);
+    if (sprite && sprite->width > 0 && sprite->height > 0) {
+        // Truncating division centres a sprite larger than the button over it.
+        const int nudge = held ? 1 : 0;
+        draw_sprite(sprite_id, gui::clamp_i32(x + (w - sprite->width) / 2 + nudge),
+                    gui::clamp_i32(y + (h - sprite->height) / 2 + nudge));
     }
     return clicked;
 }
@@ -87,8 +87,9 @@ bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* c
     draw_bevel(x, row.box_y, 16, 16, row.face, row.held);
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
-        const int p = row.held ? 1 : 0;
-        wide::fill_rect(*this, x + 4 + p, row.box_y + 4 + p, 8, 8, row.is_hot ? gui::kBlack : 0xFF444444);
+        const int nudge = row.held ? 1 : 0;
+        canvas().fill_rect(x + 4 + nudge, row.box_y + 4 + nudge, 8, 8,
+                           gui::pick(gui::kCheckTick, row.is_hot));
     }
     draw_check_row_text(*this, x, y, row, text);
 
@@ -103,17 +104,17 @@ bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index
     const CheckRow row = check_row(*this, gui::kTagRadio, x, y, text);
     const bool clicked = row.clicked;
 
-    // The rings are the face darkened and lightened by 112 like a bevel's edges, swapped while
+    // The rings are the face darkened and lightened like a bevel's outer edges, swapped while
     // pressed.
-    const Color dark = darken(row.face, 112), light = lighten(row.face, 112);
-    const int p = row.held ? 1 : 0;
-    const int64_t cx = x + 8 + p, cy = row.box_y + 8 + p;
-    wide::fill_ellipse(*this, cx, cy, 8, 8, row.face);
-    wide::draw_circle(*this, cx, cy, 8, row.held ? light : dark);
-    wide::draw_circle(*this, cx, cy, 7, row.held ? dark : light);
+    const Color dark = darken(row.face, gui::kBevelOuter), light = lighten(row.face, gui::kBevelOuter);
+    const int nudge = row.held ? 1 : 0;
+    const int64_t cx = x + 8 + nudge, cy = row.box_y + 8 + nudge;
+    canvas().fill_ellipse(cx, cy, 8, 8, row.face);
+    canvas().draw_circle(cx, cy, 8, row.held ? light : dark);
+    canvas().draw_circle(cx, cy, 7, row.held ? dark : light);
     // Unlike the checkbox, the click frame already shows the new choice.
     if (value == index || clicked)
-        wide::fill_ellipse(*this, cx, cy, 4, 4, row.is_hot ? gui::kBlack : 0xFF444444);
+        canvas().fill_ellipse(cx, cy, 4, 4, gui::pick(gui::kCheckTick, row.is_hot));
     draw_check_row_text(*this, x, y, row, text);
 
     bool changed = false;
@@ -136,7 +137,7 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
 
     // Toggled on, the face stays sunken and the same whether hovered or not.
     const bool sunken = held || toggled;
-    const Color face = toggled && !held ? darken(color, 24) : push_face(color, held, is_hot);
+    const Color face = toggled && !held ? darken(color, gui::kToggledDarken) : push_face(color, held, is_hot);
     draw_bevel(x, y, w, h, face, sunken);
     draw_face_text(x, y, w, h, text, face, sunken);
 
@@ -147,27 +148,27 @@ bool Vandrel::toggle_button(int x, int y, int w, int h, const char* text, bool t
 void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color bg_color, Color text_color) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w < 1 || h < 1) return;
-    wide::fill_rect(*this, x, y, w, h, bg_color);
-    wide::draw_rect(*this, x, y, w, h, lighten(bg_color, 30));
+    canvas().fill_rect(x, y, w, h, bg_color);
+    canvas().draw_rect(x, y, w, h, lighten(bg_color, gui::kLabelBorderLighten));
     if (!gui::has_text(text)) return;
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
     // A text that does not fit keeps a small inset instead of being centred off the box.
     const int64_t dx = w - tw, dy = h - th;
-    wide::draw_text(*this, x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
+    canvas().draw_text(x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
 }
 
 // The separator colours are opaque, so plain fills replace the pixels exactly.
 void Vandrel::separator(int x, int y, int w) {
     if (w <= 0) return;
-    wide::fill_rect(*this, x, y, w, 1, gui::kFieldBorderColor);
-    wide::fill_rect(*this, x, int64_t(y) + 1, w, 1, 0xFF6E768C);
+    canvas().fill_rect(x, y, w, 1, gui::kFieldBorderColor);
+    canvas().fill_rect(x, int64_t(y) + 1, w, 1, gui::kSeparatorLightColor);
 }
 
 void Vandrel::v_separator(int x, int y, int h) {
     if (h <= 0) return;
-    wide::fill_rect(*this, x, y, 1, h, gui::kFieldBorderColor);
-    wide::fill_rect(*this, int64_t(x) + 1, y, 1, h, 0xFF6E768C);
+    canvas().fill_rect(x, y, 1, h, gui::kFieldBorderColor);
+    canvas().fill_rect(int64_t(x) + 1, y, 1, h, gui::kSeparatorLightColor);
 }
 
 void Vandrel::tooltip(int x, int y, const char* text) {
@@ -182,26 +183,26 @@ void Vandrel::tooltip(int x, int y, const char* text) {
     if (height < by + bh) by = by - bh - 16;
     if (bx < 0) bx = 0;
     if (by < 0) by = 0;
-    wide::fill_rect(*this, bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
-    wide::fill_rect(*this, bx, by, bw, bh, 0xFFFFFFE1);
-    wide::draw_rect(*this, bx, by, bw, bh, 0xFF787850);
-    wide::draw_text(*this, bx + 4, by + 4, text, gui::kBlack);
+    canvas().fill_rect(bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
+    canvas().fill_rect(bx, by, bw, bh, gui::kTooltipColor);
+    canvas().draw_rect(bx, by, bw, bh, gui::kTooltipBorderColor);
+    canvas().draw_text(bx + 4, by + 4, text, gui::kBlack);
 }
 
 void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int max_val, Color color) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (w <= 0 || h <= 0) return;
-    wide::fill_rect(*this, x, y, w, h, 0xFF282C38);
-    const int m = max_val <= 0 ? 1 : max_val;
-    const int v = std::min(std::max(value, 0), m);
-    const int64_t fw = int64_t(v) * (w - 2) / m;
+    canvas().fill_rect(x, y, w, h, gui::kProgressTrackColor);
+    const int full = max_val <= 0 ? 1 : max_val;
+    const int shown = std::min(std::max(value, 0), full);
+    const int64_t fw = int64_t(shown) * (w - 2) / full;
     if (fw > 0) {
-        wide::fill_rect(*this, x + 1, y + 1, fw, h - 2, color);
-        wide::fill_rect(*this, x + 1, y + 1, fw, 2, lighten(color, 60));
+        canvas().fill_rect(x + 1, y + 1, fw, h - 2, color);
+        canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, gui::kProgressShineLighten));
     }
     draw_frame(x, y, w, h);
 
-    const int pct = int(int64_t(v) * 100 / m);
+    const int pct = int(int64_t(shown) * 100 / full);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d%%", pct);
     int tw = 0, th = 0;

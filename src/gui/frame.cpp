@@ -6,6 +6,8 @@
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 constexpr uint32_t kFnvOffset = 2166136261u;
@@ -65,20 +67,20 @@ void Vandrel::drag_end(uint32_t id) {
     if (left_released() && active_widget_id == id) active_widget_id = 0;
 }
 
-Color Vandrel::lighten(Color c, int amount) {
-    Color out = c & 0xFF000000u;
+Color Vandrel::lighten(Color color, int amount) {
+    Color out = color & 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int v = int((c >> shift) & 0xFF);
-        out |= Color(v + (255 - v) * amount / 255) << shift;
+        const int channel = int((color >> shift) & 0xFF);
+        out |= Color(channel + (255 - channel) * amount / 255) << shift;
     }
     return out;
 }
 
-Color Vandrel::darken(Color c, int amount) {
-    Color out = c & 0xFF000000u;
+Color Vandrel::darken(Color color, int amount) {
+    Color out = color & 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const int v = int((c >> shift) & 0xFF);
-        out |= Color(v * (255 - amount) / 255) << shift;
+        const int channel = int((color >> shift) & 0xFF);
+        out |= Color(channel * (255 - amount) / 255) << shift;
     }
     return out;
 }
@@ -109,5 +111,5 @@ void Vandrel::contrast_text_colors(Color face, Color* text, Color* shadow) {
     const int luminance = 299 * r + 587 * g + 114 * b;
     const bool light_face = luminance > 139999;
     if (text) *text = light_face ? gui::kBlack : gui::kWhite;
-    if (shadow) *shadow = light_face ? 0x70FFFFFFu : gui::kTextShadowColor;
+    if (shadow) *shadow = light_face ? gui::kLightTextShadowColor : gui::kTextShadowColor;
 }

@@ -1,29 +1,31 @@
 // Widgets over a list of strings and section headers: dropdown, list_box, menu, tab_bar,
 // tab_panel (sharing the tab strip) and collapsible.
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
-int clamp_index(int i, size_t n) {
-    return std::min(std::max(i, 0), int(std::min<size_t>(n, INT32_MAX)) - 1);
+int clamp_index(int index, size_t count) {
+    return std::min(std::max(index, 0), int(std::min<size_t>(count, INT32_MAX)) - 1);
 }
 
 // A row spans the list's inner columns only, so the 1-pixel outline is never part of a row.
-bool row_hot(const Vandrel& v, int64_t x, int64_t w, int64_t top, int row_h) {
-    return v.hot(x + 1, top, w - 2, row_h);
+bool row_hot(const Vandrel& engine, int64_t x, int64_t w, int64_t top, int row_h) {
+    return engine.hot(x + 1, top, w - 2, row_h);
 }
 
 // Start and width of tab i: all tabs share one width except the last, which takes what is left
 // (possibly nothing, or less than nothing, when the tabs do not fit).
-void tab_span(int64_t x, int64_t w, size_t n, size_t i, int64_t tab_w, int64_t* xi, int64_t* wi) {
+void tab_span(int64_t x, int64_t w, size_t count, size_t i, int64_t tab_w, int64_t* xi, int64_t* wi) {
     *xi = x + int64_t(i) * tab_w;
-    *wi = i + 1 == n ? w - int64_t(n - 1) * tab_w : tab_w;
+    *wi = i + 1 == count ? w - int64_t(count - 1) * tab_w : tab_w;
 }
 
-int64_t tab_width(int64_t w, size_t n) {
-    return std::max<int64_t>(w / int64_t(n), 40);
+int64_t tab_width(int64_t w, size_t count) {
+    return std::max<int64_t>(w / int64_t(count), 40);
 }
 
 }  // namespace
@@ -33,8 +35,8 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     const int64_t x = x32, y = y32, w = w32;
     if (selected_out) *selected_out = selected_index;
     if (open_out) *open_out = open;
-    const size_t n = items.size();
-    if (n == 0 || w <= 0) return false;
+    const size_t count = items.size();
+    if (count == 0 || w <= 0) return false;
 
     const uint32_t id = widget_id(gui::kTagDropdown, x, y, w, 24, "dropdown");
     bool held = false, clicked = false;
@@ -42,28 +44,27 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     press_release(id, x, y, w, 24, &held, &clicked, &head_hot);
     if (clicked) open = !open;
 
-    draw_bevel(x, y, w, 24, head_hot ? 0xFF4B5266 : 0xFF3C445A, held || open);
-    const int s = clamp_index(selected_index, n);
-    wide::draw_text(*this, x + 6, y + 8, items[size_t(s)].c_str(), gui::kWhite);
-    wide::fill_rect(*this, x + w - 20, y, 20, 24, head_hot ? 0xFF454B5E : 0xFF373E52);
+    draw_bevel(x, y, w, 24, gui::pick(gui::kDropdownHead, head_hot), held || open);
+    const int current = clamp_index(selected_index, count);
+    canvas().draw_text(x + 6, y + 8, items[size_t(current)].c_str(), gui::kWhite);
+    canvas().fill_rect(x + w - 20, y, 20, 24, gui::pick(gui::kDropdownArrowBox, head_hot));
     for (int k = 0; k < 6; ++k) {
         const int64_t ry = open ? y + 10 + k : y + 15 - k;
-        wide::fill_rect(*this, x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
+        canvas().fill_rect(x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
     }
 
     bool changed = false;
-    const int64_t panel_h = int64_t(n) * 18 + 2;
+    const int64_t panel_h = int64_t(count) * 18 + 2;
     if (open) {
-        wide::fill_rect(*this, x, y + 24, w, panel_h, gui::kPopupColor);
+        canvas().fill_rect(x, y + 24, w, panel_h, gui::kPopupColor);
         draw_frame(x, y + 24, w, panel_h);
         int chosen = -1;
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < count; ++j) {
             const int64_t rt = y + 25 + 18 * int64_t(j);
             const bool row_is_hot = row_hot(*this, x, w, rt, 18);
-            if (row_is_hot) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF4664A0);
-            if (int(j) == s) wide::fill_rect(*this, x + 1, rt, w - 2, 18, 0xFF34508C);
-            wide::draw_text(*this, x + 6, rt + 5, items[j].c_str(),
-                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownHotRowColor);
+            if (int(j) == current) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownChosenRowColor);
+            canvas().draw_text(x + 6, rt + 5, items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -89,11 +90,11 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     const int64_t x = x32, y = y32, w = w32, h = h32;
     if (selected_out) *selected_out = selected_index;
     if (scroll_out) *scroll_out = scroll_offset;
-    const size_t n = items.size();
-    if (n == 0 || w <= 0 || h <= 0) return false;
+    const size_t count = items.size();
+    if (count == 0 || w <= 0 || h <= 0) return false;
 
     const int64_t vis = h < 20 ? 1 : h / 20;
-    const int64_t max_scroll = std::max<int64_t>(int64_t(n) - vis, 0);
+    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - vis, 0);
     int64_t scroll = std::min<int64_t>(std::max<int64_t>(scroll_offset, 0), max_scroll);
     // Three rows per frame whatever the size of the wheel movement.
     if (hot(x, y, w, h) && wheel_delta != 0) {
@@ -101,21 +102,21 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         scroll = std::min(scroll, max_scroll);
     }
 
-    wide::fill_rect(*this, x, y, w, h, gui::kListColor);
+    canvas().fill_rect(x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
-    const int64_t end = std::min<int64_t>(int64_t(n), scroll + vis);
+    const int64_t end = std::min<int64_t>(int64_t(count), scroll + vis);
     for (int64_t i = scroll; i < end; ++i) {
         const int64_t rt = y + 20 * (i - scroll);
         const bool row_is_hot = row_hot(*this, x, w, rt, 20);
         const bool chosen = i == selected_index;
         if (chosen) {
-            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF3C508C);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListChosenRowColor);
         } else if (row_is_hot) {
-            wide::fill_rect(*this, x + 1, rt, w - 2, 20, 0xFF30384E);
+            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListHotRowColor);
         }
-        wide::draw_text(*this, x + 6, rt + 6, items[size_t(i)].c_str(),
-                        row_is_hot || chosen ? gui::kWhite : gui::kDimTextColor);
+        canvas().draw_text(x + 6, rt + 6, items[size_t(i)].c_str(),
+                           gui::pick(gui::kItemText, chosen, row_is_hot));
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
             selected_index = int(i);
@@ -123,10 +124,10 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         }
     }
 
-    if (int64_t(n) > vis) {
-        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(n), 8);
+    if (int64_t(count) > vis) {
+        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(count), 8);
         const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
-        wide::fill_rect(*this, x + w - 5, top, 3, bar_h, 0xFF7882A0);
+        canvas().fill_rect(x + w - 5, top, 3, bar_h, gui::kScrollBarColor);
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -136,8 +137,8 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
 
 int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open, bool* open_out) {
     if (open_out) *open_out = open;
-    const size_t n = items.size();
-    if (!open || n == 0) return -1;
+    const size_t count = items.size();
+    if (!open || count == 0) return -1;
 
     int widest = 0;
     for (const std::string& item : items) {
@@ -146,7 +147,7 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
         widest = std::max(widest, tw);
     }
     const int64_t mw = std::max<int64_t>(80, int64_t(widest) + 16);
-    const int64_t mh = 22 * int64_t(n) + 8;
+    const int64_t mh = 22 * int64_t(count) + 8;
     // Open upward from a point near the bottom, and keep the menu inside the framebuffer.
     int64_t mx = x, my = y;
     if (height < my + mh) my -= mh;
@@ -154,17 +155,16 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     if (mx < 0) mx = 0;
     if (my < 0) my = 0;
 
-    wide::fill_rect(*this, mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
-    wide::fill_rect(*this, mx, my, mw, mh, gui::kPopupColor);
+    canvas().fill_rect(mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
+    canvas().fill_rect(mx, my, mw, mh, gui::kPopupColor);
     draw_frame(mx, my, mw, mh);
     int result = -1;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const int64_t rt = my + 4 + 22 * int64_t(i);
         const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
-        if (row_is_hot) wide::fill_rect(*this, mx + 1, rt, mw - 2, 22, 0xFF465A96);
+        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, gui::kMenuHotRowColor);
         if (!items[i].empty()) {
-            wide::draw_text(*this, mx + 8, rt + 7, items[i].c_str(),
-                            row_is_hot ? gui::kWhite : gui::kDimTextColor);
+            canvas().draw_text(mx + 8, rt + 7, items[i].c_str(), gui::pick(gui::kItemText, row_is_hot));
         }
         if (row_is_hot && left_pressed()) {
             result = int(i);
@@ -182,46 +182,43 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
 
 int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs,
                        int selected, bool follow_click) {
-    const size_t n = tabs.size();
-    const int64_t tab_w = tab_width(w, n);
-    int s = selected;
+    const size_t count = tabs.size();
+    const int64_t tab_w = tab_width(w, count);
+    int current = selected;
     int clicked_index = -1;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         int64_t xi = 0, wi = 0;
-        tab_span(x, w, n, i, tab_w, &xi, &wi);
+        tab_span(x, w, count, i, tab_w, &xi, &wi);
         const char* label_text = tabs[i].c_str();
         const uint32_t id = widget_id(tag, xi, y, wi, 26, label_text);
         bool held = false, clicked = false;
         // Also lets go of the press when the release comes, wherever the pointer is.
         bool is_hot = false;
         press_release(id, xi, y, wi, 26, &held, &clicked, &is_hot);
-        const bool is_selected = int(i) == s;
+        const bool is_selected = int(i) == current;
 
         if (is_selected) {
-            const Color fill = held ? 0xFF2C354B : 0xFF303A52;
-            wide::fill_rect(*this, xi, y, wi, 26, fill);
-            wide::fill_rect(*this, xi, y, wi, 3, gui::kAccentColor);
-            wide::fill_rect(*this, xi + 1, y + 25, wi - 2, 1, fill);
+            const Color fill = gui::pick(gui::kChosenTab, held, is_hot);
+            canvas().fill_rect(xi, y, wi, 26, fill);
+            canvas().fill_rect(xi, y, wi, 3, gui::kAccentColor);
+            canvas().fill_rect(xi + 1, y + 25, wi - 2, 1, fill);
         } else {
-            wide::fill_rect(*this, xi, y, wi, 26, held ? 0xFF353E58 : is_hot ? 0xFF3A4460 : 0xFF262C3E);
+            canvas().fill_rect(xi, y, wi, 26, gui::pick(gui::kTab, held, is_hot));
         }
         const int64_t right = xi + wi - 1;
-        wide::draw_line(*this, xi, y, xi, y + 25, gui::kFrameColor);
-        wide::draw_line(*this, right, y, right, y + 25, gui::kFrameColor);
-        wide::draw_line(*this, xi, y, right, y, gui::kFrameColor);
+        canvas().draw_line(xi, y, xi, y + 25, gui::kFrameColor);
+        canvas().draw_line(right, y, right, y + 25, gui::kFrameColor);
+        canvas().draw_line(xi, y, right, y, gui::kFrameColor);
         if (label_text[0] != '\0') {
             int lw = 0, lh = 0;
             text_extent(label_text, &lw, &lh);
             const int64_t dx = wi - lw, dy = 26 - int64_t(lh);
             draw_shadowed_text(xi + (dx > 0 ? dx >> 1 : 4), y + (dy > 0 ? dy >> 1 : 4), label_text,
-                               is_selected ? gui::kWhite
-                               : is_hot    ? gui::kDimTextColor
-                                           : 0xFF888888,
-                               0x78000000);
+                               gui::pick(gui::kTabText, is_selected, is_hot), gui::kTabTextShadowColor);
         }
         if (clicked) {
             clicked_index = int(i);
-            if (follow_click) s = int(i);
+            if (follow_click) current = int(i);
         }
     }
     return clicked_index;
@@ -230,17 +227,17 @@ int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std:
 bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs, int selected_tab,
                       int* selected_out) {
     if (selected_out) *selected_out = selected_tab;
-    const size_t n = tabs.size();
-    if (n == 0 || w <= 0) return false;
-    const int s = clamp_index(selected_tab, n);
+    const size_t count = tabs.size();
+    if (count == 0 || w <= 0) return false;
+    const int current = clamp_index(selected_tab, count);
     // The strip keeps showing the old selection in the click frame.
-    const int clicked = tab_strip(gui::kTagTabBar, x, y, w, tabs, s, false);
+    const int clicked = tab_strip(gui::kTagTabBar, x, y, w, tabs, current, false);
     bool changed = false;
-    if (clicked >= 0 && clicked != s) {
+    if (clicked >= 0 && clicked != current) {
         selected_tab = clicked;
         changed = true;
     }
-    wide::draw_line(*this, x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
+    canvas().draw_line(x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
     if (selected_out) *selected_out = selected_tab;
     return changed;
 }
@@ -252,24 +249,24 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     if (content_y) *content_y = gui::clamp_i32(y + 30);
     if (content_w) *content_w = gui::clamp_i32(w - 8);
     if (content_h) *content_h = gui::clamp_i32(h - 34);
-    const size_t n = tabs.size();
-    if (n == 0 || w <= 0 || h <= 0) return selected_tab;
+    const size_t count = tabs.size();
+    if (count == 0 || w <= 0 || h <= 0) return selected_tab;
 
-    int s = clamp_index(selected_tab, n);
-    const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, s, true);
-    if (clicked >= 0) s = clicked;
+    int current = clamp_index(selected_tab, count);
+    const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, current, true);
+    if (clicked >= 0) current = clicked;
 
     const int64_t right = x + w - 1, bottom = y + h - 1;
-    wide::fill_rect(*this, x, y + 26, w, h - 26, 0xFF303A52);
-    wide::draw_line(*this, x, y + 26, right, y + 26, gui::kFrameColor);
-    wide::draw_line(*this, x, bottom, right, bottom, gui::kFrameColor);
-    wide::draw_line(*this, x, y + 26, x, bottom, gui::kFrameColor);
-    wide::draw_line(*this, right, y + 26, right, bottom, gui::kFrameColor);
+    canvas().fill_rect(x, y + 26, w, h - 26, gui::kTabPageColor);
+    canvas().draw_line(x, y + 26, right, y + 26, gui::kFrameColor);
+    canvas().draw_line(x, bottom, right, bottom, gui::kFrameColor);
+    canvas().draw_line(x, y + 26, x, bottom, gui::kFrameColor);
+    canvas().draw_line(right, y + 26, right, bottom, gui::kFrameColor);
     // Open the panel's top line under the selected tab so tab and page read as one surface.
     int64_t xs = 0, ws = 0;
-    tab_span(x, w, n, size_t(s), tab_width(w, n), &xs, &ws);
-    wide::fill_rect(*this, xs + 1, y + 26, ws - 2, 1, 0xFF303A52);
-    return s;
+    tab_span(x, w, count, size_t(current), tab_width(w, count), &xs, &ws);
+    canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, gui::kTabPageColor);
+    return current;
 }
 
 bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool open, bool* open_out) {
@@ -280,15 +277,15 @@ bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool ope
     bool held = false, clicked = false;
     bool is_hot = false;
     press_release(id, x, y, w, 22, &held, &clicked, &is_hot);
-    wide::fill_rect(*this, x, y, w, 22, held ? 0xFF3C4353 : is_hot ? 0xFF42495B : 0xFF323A4E);
+    canvas().fill_rect(x, y, w, 22, gui::pick(gui::kHeader, held, is_hot));
     draw_frame(x, y, w, 22);
     // The click frame still shows the old arrow.
     if (open) {
-        wide::fill_triangle(*this, x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
+        canvas().fill_triangle(x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
     } else {
-        wide::fill_triangle(*this, x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
+        canvas().fill_triangle(x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
     }
-    if (gui::has_text(title)) wide::draw_text(*this, x + 20, y + 7, title, gui::kWhite);
+    if (gui::has_text(title)) canvas().draw_text(x + 20, y + 7, title, gui::kWhite);
     if (clicked) open = !open;
     if (open_out) *open_out = open;
     return clicked;

@@ -1,37 +1,39 @@
 // Drawing helpers shared by the widgets: the bevelled box, the panel outline, shadowed text and the
 // centred caption of a button face, and the row of a checkbox or radio button.
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 
+namespace gui = vandrel::gui;
+
 // Raised or sunken box. The edge order fixes which colour wins at the corners.
 void Vandrel::draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken) {
-    wide::fill_rect(*this, x, y, w, h, face);
-    const Color light1 = lighten(face, 112), dark1 = darken(face, 112);
-    const Color light2 = lighten(face, 56), dark2 = darken(face, 56);
+    canvas().fill_rect(x, y, w, h, face);
+    const Color light1 = lighten(face, gui::kBevelOuter), dark1 = darken(face, gui::kBevelOuter);
+    const Color light2 = lighten(face, gui::kBevelInner), dark2 = darken(face, gui::kBevelInner);
     const Color tl1 = sunken ? dark1 : light1, br1 = sunken ? light1 : dark1;
     const Color tl2 = sunken ? dark2 : light2, br2 = sunken ? light2 : dark2;
     const int64_t r = x + w - 1, b = y + h - 1;
-    wide::draw_line(*this, x, y, r, y, tl1);
-    wide::draw_line(*this, x, y, x, b, tl1);
-    wide::draw_line(*this, x, b, r, b, br1);
-    wide::draw_line(*this, r, y, r, b, br1);
+    canvas().draw_line(x, y, r, y, tl1);
+    canvas().draw_line(x, y, x, b, tl1);
+    canvas().draw_line(x, b, r, b, br1);
+    canvas().draw_line(r, y, r, b, br1);
     if (w >= 3 && h >= 3) {
-        wide::draw_line(*this, x + 1, y + 1, r - 1, y + 1, tl2);
-        wide::draw_line(*this, x + 1, y + 1, x + 1, b - 1, tl2);
-        wide::draw_line(*this, x + 1, b - 1, r - 1, b - 1, br2);
-        wide::draw_line(*this, r - 1, y + 1, r - 1, b - 1, br2);
+        canvas().draw_line(x + 1, y + 1, r - 1, y + 1, tl2);
+        canvas().draw_line(x + 1, y + 1, x + 1, b - 1, tl2);
+        canvas().draw_line(x + 1, b - 1, r - 1, b - 1, br2);
+        canvas().draw_line(r - 1, y + 1, r - 1, b - 1, br2);
     }
 }
 
 void Vandrel::draw_frame(int64_t x, int64_t y, int64_t w, int64_t h) {
-    wide::draw_rect(*this, x, y, w, h, gui::kFrameColor);
+    canvas().draw_rect(x, y, w, h, gui::kFrameColor);
 }
 
 // Shadow first, one pixel right and down, so the text sits on top of it.
 void Vandrel::draw_shadowed_text(int64_t x, int64_t y, const char* text, Color color, Color shadow) {
-    wide::draw_text(*this, x + 1, y + 1, text, shadow);
-    wide::draw_text(*this, x, y, text, color);
+    canvas().draw_text(x + 1, y + 1, text, shadow);
+    canvas().draw_text(x, y, text, color);
 }
 
 // Caption of a button face: centred where it fits, pinned to the left or top edge where it does

@@ -5,15 +5,16 @@
 // must decode, or a name with an accent would make the widget call raise.
 #include <cstring>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
 #include "util/util.h"
 
+namespace gui = vandrel::gui;
+
 namespace {
 
 constexpr size_t kMaxTextBytes = 255;
-constexpr int kKeyBackspace = 8;
 
 // Copies at most 255 bytes of `src` into the 256-byte `dst`, cutting before a character that
 // would not fit whole. Returns the length. Never reads past the 256th byte of `src`.
@@ -38,10 +39,10 @@ size_t copy_field_text(const char* src, char* dst) {
 // letters are capitals); the keypad operators type their signs; arrows and function keys share
 // codes with punctuation and lower-case letters but are not characters and type nothing.
 char key_character(int code) {
-    if (code == 109) return '-';
-    if (code == 110) return '+';
-    if (code >= 37 && code <= 40) return 0;
-    if (code >= 112 && code <= 123) return 0;
+    if (code == vandrel::kKeySubtract) return '-';
+    if (code == vandrel::kKeyAdd) return '+';
+    if (code >= vandrel::kKeyLeft && code <= vandrel::kKeyDown) return 0;
+    if (code >= vandrel::kKeyF1 && code <= vandrel::kKeyF12) return 0;
     return char(code);
 }
 
@@ -73,7 +74,7 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
     bool changed = false;
     if (focused && focused_field_id == id) {
         // Only the lowest key that went down this frame types: no repeat, one character per frame.
-        for (int code = 32; code <= 126; ++code) {
+        for (int code = vandrel::kKeySpace; code <= 126; ++code) {
             if (!is_key_pressed(code)) continue;
             const char c = key_character(code);
             if (c == 0) continue;
@@ -87,7 +88,7 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         }
         // Backspace acts on the text as this frame left it, so a key and Backspace together cancel
         // out, and it removes the whole last character.
-        if (is_key_pressed(kKeyBackspace) && len > 0) {
+        if (is_key_pressed(vandrel::kKeyBack) && len > 0) {
             --len;
             while (len > 0 && is_utf8_continuation(text[len])) --len;
             text[len] = '\0';
@@ -96,17 +97,14 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         }
     }
 
-    wide::fill_rect(*this, x, y, w, 24, focused ? 0xFF242C44 : gui::kFieldColor);
-    wide::draw_rect(*this, x, y, w, 24,
-                    focused  ? gui::kAccentColor
-                    : is_hot ? 0xFF646E8C
-                             : gui::kFieldBorderColor);
-    if (text[0] != '\0') wide::draw_text(*this, x + 4, y + 8, text, gui::kWhite);
+    canvas().fill_rect(x, y, w, 24, focused ? gui::kFocusedFieldColor : gui::kFieldColor);
+    canvas().draw_rect(x, y, w, 24, gui::pick(gui::kFieldBorder, focused, is_hot));
+    if (text[0] != '\0') canvas().draw_text(x + 4, y + 8, text, gui::kWhite);
     // Visible for 30 frames, hidden for 30. The caret follows caret_index rather than the text, so
     // a field whose flag is still set shows the caret of whichever field owns the focus.
     if (focused && (frame_counter / 30) % 2 == 0) {
         const int64_t cx = std::min(x + 4 + int64_t(8) * caret_index, x + w - 2);
-        wide::fill_rect(*this, cx, y + 8, 1, 8, gui::kWhite);
+        canvas().fill_rect(cx, y + 8, 1, 8, gui::kWhite);
     }
 
     if (focused_out) *focused_out = focused;

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "gui/widget.h"
+
+namespace gui = vandrel::gui;
 
 namespace {
 
@@ -13,12 +15,13 @@ namespace {
 // 64-bit because INT32_MIN..INT32_MAX does not fit in 32.
 struct Range {
     int64_t lo, hi, span;
-    Range(int a, int b) : lo(std::min(a, b)), hi(std::max(a, b)), span(std::max<int64_t>(hi - lo, 1)) {}
-    int clamp(int64_t v) const { return int(std::min(std::max(v, lo), hi)); }
+    Range(int first, int second)
+        : lo(std::min(first, second)), hi(std::max(first, second)), span(std::max<int64_t>(hi - lo, 1)) {}
+    int clamp(int64_t value) const { return int(std::min(std::max(value, lo), hi)); }
 };
 
 Color spinner_face(bool held, bool is_hot) {
-    return held ? 0xFF797989 : is_hot ? 0xFF88889A : 0xFF78788C;
+    return gui::pick(gui::kSpinnerFace, held, is_hot);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -45,20 +48,20 @@ bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_
     bool changed = false;
     if (dragging) {
         // The pointer sets the value at the thumb's centre, wherever the pointer has gone.
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(mouse_x - x - 8, 0), len);
-        const int v = range.clamp(range.lo + range.span * t / len);
-        if (v != value) {
-            value = v;
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(mouse_x - x - 8, 0), len);
+        const int picked = range.clamp(range.lo + range.span * travel / len);
+        if (picked != value) {
+            value = picked;
             changed = true;
         }
     }
 
-    wide::fill_rect(*this, x + 8, y + 5, len, 6, 0xFF50505A);
-    wide::draw_rect(*this, x + 8, y + 5, len, 6, 0xFF32323C);
+    canvas().fill_rect(x + 8, y + 5, len, 6, gui::kSliderTrackColor);
+    canvas().draw_rect(x + 8, y + 5, len, 6, gui::kSliderTrackBorderColor);
     int64_t tx = x + len * (int64_t(value) - range.lo) / range.span;
     if (tx < x) tx = x;
     if (tx > x + w - 16) tx = x + w - 16;
-    draw_bevel(tx, y, 16, 16, dragging ? 0xFFBDBDC6 : is_hot ? 0xFFCECED7 : 0xFFC8C8D2, dragging);
+    draw_bevel(tx, y, 16, 16, gui::pick(gui::kSliderThumb, dragging, is_hot), dragging);
 
     drag_end(id);
     if (value_out) *value_out = value;
@@ -79,31 +82,27 @@ bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max
     if (dragging) {
         // Vertical and absolute: size pixels below the centre is lo, size pixels above is hi.
         const int64_t full = size * 2;
-        const int64_t t = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
         // span * t reaches 2^64 for the widest range on the largest knob.
-        const int v = range.clamp(range.lo + int64_t(__int128(range.span) * t / full));
-        if (v != value) {
-            value = v;
+        const int picked = range.clamp(range.lo + int64_t(__int128(range.span) * travel / full));
+        if (picked != value) {
+            value = picked;
             changed = true;
         }
     }
 
-    Color body = 0xFF8C94AA, ring = 0xFF606574;
-    if (dragging) {
-        body = 0xFF8C94A6, ring = 0xFF606571;
-    } else if (is_hot) {
-        body = 0xFF969EB2, ring = 0xFF666C7A;
-    }
-    wide::fill_ellipse(*this, cx, cy, r, r, body);
-    wide::draw_circle(*this, cx, cy, r, ring);
-    wide::draw_circle(*this, cx, cy, r - 1, ring + 0x505050);
+    const Color body = gui::pick(gui::kKnobBody, dragging, is_hot);
+    const Color ring = gui::pick(gui::kKnobRing, dragging, is_hot);
+    canvas().fill_ellipse(cx, cy, r, r, body);
+    canvas().draw_circle(cx, cy, r, ring);
+    canvas().draw_circle(cx, cy, r - 1, ring + gui::kKnobInnerRingLift);
 
     // A value outside the range points past the end marks rather than being pinned to them.
     const double angle = double(int64_t(value) - range.lo) / double(range.span) * 270.0 - 135.0;
-    wide::draw_line(*this, cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
+    canvas().draw_line(cx, cy, cx + polar_dx(r - 4, angle), cy - polar_dy(r - 4, angle), gui::kWhite);
     for (double e : {-135.0, 135.0}) {
-        wide::draw_line(*this, cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
-                        cy - polar_dy(r + 5, e), gui::kDimTextColor);
+        canvas().draw_line(cx + polar_dx(r + 2, e), cy - polar_dy(r + 2, e), cx + polar_dx(r + 5, e),
+                           cy - polar_dy(r + 5, e), gui::kDimTextColor);
     }
 
     drag_end(id);
@@ -128,13 +127,13 @@ bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max
 
     // The glyphs stay put while a button is held.
     draw_bevel(x, y, 24, 24, spinner_face(minus_held, minus_hot), minus_held);
-    wide::fill_rect(*this, x + 6, y + 11, 12, 2, gui::kWhite);
+    canvas().fill_rect(x + 6, y + 11, 12, 2, gui::kWhite);
     draw_bevel(plus_x, y, 24, 24, spinner_face(plus_held, plus_hot), plus_held);
-    wide::fill_rect(*this, plus_x + 7, y + 11, 10, 2, gui::kWhite);
-    wide::fill_rect(*this, plus_x + 11, y + 7, 2, 10, gui::kWhite);
+    canvas().fill_rect(plus_x + 7, y + 11, 10, 2, gui::kWhite);
+    canvas().fill_rect(plus_x + 11, y + 7, 2, 10, gui::kWhite);
 
-    wide::fill_rect(*this, x + 24, y, fw, 24, gui::kFieldColor);
-    wide::draw_rect(*this, x + 24, y, fw, 24, gui::kFieldBorderColor);
+    canvas().fill_rect(x + 24, y, fw, 24, gui::kFieldColor);
+    canvas().draw_rect(x + 24, y, fw, 24, gui::kFieldBorderColor);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
     int tw = 0, th = 0;
@@ -142,10 +141,10 @@ bool Vandrel::spinner(int x32, int y32, int w32, int value, int min_val, int max
     draw_shadowed_text(x + 24 + (fw - tw) / 2, y + 8, buf, gui::kWhite, gui::kTextShadowColor);
 
     // Each direction clamps only against its own bound, so an out-of-range value walks back in.
-    const int64_t s = step <= 0 ? 1 : step;
+    const int64_t step_size = step <= 0 ? 1 : step;
     int next = value;
-    if (minus_clicked) next = int(std::max(int64_t(next) - s, range.lo));
-    if (plus_clicked) next = int(std::min(int64_t(next) + s, range.hi));
+    if (minus_clicked) next = int(std::max(int64_t(next) - step_size, range.lo));
+    if (plus_clicked) next = int(std::min(int64_t(next) + step_size, range.hi));
     const bool changed = next != value;
     if (value_out) *value_out = next;
     return changed;
@@ -156,22 +155,22 @@ bool Vandrel::color_picker(int x32, int y32, const std::vector<Color>& colors, i
     const int64_t x = x32, y = y32;
     if (selected_out) *selected_out = selected_index;
     if (colors.empty()) return false;
-    const int64_t n = int64_t(colors.size());
-    const int64_t panel_h = (n + 7) / 8 * 20 + 2;
-    wide::fill_rect(*this, x, y, 162, panel_h, gui::kListColor);
+    const int64_t count = int64_t(colors.size());
+    const int64_t panel_h = (count + 7) / 8 * 20 + 2;
+    canvas().fill_rect(x, y, 162, panel_h, gui::kListColor);
     draw_frame(x, y, 162, panel_h);
 
     bool changed = false;
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
         const int64_t sx = x + 2 + 20 * (i % 8);
         const int64_t sy = y + 2 + 20 * (i / 8);
-        wide::fill_rect(*this, sx, sy, 18, 18, colors[size_t(i)]);
+        canvas().fill_rect(sx, sy, 18, 18, colors[size_t(i)]);
         // Compared with the running choice: after a press, later swatches see the new one.
         // The chosen swatch gets a ring around it, a hot one a ring on its own edge.
         if (i == selected_index) {
-            wide::draw_rect(*this, sx - 1, sy - 1, 20, 20, gui::kWhite);
+            canvas().draw_rect(sx - 1, sy - 1, 20, 20, gui::kWhite);
         } else if (hot(sx, sy, 18, 18)) {
-            wide::draw_rect(*this, sx, sy, 18, 18, gui::kWhite);
+            canvas().draw_rect(sx, sy, 18, 18, gui::kWhite);
             if (left_pressed()) {
                 selected_index = int(i);
                 changed = true;

@@ -1,11 +1,12 @@
-// Colour-keyed rows: scalar reference loops, SSE2 and AVX2 forms, and the run-time choice.
+// Colour-keyed rows: scalar reference loops, SSE2, AVX2 and (for the copy) AVX-512 forms, and the
+// run-time choice.
 //
 // The vector forms compare a whole vector of source pixels with the key at once and store the
 // others through the compare mask, with no branch per pixel or per vector: sprite rows change
 // between key and kept pixels at places a branch predictor cannot learn, and a mispredicted branch
-// costs more than the store it would save. The AVX2 copy stores through vpmaskmovd, so it never
-// reads the destination (a read of a frame line that has left the cache stalls; a store does
-// not); SSE2 has no such store and merges source and destination instead. The blending forms turn
+// costs more than the store it would save. The AVX2 and AVX-512 copies store through a mask, so
+// they never read the destination (a read of a frame line that has left the cache stalls; a store
+// does not); SSE2 has no such store and merges source and destination instead. The blending forms turn
 // key pixels into 0x00000000 first: alpha 0 leaves the destination alone, exactly what the rule
 // does for a key pixel, so one blend serves both; whole vectors of alpha 0 or 255 skip the blend.
 #include "sprite/key_rows.h"
@@ -170,6 +171,29 @@ __attribute__((target("avx2"))) void blend_avx2_dir(Color* dst, const Color* src
     if (k < n) blend_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
 }
 
+// ---- AVX-512 ------------------------------------------------------------------------------------
+// Sixteen pixels per step, kept pixels stored under the compare's mask register; the row's last
+// partial step loads and stores under a mask too, so no pixel goes through a scalar tail.
+
+template <bool Mirrored>
+__attribute__((target("avx512f"))) inline __m512i load16(const Color* src, size_t k, __mmask16 lanes) {
+    if (!Mirrored) return _mm512_maskz_loadu_epi32(lanes, src + k);
+    // Pixels src[-k] .. src[-k - 15] sit reversed at src - k - 15; a partial step needs the top lanes.
+    const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __mmask16 top = __mmask16(~0u << (16 - __builtin_popcount(lanes)));
+    return _mm512_maskz_permutexvar_epi32(0xFFFF, reverse, _mm512_maskz_loadu_epi32(top, src - k - 15));
+}
+
+template <bool Mirrored>
+__attribute__((target("avx512f"))) void copy_avx512_dir(Color* dst, const Color* src, size_t n, Color key) {
+    const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key));
+    for (size_t k = 0; k < n; k += 16) {
+        const __mmask16 lanes = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
+        const __m512i s = load16<Mirrored>(src, k, lanes);
+        _mm512_mask_storeu_epi32(dst + k, _mm512_mask_cmpneq_epi32_mask(lanes, s, vkey), s);
+    }
+}
+
 }  // namespace
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
@@ -178,6 +202,18 @@ void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
 
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
     step < 0 ? copy_avx2_dir<true>(dst, src, n, key) : copy_avx2_dir<false>(dst, src, n, key);
+}
+
+void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
+    step < 0 ? copy_avx512_dir<true>(dst, src, n, key) : copy_avx512_dir<false>(dst, src, n, key);
+}
+
+bool has_avx512() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return has;
 }
 
 void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
@@ -190,6 +226,12 @@ void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
 
 #else  // not x86: the scalar loops stand in for the vector forms.
 
+bool has_avx512() {
+    return false;
+}
+void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
+    copy_scalar(dst, src, n, key, step);
+}
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_scalar(dst, src, n, key, step);
 }
@@ -220,7 +262,9 @@ std::atomic<RowFn> copy_fn{resolve_copy};
 std::atomic<RowFn> blend_fn{resolve_blend};
 
 void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2 : key_rows_impl::copy_sse2;
+    const RowFn fn = key_rows_impl::has_avx512()       ? key_rows_impl::copy_avx512
+                     : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2
+                                                    : key_rows_impl::copy_sse2;
     copy_fn.store(fn, std::memory_order_relaxed);
     fn(dst, src, n, key, step);
 }

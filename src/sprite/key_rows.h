@@ -14,11 +14,15 @@ void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step);
 void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step);
 
 // The implementations behind the two dispatchers, exposed so that tests can hold each one against
-// the scalar rule. The AVX2 forms may only be called when blend_impl::blend_has_avx2() is true.
+// the scalar rule. The AVX2 forms may only be called when blend_impl::blend_has_avx2() is true, the
+// AVX-512 form only when has_avx512() is. Where the processor has AVX-512, colour-keyed copies use
+// it: its mask registers store just the kept pixels at full speed.
 namespace key_rows_impl {
+bool has_avx512();
 void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step);
+void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step);
 void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
 void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
 void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step);

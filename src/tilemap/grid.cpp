@@ -1,13 +1,13 @@
 // The grid helpers: a ruled grid and one filled cell, drawn with the shape rasterizer.
 #include <algorithm>
 
-#include "draw/wide.h"
+#include "draw/canvas.h"
 #include "engine.h"
 #include "util/util.h"
 
 namespace {
 
-// Grid coordinates are formed in 64 bits and drawn through the 64-bit entry points, so a grid
+// Grid coordinates are formed in 64 bits and drawn through the canvas's 64-bit writers, so a grid
 // reaching past the 32-bit range is drawn exactly where it lies.
 int64_t ceil_div(int64_t a, int64_t b) {
     return -floor_div(-a, b);
@@ -47,23 +47,22 @@ void visible_lines(int64_t start, int64_t step, int64_t count, int64_t lo, int64
 void Vandrel::draw_grid(int x, int y, int rows, int cols, int cell_size, Color color) {
     const int64_t cs = cell_size;
     const int64_t right = x + int64_t(cols) * cs, bottom = y + int64_t(rows) * cs;
-    if (clip.w <= 0 || clip.h <= 0) return;
+    const vandrel::Canvas target = canvas();
+    if (target.clip.empty()) return;
     int64_t first, last;
     if (rows >= 0) {
-        visible_lines(y, cs, rows, clip.y, int64_t(clip.y) + clip.h - 1, &first, &last);
-        for (int64_t i = first; i <= last; ++i)
-            wide::draw_line(*this, x, y + i * cs, right, y + i * cs, color);
+        visible_lines(y, cs, rows, target.clip.y0, target.clip.y1 - 1, &first, &last);
+        for (int64_t i = first; i <= last; ++i) target.draw_line(x, y + i * cs, right, y + i * cs, color);
     }
     if (cols >= 0) {
-        visible_lines(x, cs, cols, clip.x, int64_t(clip.x) + clip.w - 1, &first, &last);
-        for (int64_t j = first; j <= last; ++j)
-            wide::draw_line(*this, x + j * cs, y, x + j * cs, bottom, color);
+        visible_lines(x, cs, cols, target.clip.x0, target.clip.x1 - 1, &first, &last);
+        for (int64_t j = first; j <= last; ++j) target.draw_line(x + j * cs, y, x + j * cs, bottom, color);
     }
 }
 
 // Fills the inside of one grid cell, leaving its top and left grid lines alone (the right and
 // bottom lines belong to the neighbouring cells). Clips and blends as fill_rect does.
 void Vandrel::fill_cell(int grid_x, int grid_y, int row, int col, int cell_size, Color color) {
-    wide::fill_rect(*this, grid_x + int64_t(col) * cell_size + 1, grid_y + int64_t(row) * cell_size + 1,
-                    int64_t(cell_size) - 1, int64_t(cell_size) - 1, color);
+    canvas().fill_rect(grid_x + int64_t(col) * cell_size + 1, grid_y + int64_t(row) * cell_size + 1,
+                       int64_t(cell_size) - 1, int64_t(cell_size) - 1, color);
 }

@@ -3,22 +3,17 @@
 #include <new>
 
 #include "engine.h"
+#include "util/slot_table.h"
 #include "util/util.h"
 
-namespace {
-
-constexpr int32_t kMaxMapSide = 4096;
-
-}  // namespace
+using vandrel::kMaxMapSide;
 
 TilemapSlot* Vandrel::live_tilemap(int map_id) {
-    if (map_id < 0 || size_t(map_id) >= tilemaps.size() || !tilemaps[size_t(map_id)].in_use) return nullptr;
-    return &tilemaps[size_t(map_id)];
+    return vandrel::live_slot(tilemaps, map_id);
 }
 
 const TilemapSlot* Vandrel::live_tilemap(int map_id) const {
-    if (map_id < 0 || size_t(map_id) >= tilemaps.size() || !tilemaps[size_t(map_id)].in_use) return nullptr;
-    return &tilemaps[size_t(map_id)];
+    return vandrel::live_slot(tilemaps, map_id);
 }
 
 int Vandrel::create_tilemap(int cols, int rows, int tile_size, int tileset_id) {
@@ -29,28 +24,21 @@ int Vandrel::create_tilemap(int cols, int rows, int tile_size, int tileset_id) {
     // The tileset must hold at least one whole tile.
     if (tileset->width / tile_size < 1 || tileset->height / tile_size < 1) return -1;
 
-    size_t index = 0;
-    while (index < tilemaps.size() && tilemaps[index].in_use) ++index;
-    if (index == tilemaps.size()) {
-        try {
-            tilemaps.emplace_back();
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-    }
+    const int index = vandrel::free_slot(tilemaps);
+    if (index < 0) return -1;
     const size_t count = size_t(cols) * size_t(rows);
     std::unique_ptr<int32_t[]> tiles(new (std::nothrow) int32_t[count]);
     if (!tiles) return -1;  // an appended slot stays in the table, free
     std::fill_n(tiles.get(), count, -1);
 
-    TilemapSlot& slot = tilemaps[index];
+    TilemapSlot& slot = tilemaps[size_t(index)];
     slot.cols = cols;
     slot.rows = rows;
     slot.tile_size = tile_size;
     slot.tileset_id = tileset_id;
     slot.tiles = std::move(tiles);
     slot.in_use = true;
-    return int(index);
+    return index;
 }
 
 void Vandrel::free_tilemap(int map_id) {

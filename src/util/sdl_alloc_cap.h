@@ -10,9 +10,12 @@
 
 #include <cstddef>
 
+#include "core/constants.h"
+
 class SdlAllocationCap {
 public:
-    static constexpr size_t kLargestBlock = size_t(16384) * 16384 * 4 + 65536;
+    static constexpr size_t kLargestBlock =
+        size_t(vandrel::kMaxImageSide) * vandrel::kMaxImageSide * 4 + 65536;
     SdlAllocationCap();
     ~SdlAllocationCap();
     SdlAllocationCap(const SdlAllocationCap&) = delete;

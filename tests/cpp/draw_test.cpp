@@ -454,6 +454,70 @@ TEST(Shapes, LargeCircleCrossingTheFrameMatchesAFullWalk) {
     }
 }
 
+// The ellipse walk against the plain walk with every step term converted from 128 bits, on random
+// radii from tiny to those whose terms pass 2^63, crossing the frame: the same pixels, each
+// blended as often.
+TEST(Shapes, EllipseMatchesThePlainWalkRandomised) {
+    std::mt19937_64 rng(5);
+    const int W = 160, H = 120;
+    for (int round = 0; round < 60; ++round) {
+        const int bits_x = int(rng() % 23), bits_y = int(rng() % 23);
+        int64_t rx = int64_t(rng() % (uint64_t(1) << bits_x)) + 1, ry = int64_t(rng() % (uint64_t(1) << bits_y)) + 1;
+        if (round % 6 == 0) {
+            rx = int64_t(1) << 21;  // 2 rx^2 ry beyond 2^63 with the next radius
+            ry = (int64_t(1) << 20) + int64_t(rng() % 1000);
+        }
+        if (round % 2) std::swap(rx, ry);
+        const double angle = double(rng() % 3600) / 10.0 * 3.14159265358979 / 180.0;
+        const int cx = int(80 - std::llround(double(rx) * std::cos(angle))) + int(rng() % 21) - 10;
+        const int cy = int(60 - std::llround(double(ry) * std::sin(angle))) + int(rng() % 21) - 10;
+        std::map<Pixel, int> want;
+        auto put = [&](int64_t x, int64_t y) {
+            if (x >= 0 && y >= 0 && x < W && y < H) ++want[{int(x), int(y)}];
+        };
+        auto put4 = [&](int64_t x, int64_t y) {
+            put(cx + x, cy + y);
+            if (x != 0) put(cx - x, cy + y);
+            if (y != 0) put(cx + x, cy - y);
+            if (x != 0 && y != 0) put(cx - x, cy - y);
+        };
+        using i128 = __int128;
+        const i128 A = i128(rx) * rx, B = i128(ry) * ry;
+        int64_t x = 0, y = ry;
+        i128 px = 0, py = 2 * A * ry;
+        double d1 = double(B - i128(ry) * A) + 0.25 * double(A);
+        for (;;) {
+            put4(x, y);
+            ++x;
+            px += 2 * B;
+            if (d1 < 0) {
+                d1 += double(px + B);
+            } else {
+                --y;
+                py -= 2 * A;
+                d1 += double(px + B - py);
+            }
+            if (px >= py) break;
+        }
+        double d2 = double(B) * (x + 0.5) * (x + 0.5) + double(A * (i128(y - 1) * (y - 1))) - double(A * B);
+        while (y >= 0) {
+            put4(x, y);
+            --y;
+            py -= 2 * A;
+            if (d2 > 0) {
+                d2 += double(A - py);
+            } else {
+                ++x;
+                px += 2 * B;
+                d2 += double(px - py + A);
+            }
+        }
+        Frame f(W, H, kBase);
+        f.e.draw_ellipse(cx, cy, int(rx), int(ry), kHalf);
+        ASSERT_EQ(f.blend_counts(), want) << "round " << round << " radii " << rx << "," << ry;
+    }
+}
+
 // Outlines far larger than the clip, around it, across it or beside it: the clipped drawing must
 // still be the unclipped one masked by the clip, however the outline skips clips it cannot reach.
 TEST(Clip, LargeOutlinesUnderSmallClipsMatchTheMaskedDrawing) {

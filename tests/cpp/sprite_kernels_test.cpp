@@ -5,37 +5,51 @@
 // alignment of the vector loops' heads and tails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "draw/blend.h"
 #include "sprite/key_rows.h"
+#include "sprite/rotate_rows.h"
 
 namespace {
 
 using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
 
+enum class Needs { nothing, avx2, avx512 };
+
 struct RowPath {
     const char* name;
     RowFn fn;
-    bool needs_avx2;
+    Needs needs;
 };
 
 const RowPath kCopyPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar, false},
-    {"sse2", key_rows_impl::copy_sse2, false},
-    {"avx2", key_rows_impl::copy_avx2, true},
-    {"dispatch", key_copy_row, false},
+    {"scalar", key_rows_impl::copy_scalar, Needs::nothing},
+    {"sse2", key_rows_impl::copy_sse2, Needs::nothing},
+    {"avx2", key_rows_impl::copy_avx2, Needs::avx2},
+    {"avx512", key_rows_impl::copy_avx512, Needs::avx512},
+    {"dispatch", key_copy_row, Needs::nothing},
 };
 
 const RowPath kBlendPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar, false},
-    {"sse2", key_rows_impl::blend_sse2, false},
-    {"avx2", key_rows_impl::blend_avx2, true},
-    {"dispatch", key_blend_row, false},
+    {"scalar", key_rows_impl::blend_scalar, Needs::nothing},
+    {"sse2", key_rows_impl::blend_sse2, Needs::nothing},
+    {"avx2", key_rows_impl::blend_avx2, Needs::avx2},
+    {"dispatch", key_blend_row, Needs::nothing},
 };
+
+// Whether this processor can run `path`; the others are skipped (and say so).
+bool runs_here(const RowPath& path) {
+    if (path.needs == Needs::avx2 && !blend_impl::blend_has_avx2()) return false;
+    if (path.needs == Needs::avx512 && !key_rows_impl::has_avx512()) return false;
+    return true;
+}
 
 // A pixel whose alpha is 0, 255 or anything between, in equal shares.
 Color random_pixel(std::mt19937& rng) {
@@ -112,18 +126,19 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
 }  // namespace
 
 TEST(KeyRows, CopyKeepsEveryNonKeyPixelOnEveryPath) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     for (const RowPath& path : kCopyPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) {
+            std::printf("skipped %s: not supported here\n", path.name);
+            continue;
+        }
         SCOPED_TRACE(path.name);
         check_random_rows(path, false, 31);
     }
 }
 
 TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     for (const RowPath& path : kBlendPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) continue;
         SCOPED_TRACE(path.name);
         check_random_rows(path, true, 32);
     }
@@ -132,12 +147,11 @@ TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
 // Every alpha against every destination channel value, in vectors that mix kept and key pixels:
 // the blend inside the keyed kernels is the full rule, not only its common cases.
 TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
-    const bool avx2 = blend_impl::blend_has_avx2();
     const Color key = 0xFF00FF00u;
     std::vector<Color> src(256), base(256);
     for (uint32_t d = 0; d < 256; ++d) base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
     for (const RowPath& path : kBlendPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!runs_here(path)) continue;
         for (uint32_t a = 0; a < 256; ++a) {
             for (uint32_t i = 0; i < 256; ++i) {
                 const uint32_t s = (i * 101u + a) & 0xFF;
@@ -149,6 +163,134 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
                 const Color want = src[i] == key ? base[i] : blend_color(base[i], src[i]);
                 ASSERT_EQ(got[i], want) << path.name << " alpha " << a << " at " << i;
             }
+        }
+    }
+}
+
+// ---- Rotated rows -------------------------------------------------------------------------------
+
+namespace {
+
+// The rotated blit's sample of column X in row Y, written out from the formula once more.
+void sample_of(const InverseMap& m, int64_t X, int64_t Y, int64_t* iu, int64_t* iv) {
+    const double V = double(X - m.cx), Q = double(Y - m.cy);
+    const double u = m.c * V + m.s * Q + m.ku, v = m.c * Q - m.s * V + m.kv;
+    *iu = int64_t(u >= 0 ? u + 0.5 : u - 0.5);
+    *iv = int64_t(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
+// Turns that put samples on rounding boundaries or make a coordinate nearly constant along a row
+// (quarter turns and their neighbours), and arbitrary ones.
+double tricky_angle(std::mt19937& rng) {
+    switch (rng() % 5) {
+        case 0:
+            return 90.0 * int(rng() % 4);
+        case 1:
+            return 90.0 * int(rng() % 4) + (int(rng() % 3) - 1) * 1e-9;
+        case 2:
+            return 45.0 * int(rng() % 8) + (int(rng() % 3) - 1) * 0.03;
+        case 3:
+            return std::nextafter(90.0 * int(rng() % 4) + 1e-300, rng() % 2 ? 1e9 : -1e9);
+        default:
+            return std::uniform_real_distribution<double>(0.0, 360.0)(rng);
+    }
+}
+
+struct GatherPath {
+    const char* name;
+    void (*fn)(const InverseMap&, int64_t, int64_t, size_t, const Color*, int64_t, int64_t, int64_t, Color*);
+    bool needs_avx2;
+};
+
+const GatherPath kGatherPaths[] = {
+    {"exact", gather_row_exact, false},
+    {"scalar", rotate_rows_impl::gather_scalar, false},
+    {"avx2", rotate_rows_impl::gather_avx2, true},
+    {"dispatch", gather_row, false},
+};
+
+struct RotatedCase {
+    InverseMap map;
+    SampleBox box;
+    int64_t Y, x0, x1;
+};
+
+// A sprite of side up to 300 turned about a centre near the row, or (one case in eight) a region
+// far from its centre or far outside its sprite, where the terms of the formula are large.
+RotatedCase random_case(std::mt19937& rng) {
+    RotatedCase rc;
+    const double r = tricky_angle(rng) * 0.017453292519943295;
+    const int64_t sw = 1 + rng() % 300, sh = 1 + rng() % 300;
+    rc.map = InverseMap{std::cos(r), std::sin(r), (sw - 1) * 0.5, (sh - 1) * 0.5, int64_t(rng() % 400) - 50,
+                        int64_t(rng() % 400) - 50};
+    rc.box = SampleBox{int64_t(rng() % (sw + 2)) - 1, 0, int64_t(rng() % (sh + 2)) - 1, 0};
+    rc.box.u1 = rc.box.u0 + int64_t(rng() % (sw + 2));
+    rc.box.v1 = rc.box.v0 + int64_t(rng() % (sh + 2));
+    rc.Y = rc.map.cy + int64_t(rng() % 500) - 250;
+    rc.x0 = rc.map.cx + int64_t(rng() % 600) - 400;
+    rc.x1 = rc.x0 + int64_t(rng() % 700);
+    if (rng() % 8 == 0) {
+        const int64_t far = int64_t(1) << (20 + rng() % 12);
+        if (rng() % 2) {
+            rc.map.cx += far;  // the centre far to the right of the row
+        } else {
+            rc.map.ku += double(far);  // a region reaching far outside its sprite
+            rc.box.u0 += far;
+            rc.box.u1 += far;
+        }
+    }
+    return rc;
+}
+
+}  // namespace
+
+// The run row_span returns is exactly the set of columns whose sample lies in the box.
+TEST(RotatedRows, RowSpanIsExactlyTheColumnsSamplingInside) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 20000; ++round) {
+        const RotatedCase rc = random_case(rng);
+        int64_t first, last;
+        row_span(rc.map, rc.Y, rc.x0, rc.x1, rc.box, &first, &last);
+        ASSERT_LE(first, last);
+        for (int64_t X = rc.x0; X < rc.x1; ++X) {
+            int64_t iu, iv;
+            sample_of(rc.map, X, rc.Y, &iu, &iv);
+            const bool inside = iu >= rc.box.u0 && iu < rc.box.u1 && iv >= rc.box.v0 && iv < rc.box.v1;
+            ASSERT_EQ(inside, X >= first && X < last)
+                << "round " << round << " X " << X << " span " << first << ".." << last << " c " << rc.map.c
+                << " s " << rc.map.s;
+        }
+    }
+}
+
+// Every form of the stepped walk returns the formula's sample at every column of the run, mirrored
+// or not, over runs long enough to be reseeded several times.
+TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 6000; ++round) {
+        RotatedCase rc = random_case(rng);
+        if (round % 10 == 0) rc.x1 = rc.x0 + 1500;  // long rows of a large, gently turned sprite
+        const int64_t w = std::max<int64_t>(1, rc.box.u1 - rc.box.u0), h = std::max<int64_t>(1, rc.box.v1 - rc.box.v0);
+        std::vector<Color> pixels(size_t(w * h));
+        for (Color& p : pixels) p = Color(rng());
+        // The box's corner is pixel 0 or, mirrored, the far corner.
+        const bool mirror = rng() % 2;
+        const int64_t du = mirror ? -1 : 1, dv = mirror ? -w : w;
+        const int64_t base = mirror ? (w * h - 1) + rc.box.u0 + rc.box.v0 * w : -rc.box.u0 - rc.box.v0 * w;
+        int64_t first, last;
+        row_span(rc.map, rc.Y, rc.x0, rc.x1, rc.box, &first, &last);
+        const size_t n = size_t(last - first);
+        std::vector<Color> want(n);
+        for (size_t k = 0; k < n; ++k) {
+            int64_t iu, iv;
+            sample_of(rc.map, first + int64_t(k), rc.Y, &iu, &iv);
+            want[k] = pixels[size_t(base + iu * du + iv * dv)];
+        }
+        for (const GatherPath& path : kGatherPaths) {
+            if (path.needs_avx2 && !blend_impl::blend_has_avx2()) continue;
+            std::vector<Color> got(n);
+            path.fn(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
+            ASSERT_EQ(got, want) << path.name << " round " << round;
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "draw/blend.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "sprite/image_screen.h"
 
 namespace {
 
@@ -344,6 +345,10 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
         text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"30000\"></svg>");
     const std::vector<uint8_t> svg_bounds =
         text("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"60000\" height=\"60000\"/></svg>");
+    // A GIF whose logical screen is 1 x 1 but whose image, after stray bytes the decoder skips,
+    // is 65535 pixels wide.
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+                                      0, 0xFF, ',', 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 2, 0x44, 1, 0, ';'};
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -357,7 +362,7 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"forged.png", png},     {"forged.bmp", bmp},          {"forged.jpg", jpeg},
         {"forged.TGA", tga_raw}, {"forged.tga", tga_rle},      {"forged.tga", tga_huge},
-        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}};
+        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif}};
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path(name);
         write_file(path, bytes);
@@ -369,6 +374,68 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak memory grew by kilobytes";
+}
+
+// PNG chunks are screened against the file's size: a chunk that claims more bytes than remain
+// (the image data of a 177-byte file claiming 2 GiB) is refused before the decoder reads on,
+// while real files, also with chunks after the image data that the decoder never reads, pass.
+TEST_F(SpriteTest, PngChunksMustFitTheFile) {
+    auto chunk = [](std::vector<uint8_t>& png, const char* kind, const std::vector<uint8_t>& data,
+                    uint32_t claimed) {
+        std::vector<uint8_t> body(kind, kind + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        for (int k = 3; k >= 0; --k) png.push_back(uint8_t(claimed >> (8 * k)));
+        png.insert(png.end(), body.begin(), body.end());
+        const uint32_t crc = crc32(body);
+        for (int k = 3; k >= 0; --k) png.push_back(uint8_t(crc >> (8 * k)));
+    };
+    const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::vector<uint8_t> ihdr = {0, 0, 0, 8, 0, 0, 0, 8, 8, 6, 0, 0, 0};
+    std::vector<uint8_t> forged = signature;
+    chunk(forged, "IHDR", ihdr, 13);
+    chunk(forged, "IDAT", std::vector<uint8_t>(132, 0x78), 0x7FFFFFFF);
+    ASSERT_EQ(forged.size(), 177u);
+    std::vector<uint8_t> beyond_limit = signature;
+    chunk(beyond_limit, "IHDR", ihdr, 13);
+    chunk(beyond_limit, "IDAT", std::vector<uint8_t>(132, 0x78), 0x80000000u);
+    std::vector<uint8_t> cut_ancillary = signature;
+    chunk(cut_ancillary, "IHDR", ihdr, 13);
+    chunk(cut_ancillary, "tEXt", std::vector<uint8_t>(20, 'a'), 4000);
+
+    // A real picture from the image library, then the same with a cut chunk after its image data.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int k = 0; k < 40 * 30; ++k) static_cast<Uint32*>(surface->pixels)[k] = k * 2654435761u;
+    std::vector<uint8_t> real(1 << 16);
+    SDL_RWops* out = SDL_RWFromMem(real.data(), int(real.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(surface, out, 0), 0);
+    real.resize(size_t(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    std::vector<uint8_t> trailing = real;
+    trailing.resize(trailing.size() - 12);  // drop IEND
+    chunk(trailing, "tEXt", std::vector<uint8_t>(10, 'b'), 900);
+
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool acceptable;
+    } cases[] = {
+        {"image data claiming 2 GiB - 1", forged, false},
+        {"chunk length beyond 2^31 - 1", beyond_limit, false},
+        {"cut chunk before the image data", cut_ancillary, false},
+        {"real picture", real, true},
+        {"real picture, cut chunk after its image data", trailing, true},
+    };
+    for (const auto& c : cases) {
+        SDL_RWops* rw = SDL_RWFromConstMem(c.bytes.data(), int(c.bytes.size()));
+        EXPECT_EQ(image_declared_size_acceptable(rw, "x.png"), c.acceptable) << c.name;
+        SDL_RWclose(rw);
+        const std::string path = temp_path("chunks.png");
+        write_file(path, c.bytes);
+        Vandrel fresh;
+        EXPECT_EQ(fresh.load_sprite(path.c_str()) >= 0, c.acceptable) << c.name;
+        std::remove(path.c_str());
+    }
 }
 
 // The screening above must not refuse real TGA files: raw and run-length coded pictures that hold

@@ -18,11 +18,11 @@ void open_in_test_mode(Vandrel& v, int w = 64, int h = 48) {
 
 TEST(TestClock, DeltaTimeAndTimeFollowTheRateOfTheLastWaitFrame) {
     struct Case {
-        int asked;     // wait_frame argument
-        int rate;      // rate it means
+        int asked;  // wait_frame argument
+        int rate;   // rate it means
     };
-    const Case cases[] = {{60, 60}, {30, 30}, {144, 144}, {1, 1}, {1000, 1000}, {24, 24},
-                          {75, 75}, {0, 60}, {-5, 60}};
+    const Case cases[] = {{60, 60}, {30, 30}, {144, 144}, {1, 1},  {1000, 1000},
+                          {24, 24}, {75, 75}, {0, 60},    {-5, 60}};
     for (const auto& c : cases) {
         Vandrel v;
         open_in_test_mode(v);
@@ -79,7 +79,8 @@ TEST(TestClock, WaitFrameDoesNotSleep) {
     const uint64_t before = SDL_GetPerformanceCounter();
     // One frame per second: five real waits would take five seconds.
     for (int n = 0; n < 5; ++n) v.wait_frame(1);
-    const double seconds = double(SDL_GetPerformanceCounter() - before) / double(SDL_GetPerformanceFrequency());
+    const double seconds =
+        double(SDL_GetPerformanceCounter() - before) / double(SDL_GetPerformanceFrequency());
     EXPECT_LT(seconds, 1.0);
     EXPECT_EQ(v.frame_deadline, deadline);
     EXPECT_EQ(v.test_rate, 1);
@@ -127,9 +128,9 @@ TEST(ScriptedKeys, OnlyCodesOfPhysicalKeysAreAccepted) {
         int code;
         bool accepted;
     };
-    const Case cases[] = {{'A', true},  {'Z', true},   {'0', true},  {13, true},   {16, true},
-                          {17, true},   {32, true},    {37, true},   {109, true},  {110, true},
-                          {123, true},  {-1, false},   {0, false},   {'a', false}, {107, false},
+    const Case cases[] = {{'A', true},  {'Z', true},        {'0', true},  {13, true},      {16, true},
+                          {17, true},   {32, true},         {37, true},   {109, true},     {110, true},
+                          {123, true},  {-1, false},        {0, false},   {'a', false},    {107, false},
                           {124, false}, {'A' + 512, false}, {511, false}, {1 << 30, false}};
     for (const auto& c : cases) {
         Vandrel v;
@@ -182,8 +183,8 @@ TEST(ScriptedMouse, PositionIsClampedAndButtonsRollOver) {
     struct Case {
         int x, y, want_x, want_y;
     };
-    const Case cases[] = {{10, 20, 10, 20}, {0, 0, 0, 0},     {63, 47, 63, 47},
-                          {64, 48, 63, 47}, {-5, -9, 0, 0},    {1 << 30, -(1 << 30), 63, 0}};
+    const Case cases[] = {{10, 20, 10, 20}, {0, 0, 0, 0},   {63, 47, 63, 47},
+                          {64, 48, 63, 47}, {-5, -9, 0, 0}, {1 << 30, -(1 << 30), 63, 0}};
     for (const auto& c : cases) {
         Vandrel v;
         open_in_test_mode(v);

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -191,6 +192,34 @@ TEST_F(FontEngine, OpenFontsAreBoundedLeastRecentlyUsedClosedFirst) {
     for (int size = 3 * int(kMaxOpenFonts) - int(kMaxOpenFonts) + 2; size <= 3 * int(kMaxOpenFonts); ++size)
         EXPECT_NE(std::find(keys.begin(), keys.end(), key(size)), keys.end()) << size;
     EXPECT_EQ(std::find(keys.begin(), keys.end(), key(1)), keys.end());
+}
+
+// SDL_ttf lays lines out in 32-bit 26.6 fixed point and answers nonsense past about 2^25 pixels
+// (67,112,711 for a million W at 5000 points). Lines beyond 2^24 pixels measure as the sum of
+// their advances, clamped to INT_MAX; shorter lines keep SDL_ttf's exact width.
+TEST_F(FontEngine, LinesTooWideToLayOutMeasureAsTheirAdvances) {
+    REQUIRE_FONT(kSans);
+    struct Case {
+        int repeat, size;
+    };
+    for (const Case c : {Case{1000000, 5000}, Case{200000, 100}, Case{5000, 100}, Case{3, 40}}) {
+        TTF_Font* font = v.get_font("sans", c.size);
+        ASSERT_NE(font, nullptr);
+        int advance = 0;
+        ASSERT_EQ(TTF_GlyphMetrics32(font, 'W', nullptr, nullptr, nullptr, nullptr, &advance), 0);
+        const std::string text(size_t(c.repeat), 'W');
+        const int64_t sum = int64_t(advance) * c.repeat;
+        const int width = v.get_text_width_font(text.c_str(), "sans", c.size);
+        if (sum > (int64_t(1) << 24)) {
+            EXPECT_EQ(width, int(std::min<int64_t>(sum, INT_MAX))) << c.repeat << " at " << c.size;
+        } else {
+            int exact = 0;
+            ASSERT_EQ(TTF_SizeUTF8(font, text.c_str(), &exact, nullptr), 0);
+            EXPECT_EQ(width, exact) << c.repeat << " at " << c.size;
+        }
+        // The widest line counts, whichever line it is.
+        EXPECT_EQ(v.get_text_width_font(("ab\n" + text + "\nc").c_str(), "sans", c.size), width);
+    }
 }
 
 TEST_F(FontEngine, NamedFilesAndGroups) {
@@ -397,6 +426,19 @@ TEST_F(FontDrawing, ReopenedFontDrawsTheSamePixels) {
     paint_background();
     v.draw_text_font(3, 2, "Ag W\xC3\xA9", 0xC0FFC080, "sans", 20);
     EXPECT_EQ(frame(), first);
+}
+
+// A line too wide for SDL_ttf to lay out is not drawn; the lines after it keep their places.
+TEST_F(FontDrawing, LineTooWideToLayOutIsSkipped) {
+    const std::string wide(300000, 'W');
+    TTF_Font* font = v.get_font("sans", 60);
+    const int step = TTF_FontHeight(font);
+    paint_background();
+    v.draw_text_font(2, -step, ("Ag\n" + wide + "\nAg").c_str(), 0xFFFFFFFF, "sans", 60);
+    const auto drawn = frame();
+    paint_background();
+    v.draw_text_font(2, -step, "Ag\n\nAg", 0xFFFFFFFF, "sans", 60);
+    EXPECT_EQ(frame(), drawn);
 }
 
 TEST_F(FontDrawing, LineLayout) {

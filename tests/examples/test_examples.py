@@ -4,6 +4,8 @@ Every script runs in its own process under SDL's dummy drivers with VANDREL_MAX_
 `while not v.is_closed()` loop ends by itself; it must exit cleanly, and the last frame it saved
 must be a real picture rather than one flat colour.
 """
+import filecmp
+import importlib.util
 import os
 import pathlib
 import re
@@ -102,3 +104,20 @@ def test_readme_links_the_tutorial_and_the_gallery():
     links = linked(ROOT / "README.md")
     assert (ROOT / "docs" / "tutorial.md").resolve() in links
     assert (ROOT / "docs" / "gallery.md").resolve() in links
+
+
+def test_committed_assets_are_what_the_generator_makes(tmp_path):
+    # A level or sound changed in make_assets.py but not regenerated (or the other way round)
+    # would leave the games playing something other than what the generator describes.
+    found = importlib.util.spec_from_file_location("make_assets", ROOT / "examples" / "assets" / "make_assets.py")
+    make_assets = importlib.util.module_from_spec(found)
+    found.loader.exec_module(make_assets)
+    make_assets.main(str(tmp_path / "assets"), str(tmp_path / "tutorial"))
+    pairs = [(tmp_path / "tutorial", ROOT / "docs" / "tutorial")]
+    pairs += [(tmp_path / "assets", ROOT / "examples" / "assets"),
+              (tmp_path / "assets" / "music", ROOT / "examples" / "assets" / "music")]
+    for fresh, committed in pairs:
+        made = sorted(p.name for p in fresh.iterdir() if p.is_file())
+        assert made, "the generator wrote nothing into %s" % fresh
+        _, differ, missing = filecmp.cmpfiles(fresh, committed, made, shallow=False)
+        assert not differ and not missing, "regenerate with examples/assets/make_assets.py: %s" % (differ + missing)

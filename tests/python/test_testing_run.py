@@ -113,3 +113,13 @@ def test_plan_file(tmp_path):
     (tmp_path / "plan.txt").write_text("# move right for three frames\n0 down RIGHT\n3 up RIGHT\n")
     result = run_game(write_game(tmp_path, "echo"), tmp_path / "plan.txt", frames=8, screenshots=[7])
     assert result.screenshots[7].find(0xFFFF0000).x == 13
+
+
+def test_a_slow_game_that_keeps_updating_is_not_a_hang(tmp_path):
+    # Each frame takes real time (a heavy game, a busy machine): the time-out counts from the
+    # last update, not from the start of the run.
+    script = tmp_path / "slow.py"
+    script.write_text("import time\nimport vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'slow')\n"
+                      "while not v.is_closed():\n    v.update()\n    time.sleep(0.05)\n")
+    result = run_game(script, frames=80, timeout=2.5)
+    assert result.outcome == "finished" and result.frames == 80

@@ -37,7 +37,7 @@ def core_signatures(function):
             continue
         entries = []
         for param in split_params(params):
-            if param == "/" or param.startswith("self:"):
+            if param in ("/", "self") or param.startswith("self:"):
                 continue
             head, _, default = param.partition(" = ")
             entries.append((head.split(":")[0], ast.literal_eval(default) if default else REQUIRED))

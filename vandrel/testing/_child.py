@@ -50,6 +50,8 @@ class _Tee:
 
 
 class _Harness:
+    """The toolkit's side of one game: its frames, planned input, sounds and replies."""
+
     def __init__(self, config, replies, commands):
         self.config = config
         self.replies = replies
@@ -65,11 +67,11 @@ class _Harness:
         self.sent_sounds = 0
         self.engine = None
         self.hooks = None
-        self.stopped = False
         self.realtime = config.get("realtime", False)
         self.next_due = None                   # real time of the next frame when pacing for a player
         self.recording = [] if config.get("record") else None
         self.seen = None                       # input state at the last update, when recording
+        self.last_sign = time.monotonic()      # when the test last heard from this process
 
     # -- the game's engine ------------------------------------------------------------------------
     def adopt(self, engine, hooks):
@@ -77,8 +79,11 @@ class _Harness:
         hooks._test_mode(engine, True)
 
     def picture(self, engine):
-        width, height, data = engine.__class__._hooks._frame_bytes(engine)
-        return width, height, data
+        """(width, height, B G R A bytes) of the engine's frame; None once it was closed."""
+        try:
+            return engine.__class__._hooks._frame_bytes(engine)
+        except ValueError:
+            return None
 
     def closing(self):
         return self.limit is not None and self.updates >= self.limit
@@ -87,7 +92,6 @@ class _Harness:
         self.engine, self.hooks = engine, engine.__class__._hooks
         frame = self.updates
         if self.limit is not None and frame >= self.limit:
-            self.stopped = True
             raise StopGame(f"frame limit of {self.limit} reached")
         if self.lockstep:
             while frame >= self.target:
@@ -95,6 +99,11 @@ class _Harness:
                 self.obey(self.commands.recv())
         if frame in self.capture:
             self.pictures[frame] = self.picture(engine)
+        # The test's time-out counts from the last sign of life: a long run is not a hang.
+        now = time.monotonic()
+        if now - self.last_sign > 0.5:
+            self.replies.send({"alive": frame})
+            self.last_sign = now
         for event in self.events.pop(frame, ()):
             self.apply(engine, event)
 
@@ -150,7 +159,6 @@ class _Harness:
             for frame, frame_events in events.items():
                 self.events.setdefault(frame, []).extend(frame_events)
         elif command[0] == "stop":
-            self.stopped = True
             raise StopGame("stopped by the test")
 
     def sound(self, kind, frequency=None, duration=None, file=None):
@@ -162,6 +170,7 @@ class _Harness:
         self.sent_sounds = len(self.sounds)
         picture = self.picture(engine) if engine is not None else None
         sys.stdout.flush()
+        self.last_sign = time.monotonic()
         self.replies.send(dict(frame=self.updates, picture=picture, sounds=new_sounds, ended=ended,
                                stdout=_TEE.take(), **extra))
 
@@ -271,6 +280,7 @@ def main():
     seed = config["seed"]
     random.seed(seed)
     _install(harness, seed)
+    replies.send({"alive": 0})  # the engine is loaded: from here on the game's own time counts
 
     script = os.path.abspath(config["script"])
     folder = os.path.dirname(script)
@@ -293,12 +303,8 @@ def main():
     except BaseException as failure:  # noqa: B902 - every failure of the game is reported
         outcome, error, exit_code = "error", _game_traceback(failure), 1
     # The last picture the game drew, whether or not an update showed it.
-    pictures = {frame: picture for frame, picture in harness.pictures.items()}
     engine = harness.engine
-    try:
-        last = harness.picture(engine) if engine is not None else None
-    except Exception:  # a closed engine has no picture
-        last = None
+    last = harness.picture(engine) if engine is not None else None
     sys.stdout.flush()
     sys.stderr.flush()
     if harness.recording is not None:
@@ -306,7 +312,7 @@ def main():
     new_sounds = harness.sounds[harness.sent_sounds:]
     replies.send(dict(frame=harness.updates, picture=last, sounds=new_sounds, ended=True, stdout=_TEE.take(),
                       outcome=outcome,
-                      error=error, exit_code=exit_code, pictures=pictures))
+                      error=error, exit_code=exit_code, pictures=harness.pictures))
 
 
 if __name__ == "__main__":

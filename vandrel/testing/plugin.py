@@ -36,6 +36,14 @@ def pytest_configure(config):
         os.environ[UPDATE_ENV] = "1"
 
 
+def game_name(script):
+    """A game's name in the grade rows: the file's name, or the folder's for a main.py."""
+    path = os.path.abspath(os.fspath(script))
+    if os.path.basename(path) == "main.py":
+        return os.path.basename(os.path.dirname(path))
+    return os.path.splitext(os.path.basename(path))[0]
+
+
 def _resolve(script, request):
     script = os.fspath(script)
     if os.path.isabs(script) or os.path.exists(script):
@@ -64,8 +72,7 @@ def vandrel_game(request, vandrel_seed):
         started.append(controller)
         grade = getattr(request.node, "_vandrel_grade", None)
         if grade is not None and grade.game is None:
-            grade.game = os.path.basename(os.path.dirname(script)) if os.path.basename(script) == "main.py" \
-                else os.path.basename(os.fspath(script))
+            grade.game = game_name(script)
         return controller
 
     yield start
@@ -110,9 +117,7 @@ def grade(request):
     if callspec is not None:
         for value in callspec.params.values():
             if isinstance(value, (str, os.PathLike)) and os.fspath(value).endswith(".py"):
-                path = os.fspath(value)
-                g.game = os.path.basename(os.path.dirname(path)) if os.path.basename(path) == "main.py" \
-                    else os.path.basename(path)
+                g.game = game_name(value)
                 break
     request.node._vandrel_grade = g
     return g

@@ -20,7 +20,7 @@ import pathlib
 import re
 import zlib
 
-from .plan import Plan
+from .plan import Plan, as_plan
 from .runner import DEFAULT_TIMEOUT, GameResult, _Process, run_game
 
 _HEADER = re.compile(r"#\s*vandrel input recording:\s*frames\s+(\d+)\s+seed\s+(\d+)")
@@ -32,14 +32,18 @@ def picture_crc(frame):
     return format(zlib.crc32(frame.rgb) & 0xFFFFFFFF, "08x") if frame is not None else "none"
 
 
-def record_game(script, path, seed=0, frames=None, args=(), cwd=None):
+def record_game(script, path, seed=0, frames=None, args=(), cwd=None, plan=None, realtime=True):
     """Runs `script` in a real window for a person to play and writes the input to `path`.
 
     The session ends when the game ends (or after `frames` frames). Returns the GameResult.
+    A `plan` adds scripted input to the player's (the recording holds both); realtime=False drops
+    the pacing, for sessions that only a plan plays.
     """
-    config = dict(frames=frames, events={}, capture=[], seed=seed, lockstep=False, record=os.path.abspath(path),
-                  realtime=True)
-    process = _Process(script, config, args=args, cwd=cwd, headless=False)
+    events = as_plan(plan).events(frames)
+    config = dict(frames=frames, events=events, capture=[], seed=seed, lockstep=False,
+                  record=os.path.abspath(path), realtime=realtime)
+    # The player sees what the game prints, as in a normal run.
+    process = _Process(script, config, args=args, cwd=cwd, headless=False, capture=False)
     reply = None
     while reply is None and process.proc.poll() is None:
         reply = process.receive(3600)

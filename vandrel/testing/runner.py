@@ -56,11 +56,14 @@ def _child_environment(extra, headless=True):
     if here not in paths:
         paths.append(here)
     env["PYTHONPATH"] = os.pathsep.join(paths)
-    env.update(PYTHONHASHSEED="0", PYTHONUNBUFFERED="1")
+    # VANDREL_TESTING turns off the crash screen, which would wait for a player.
+    env.update(PYTHONHASHSEED="0", PYTHONUNBUFFERED="1", VANDREL_TESTING="1")
     if headless:
         env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         env.pop("DISPLAY", None)
-    env.pop("VANDREL_MAX_FRAMES", None)  # the toolkit keeps the limit itself
+    # The toolkit keeps the frame limit and takes the pictures itself.
+    env.pop("VANDREL_MAX_FRAMES", None)
+    env.pop("VANDREL_SCREENSHOT", None)
     env.update(extra or {})
     return env
 
@@ -68,7 +71,7 @@ def _child_environment(extra, headless=True):
 class _Process:
     """A game script in a child process, with its control pipes and its output collected."""
 
-    def __init__(self, script, config, args=(), cwd=None, env=None, headless=True):
+    def __init__(self, script, config, args=(), cwd=None, env=None, headless=True, capture=True):
         self.script = os.fspath(script)
         if not os.path.isfile(self.script):
             raise FileNotFoundError(f"game script {self.script} not found (working folder {os.getcwd()})")
@@ -76,7 +79,8 @@ class _Process:
         reply_read, reply_write = os.pipe()
         self.proc = subprocess.Popen(
             [sys.executable, "-m", "vandrel.testing._child", str(command_read), str(reply_write)],
-            pass_fds=(command_read, reply_write), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            pass_fds=(command_read, reply_write), stdout=subprocess.PIPE if capture else None,
+            stderr=subprocess.PIPE if capture else None,
             stdin=subprocess.DEVNULL, env=_child_environment(env, headless))
         os.close(command_read)
         os.close(reply_write)
@@ -84,8 +88,8 @@ class _Process:
         self.replies = Connection(reply_read, writable=False)
         self.out, self.err = [], []
         self.timed_out = False  # the last receive gave up waiting
-        self.readers = [threading.Thread(target=self._drain, args=(self.proc.stdout, self.out), daemon=True),
-                        threading.Thread(target=self._drain, args=(self.proc.stderr, self.err), daemon=True)]
+        self.readers = [threading.Thread(target=self._drain, args=(stream, sink), daemon=True)
+                        for stream, sink in ((self.proc.stdout, self.out), (self.proc.stderr, self.err)) if stream]
         for reader in self.readers:
             reader.start()
         self.commands.send(dict(config, script=os.path.abspath(self.script), args=list(args),
@@ -103,10 +107,13 @@ class _Process:
         return b"".join(self.err).decode("utf-8", "replace")
 
     def receive(self, timeout):
-        """The next reply, or None when the game took longer than `timeout` or its process died."""
+        """The next reply, or None when the game went `timeout` seconds without calling update()
+        (it sends a sign of life every half second while it runs) or its process died."""
         try:
-            if self.replies.poll(timeout):
-                return self.replies.recv()
+            while self.replies.poll(timeout):
+                reply = self.replies.recv()
+                if "alive" not in reply:
+                    return reply
             self.timed_out = True
         except (EOFError, OSError):
             pass
@@ -208,7 +215,7 @@ def run_game(script, plan=None, frames=DEFAULT_FRAMES, screenshots=(), seed=0, t
     frames: how many updates the game may make; is_closed() turns True after the last one.
     screenshots: frame numbers whose pictures to keep (GameResult.screenshots[frame]).
     seed: seeds Python's random and the engine's random(); the same seed gives the same run.
-    timeout: real seconds after which a game that stopped calling update() is killed.
+    timeout: real seconds without an update() after which the game counts as hung and is killed.
     """
     if frames < 1:
         raise ValueError(f"frames must be at least 1, got {frames}")
@@ -216,7 +223,7 @@ def run_game(script, plan=None, frames=DEFAULT_FRAMES, screenshots=(), seed=0, t
     capture = _check_frames(screenshots, frames, "screenshot")
     config = dict(frames=frames, events=events, capture=capture, seed=seed, lockstep=False)
     process = _Process(script, config, args=args, cwd=cwd, env=env)
-    reply = process.receive(timeout + 0.002 * frames)
+    reply = process.receive(timeout)
     process.finish(kill=reply is None)
     return GameResult(os.fspath(script), reply, process.stdout(), process.stderr(), process.timed_out,
                       process.proc.returncode)
@@ -348,7 +355,7 @@ class GameController:
         end = self._frame_number + frames
         batch = {f: self._queued.pop(f) for f in sorted(self._queued) if f < end}
         self._process.send(("step", frames, batch))
-        self._sync(self._process.receive(self.timeout + 0.002 * frames))
+        self._sync(self._process.receive(self.timeout))
         return self._picture
 
     def run_until_ended(self, max_frames=DEFAULT_FRAMES):
