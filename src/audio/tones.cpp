@@ -31,9 +31,9 @@ int16_t tone_sample(double phase) {
     if (!(std::fabs(phase) >= 1e8) || std::fabs(phase) >= 8796093022208.0) {  // 2^43
         return int16_t(std::sin(phase) * 16383.5);
     }
-    constexpr double kTwoPiHead = 6.28125;                    // 12 significant bits
-    constexpr double kTwoPiMiddle = 0.00193500518798828125;   // the next 11 bits
-    constexpr double kTwoPiTail = 3.019915981956753e-07;      // the rest, to about 2^-75
+    constexpr double kTwoPiHead = 6.28125;                   // 12 significant bits
+    constexpr double kTwoPiMiddle = 0.00193500518798828125;  // the next 11 bits
+    constexpr double kTwoPiTail = 3.019915981956753e-07;     // the rest, to about 2^-75
     const double k = std::nearbyint(phase * 0.15915494309189535);
     const double reduced = ((phase - k * kTwoPiHead) - k * kTwoPiMiddle) - k * kTwoPiTail;
     const double scaled = std::sin(reduced) * 16383.5;

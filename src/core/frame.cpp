@@ -25,10 +25,17 @@ struct PressesSeen {
         } else if (event.type == SDL_MOUSEBUTTONDOWN) {
             if (event.button.windowID != window_id) return;
             switch (event.button.button) {
-            case SDL_BUTTON_LEFT: buttons[0] = true; break;
-            case SDL_BUTTON_RIGHT: buttons[1] = true; break;
-            case SDL_BUTTON_MIDDLE: buttons[2] = true; break;
-            default: break;
+                case SDL_BUTTON_LEFT:
+                    buttons[0] = true;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    buttons[1] = true;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    buttons[2] = true;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -57,40 +64,40 @@ void Vandrel::update() {
     while (SDL_PollEvent(&event)) {
         presses.note(event, window_id);
         switch (event.type) {
-        case SDL_QUIT:
-            closed = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID != window_id) break;
-            // Size changes need no case: the window size is read once after the events.
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_RESTORED:
-                minimized = false;
-                break;
-            case SDL_WINDOWEVENT_HIDDEN:
-            case SDL_WINDOWEVENT_MINIMIZED:
-                minimized = true;
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                has_focus = true;
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                has_focus = false;
-                break;
-            case SDL_WINDOWEVENT_CLOSE:
+            case SDL_QUIT:
                 closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.windowID != window_id) break;
+                // Size changes need no case: the window size is read once after the events.
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        minimized = false;
+                        break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimized = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        has_focus = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        has_focus = false;
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        closed = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (event.wheel.windowID == window_id) wheel_delta += event.wheel.y * 120;
                 break;
             default:
                 break;
-            }
-            break;
-        case SDL_MOUSEWHEEL:
-            if (event.wheel.windowID == window_id) wheel_delta += event.wheel.y * 120;
-            break;
-        default:
-            break;
         }
     }
 

@@ -19,7 +19,9 @@ std::atomic<bool> random_seeded{false};
 
 // Window sizes obey open's bound on the framebuffer: a window far beyond it costs SDL gigabytes
 // of backing store and seconds per presented frame.
-bool side_ok(int side) { return side >= 1 && side <= vandrel::kMaxImageSide; }
+bool side_ok(int side) {
+    return side >= 1 && side <= vandrel::kMaxImageSide;
+}
 
 bool sdl_video_initialised() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;

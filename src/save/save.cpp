@@ -191,7 +191,9 @@ long temp_file_pid(const char* name, const std::string& prefix) {
     return *p == '\0' ? pid : -1;
 }
 
-bool process_gone(long pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+bool process_gone(long pid) {
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 // Removes the temporary files of `target` that no save is writing any more.
 void remove_stale_temp_files(const std::string& target) {
@@ -214,7 +216,8 @@ void remove_stale_temp_files(const std::string& target) {
         // A lock that cannot be taken belongs to a save in progress.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             const time_t now = std::time(nullptr);
-            const bool settled = now - held.st_mtime >= kSettledSeconds || held.st_mtime - now >= kSettledSeconds;
+            const bool settled =
+                now - held.st_mtime >= kSettledSeconds || held.st_mtime - now >= kSettledSeconds;
             // Saves within this process never overlap, so an unlocked file of our own pid is old.
             const bool stale = pid == own_pid || process_gone(pid) || settled;
             // Unlink by name only while the name still means the file that was checked.

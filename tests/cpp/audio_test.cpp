@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "audio/wav.h"
-#include "engine.h"
-
 #include "counting_new.h"
+#include "engine.h"
 
 using alloc_count::allocations;
 using alloc_count::counting;
@@ -505,7 +504,8 @@ TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
 TEST(Tone, LengthIsBoundedAtTenMinutes) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Vandrel engine;
-    for (int duration : {600001, 2400000, 2147483647}) EXPECT_EQ(engine.play_beep(440, duration), -1) << duration;
+    for (int duration : {600001, 2400000, 2147483647})
+        EXPECT_EQ(engine.play_beep(440, duration), -1) << duration;
     EXPECT_EQ(engine.audio_device, 0u);
     const int id = engine.play_beep(1, 600000, 0);
     ASSERT_GE(id, 1);
@@ -576,7 +576,8 @@ TEST(Tone, SamplesOfHighFrequenciesEqualThePlainFormula) {
     std::mt19937 random(7);
     for (int round = 0; round < 6; ++round) {
         // The first tone reaches the largest phase any tone can: the top frequency for ten minutes.
-        const int frequency = round == 0 ? 2147483647 : int(std::uniform_int_distribution<int>(25000, 2147483647)(random));
+        const int frequency =
+            round == 0 ? 2147483647 : int(std::uniform_int_distribution<int>(25000, 2147483647)(random));
         const int duration = round == 0 ? 600000 : 3000;
         const int id = engine.play_beep(frequency, duration, 0, 0);
         ASSERT_GE(id, 1) << frequency;
@@ -624,7 +625,8 @@ TEST(SoundCache, IdleSoundsStayWithinTheBoundLeastRecentlyPlayedDroppedFirst) {
     ASSERT_GE(loop_id, 1);
     std::vector<std::string> names;
     for (int i = 0; i < 100; ++i) {
-        names.push_back(write_small_wav("vandrel_cache_" + std::to_string(i) + ".wav", kFileBytes, uint8_t(i)));
+        names.push_back(
+            write_small_wav("vandrel_cache_" + std::to_string(i) + ".wav", kFileBytes, uint8_t(i)));
         ASSERT_GE(engine.play_wav(names.back().c_str()), 1) << i;
         ASSERT_EQ(engine.stop_wav(engine.next_channel_id - 1), 1);
         // Trimmed while it played, the sound just stopped may stand above the bound by itself

@@ -1,7 +1,6 @@
 // Save files: exact bytes on disk, escaping, the key check and limits, parsing of hand-made files,
 // and that a failed save leaves the old file intact.
 #include "save/save.h"
-#include "utf8_check.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,13 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "utf8_check.h"
 
 namespace {
 
@@ -356,14 +356,18 @@ TEST_F(SaveFileTest, NextSaveRemovesLeftoverTemporaryFiles) {
         }
     };
     const std::vector<std::string> stale = {
-        tmp(dead, "3"),              // its process is gone
-        tmp(getpid(), "999999"),     // this process's, and no save of this process is running
-        tmp(live, "0"),              // a live pid, but unlocked and untouched for an hour (recycled pid)
+        tmp(dead, "3"),           // its process is gone
+        tmp(getpid(), "999999"),  // this process's, and no save of this process is running
+        tmp(live, "0"),           // a live pid, but unlocked and untouched for an hour (recycled pid)
     };
     const std::vector<std::string> kept = {
-        tmp(live, "2"),              // a live pid, unlocked, just created: a save between create and lock
-        tmp(dead, "3x"), tmp(dead, ""), "game.sav.tmp-1", "game.sav.tmpx1-1",
-        "other.sav.tmp" + std::to_string(dead) + "-1", "game.sav.bak",
+        tmp(live, "2"),  // a live pid, unlocked, just created: a save between create and lock
+        tmp(dead, "3x"),
+        tmp(dead, ""),
+        "game.sav.tmp-1",
+        "game.sav.tmpx1-1",
+        "other.sav.tmp" + std::to_string(dead) + "-1",
+        "game.sav.bak",
     };
     for (const auto& name : stale) touch(name, true);
     for (const auto& name : kept) touch(name, true);
