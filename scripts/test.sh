@@ -3,9 +3,11 @@
 # test: unit tests (ctest), the Python tests (pytest), the examples headless, the real-window tests
 # under Xvfb, the stub check (stubtest), an offline `pip install` into a throwaway venv, the unit and
 # Python tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the mixer tests under
-# ThreadSanitizer, and a short run of each fuzzer. Exits non-zero when anything fails.
+# ThreadSanitizer, a short run of the API fuzzer (Release and sanitized; the sanitized unit tests
+# also check for leaks), and a short run of each fuzzer. Exits non-zero when anything fails.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/fuzz_common.sh"
 cd "$ROOT"
 bash scripts/install_deps.sh || exit 1
 mkdir -p build-logs
@@ -47,6 +49,15 @@ check_format() {
 }
 step "formatting" check_format
 
+# run_api_fuzz BUILD_DIR SECONDS CALL_LIMIT RSS_MB [env...]: seeded random calls over the whole
+# Python API for a bounded time, each allowed CALL_LIMIT seconds of processor time and the process
+# RSS_MB of memory. The seeds are fixed, so a run repeats; a failure prints a replay command.
+run_api_fuzz() {
+  local dir="$1" seconds="$2" limit="$3" rss="$4"; shift 4
+  env PYTHONPATH="$ROOT/$dir" "$@" "$PYTHON" tests/fuzz/api_fuzz.py --seconds "$seconds" \
+    --call-limit "$limit" --rss-limit-mb "$rss" --out "$ROOT/build-logs/api-fuzz-$(basename "$dir")"
+}
+
 # Every build below treats a compiler warning as an error.
 werror=(-DVANDREL_WERROR=ON)
 
@@ -76,15 +87,20 @@ pip_install_check() {
   rc=$?; rm -rf "$tmp"; return $rc
 }
 step "pip install" pip_install_check
+step "api fuzz" run_api_fuzz build "${API_FUZZ_SECONDS:-30}" 1 1024
 
-# 2. AddressSanitizer + UndefinedBehaviorSanitizer. Python itself is not instrumented, so the
-# runtime is preloaded and leak checking (which would report the interpreter's own) is off.
+# 2. AddressSanitizer + UndefinedBehaviorSanitizer. The unit tests run with leak checking. Python
+# itself is not instrumented, so for the Python runs the runtime is preloaded and leak checking
+# (which would report the interpreter's own allocations) is off.
 asan_env=(ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 step "asan build" build_tree build-asan -DVANDREL_SANITIZE=address,undefined "${werror[@]}"
-run_asan_ctest() { (export "${asan_env[@]}"; run_ctest build-asan); }
+run_asan_ctest() { (export "${asan_env[@]}" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1; run_ctest build-asan); }
 step "asan unit tests" run_asan_ctest
 preload="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
 step "asan python tests" run_pytest build-asan tests/python "${asan_env[@]}" LD_PRELOAD="$preload"
+# Sanitized calls run a few times slower and keep freed memory in quarantine for a while.
+step "asan api fuzz" run_api_fuzz build-asan "${API_FUZZ_ASAN_SECONDS:-20}" 3 2048 "${asan_env[@]}" \
+  LD_PRELOAD="$preload"
 
 # 3. ThreadSanitizer for the tests that run the mixer while its callback runs.
 step "tsan build" build_tree build-tsan -DVANDREL_SANITIZE=thread -DVANDREL_MODULE=OFF "${werror[@]}"
@@ -95,9 +111,14 @@ step "tsan tests" run_ctest build-tsan -L tsan --no-tests=ignore
 run_fuzzer() {
   local name; name="$(basename "$1")"
   local work="build-fuzz/corpus-$name" seeds="tests/fuzz/corpus/$name" log="build-logs/$name.log"
-  mkdir -p "$work"
+  local findings="build-fuzz/findings-$name/" flags
+  mkdir -p "$work" "$findings"
+  mapfile -t flags < <(fuzz_flags "$name")
   local dirs=("$work"); [ -d "$seeds" ] && dirs+=("$seeds")
-  if "$1" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "${dirs[@]}" >"$log" 2>&1; then
+  # A crash or slow input is saved in $findings; scripts/fuzz_long.sh runs the same harnesses for
+  # as long as wanted and keeps the new corpus entries.
+  if "$1" -max_total_time="${FUZZ_SECONDS:-20}" "${flags[@]}" -artifact_prefix="$findings" "${dirs[@]}" \
+      >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log"
   else
     tail -n 40 "$log"

@@ -3,12 +3,43 @@
 // device lock.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "audio/wav.h"
 #include "engine.h"
 
 namespace {
+
+// The longest tone, in milliseconds: ten minutes. A tone is synthesised whole before it plays, so
+// its cost grows with its length (ten minutes are 26.5 million samples, about 106 MB once stereo);
+// longer requests answer -1 like any other refused tone. Music streaming is the way to longer sound.
+constexpr int kMaxToneMs = 10 * 60 * 1000;
+static_assert(int64_t(kMaxToneMs) * 44100 / 1000 * 4 < int64_t(UINT32_MAX),
+              "the stereo Sound of the longest tone must fit its 32-bit length");
+
+// trunc(sin(phase) x 16383.5), the value of one tone sample, bit for bit. Past about 1e8 the C
+// library reduces the phase modulo 2 pi with a slow exact method, which made a tone far above
+// hearing take seconds. Here such a phase is reduced with 2 pi split into three parts (the first two
+// short enough that their products with the multiple, below 2^41, and the differences are exact),
+// which leaves an error below 1e-9 for every phase a tone of the longest duration reaches (below
+// 2^43). That approximation decides
+// the sample whenever it lies clearly between two whole numbers; when it does not, and for any
+// larger phase, the C library's own sine decides.
+int16_t tone_sample(double phase) {
+    if (!(std::fabs(phase) >= 1e8) || std::fabs(phase) >= 8796093022208.0) {  // 2^43
+        return int16_t(std::sin(phase) * 16383.5);
+    }
+    constexpr double kTwoPiHead = 6.28125;                   // 12 significant bits
+    constexpr double kTwoPiMiddle = 0.00193500518798828125;  // the next 11 bits
+    constexpr double kTwoPiTail = 3.019915981956753e-07;     // the rest, to about 2^-75
+    const double k = std::nearbyint(phase * 0.15915494309189535);
+    const double reduced = ((phase - k * kTwoPiHead) - k * kTwoPiMiddle) - k * kTwoPiTail;
+    const double scaled = std::sin(reduced) * 16383.5;
+    if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-4) return int16_t(scaled);
+    return int16_t(std::sin(phase) * 16383.5);
+}
 
 // Opens the device on first use and after a failed attempt; false means the caller answers -2.
 bool ensure_device(Vandrel& engine) {
@@ -19,39 +50,36 @@ bool ensure_device(Vandrel& engine) {
 }  // namespace
 
 int Vandrel::play_beep(int frequency, int duration, int repeat, int volume) {
-    if (frequency <= 0 || duration <= 0) return -1;
+    if (frequency <= 0 || duration <= 0 || duration > kMaxToneMs) return -1;
     if (!ensure_device(*this)) return -2;
 
-    // A duration whose sample count does not fit 32 bits is refused here. (duration is positive,
-    // so the product is too and only the upper bound needs a test.)
-    const double exact = double(duration) * double(vandrel::kMixRate) / 1000.0;
-    if (!(exact < 2147483648.0)) return -1;
-    const int32_t n = int32_t(exact);
-    if (n <= 0) return -1;
-    // The stereo Sound needs 4n bytes, which must fit its 32-bit length.
-    if (audio::converted_frame_count(uint32_t(n), vandrel::kMixRate) < 0) return -1;
+    const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
+    // The tone is made at the mixer's own rate, where the conversion to the mixer's format would
+    // only copy each mono sample to both sides; writing both sides here spares a second buffer of
+    // n samples and a pass over it. Tens of millions of frames may not be available: an ordinary -1.
+    SoundPtr sound(new (std::nothrow) Sound);
+    if (!sound) return -1;
+    sound->data.reset(static_cast<uint8_t*>(std::malloc(size_t(n) * audio::kMixFrameBytes)));
+    if (!sound->data) return -1;
+    sound->length = uint32_t(n) * audio::kMixFrameBytes;
+    sound->rate = vandrel::kMixRate;
+    sound->channel_count = 2;
+    sound->bits = 16;
+    int16_t* frames = reinterpret_cast<int16_t*>(sound->data.get());
 
-    // Hundreds of millions of samples may not be available: that is an ordinary -1.
-    SampleBytes tone_bytes(static_cast<uint8_t*>(std::malloc(size_t(n) * sizeof(int16_t))));
-    if (!tone_bytes) return -1;
-    int16_t* tone = reinterpret_cast<int16_t*>(tone_bytes.get());
-    const double step = double(frequency) * 6.283185307179586 / double(vandrel::kMixRate);
+    const double step = double(frequency) * 6.283185307179586 / 44100.0;
     double phase = step;
-    tone[0] = 0;
+    frames[0] = frames[1] = 0;
     for (int32_t j = 1; j < n; ++j) {
-        tone[j] = int16_t(std::sin(phase) * 16383.5);
+        frames[2 * j] = frames[2 * j + 1] = tone_sample(phase);
         phase += step;
     }
     // 10 ms linear fade-out so the tone does not end in a click.
     const int32_t d = n < 441 ? n : 441;
     for (int32_t i = 0; i < d; ++i) {
-        int16_t& sample = tone[n - d + i];
-        sample = int16_t((1.0 - double(i) / double(d)) * double(sample));
+        int16_t* frame = frames + 2 * size_t(n - d + i);
+        frame[0] = frame[1] = int16_t((1.0 - double(i) / double(d)) * double(frame[0]));
     }
-
-    SoundPtr sound = audio::convert_to_mix_format(tone_bytes.get(), uint32_t(n) * 2u, vandrel::kMixRate, 1, 16);
-    tone_bytes.reset();
-    if (!sound) return -1;
     // The channel owns the tone from here; on -4 it is already released.
     return start_channel(std::move(sound), repeat, volume);
 }

@@ -17,6 +17,12 @@ namespace {
 // restart its random sequence.
 std::atomic<bool> random_seeded{false};
 
+// Window sizes obey open's bound on the framebuffer: a window far beyond it costs SDL gigabytes
+// of backing store and seconds per presented frame.
+bool side_ok(int side) {
+    return side >= 1 && side <= vandrel::kMaxImageSide;
+}
+
 bool sdl_video_initialised() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
@@ -93,7 +99,7 @@ Vandrel::~Vandrel() {
 }
 
 int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_resizable) {
-    if (w < 1 || h < 1 || w > vandrel::kMaxImageSide || h > vandrel::kMaxImageSide) return -9;
+    if (!side_ok(w) || !side_ok(h)) return -9;
     if (!video_ready) {
         SDL_SetMainReady();
         if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) return -1;
@@ -220,7 +226,7 @@ void Vandrel::show_fps(bool show) {
 }
 
 void Vandrel::win_resize(int w, int h) {
-    if (!window || w <= 0 || h <= 0) return;
+    if (!window || !side_ok(w) || !side_ok(h)) return;
     if (resizable && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window);
     SDL_SetWindowSize(window, w, h);
     refresh_window_size();

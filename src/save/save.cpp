@@ -4,14 +4,19 @@
 // 4. the public functions.
 #include "save/save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "util/util.h"
 
@@ -161,6 +166,70 @@ bool write_in_place(const char* path, const std::string& content) {
     return ok;
 }
 
+// Temporary files are named <file>.tmp<pid>-<serial>. A save killed before its rename leaves one
+// behind, so every successful save removes the leftovers of earlier ones. A writer holds an
+// exclusive flock on its temporary file from just after creating it until it closes it, just
+// before the rename, so a file whose lock is free has no writer left, unless that writer sits in
+// one of those two gaps. The gaps are closed by asking whether the named process still runs and,
+// for a live process (or a recycled pid), by the file's age: no save lingers there for seconds.
+constexpr time_t kSettledSeconds = 2;
+
+// The pid in "<prefix><pid>-<serial>", or -1 when `name` is not a temporary file of that prefix.
+long temp_file_pid(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return -1;
+    const char* p = name + prefix.size();
+    long pid = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == 10) return -1;
+        pid = pid * 10 + (*p - '0');
+    }
+    if (digits == 0 || pid > INT_MAX || *p != '-') return -1;
+    ++p;
+    if (*p < '0' || *p > '9') return -1;
+    while (*p >= '0' && *p <= '9') ++p;
+    return *p == '\0' ? pid : -1;
+}
+
+bool process_gone(long pid) {
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of `target` that no save is writing any more.
+void remove_stale_temp_files(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    const int dir_fd = ::dirfd(listing);
+    const long own_pid = long(::getpid());
+    while (const dirent* entry = ::readdir(listing)) {
+        const long pid = temp_file_pid(entry->d_name, prefix);
+        if (pid < 0) continue;
+        // Any open mode can take the lock; a replacement of a write-only save is write-only too.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, entry->d_name, O_WRONLY | flags);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // A lock that cannot be taken belongs to a save in progress.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            const time_t now = std::time(nullptr);
+            const bool settled =
+                now - held.st_mtime >= kSettledSeconds || held.st_mtime - now >= kSettledSeconds;
+            // Saves within this process never overlap, so an unlocked file of our own pid is old.
+            const bool stale = pid == own_pid || process_gone(pid) || settled;
+            // Unlink by name only while the name still means the file that was checked.
+            if (stale && ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                ::unlinkat(dir_fd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 // Replaces the file at `path` with `content` so that at every moment the path holds either the
 // complete old file or the complete new one: a crash, a full disk or a write error leaves the old
 // file untouched. The temporary file lives in the same folder, so the final rename cannot cross
@@ -189,6 +258,9 @@ bool replace_file(const char* path, const std::string& content) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
+    // Marks the file as being written until close; a file system without flock simply keeps its
+    // leftovers, since the sweep cannot take their locks either.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     if (exists) {
         // Keep the old file's permissions (and, where allowed, its owner) on the replacement.
         (void)::fchmod(fd, st.st_mode & 07777);
@@ -199,8 +271,12 @@ bool replace_file(const char* path, const std::string& content) {
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    remove_stale_temp_files(target);
+    return true;
 }
 
 bool write_save_table(const char* path, const SaveTable& table) {

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "audio/wav.h"
-#include "engine.h"
-
 #include "counting_new.h"
+#include "engine.h"
 
 using alloc_count::allocations;
 using alloc_count::counting;
@@ -499,6 +499,21 @@ TEST(Tone, OneMillisecondIs44FramesOwnedByItsChannel) {
     EXPECT_EQ(engine.play_beep(440, 25000000), -1);
 }
 
+// Tones are synthesised whole, so their length is bounded: ten minutes play, a millisecond more is
+// refused like any bad tone, before the device is even opened.
+TEST(Tone, LengthIsBoundedAtTenMinutes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    for (int duration : {600001, 2400000, 2147483647})
+        EXPECT_EQ(engine.play_beep(440, duration), -1) << duration;
+    EXPECT_EQ(engine.audio_device, 0u);
+    const int id = engine.play_beep(1, 600000, 0);
+    ASSERT_GE(id, 1);
+    SDL_LockAudioDevice(engine.audio_device);
+    EXPECT_EQ(engine.channels.at(id).sound->length, 26460000u * 4);
+    SDL_UnlockAudioDevice(engine.audio_device);
+}
+
 // Another owner of SDL's audio subsystem (a second engine, say, left over from an earlier run of
 // the same cell) may quit it while this engine plays: this engine's own reference keeps the device.
 TEST(Tone, AnotherOwnerQuittingTheAudioSubsystemLeavesTheDevicePlaying) {
@@ -552,6 +567,43 @@ TEST(Music, MissingDecoderStopsCurrentMusicAndAnswersFalse) {
     std::remove(ogg.c_str());
 }
 
+// Phases past 1e8 take a faster sine than the C library's; every sample must still be the C
+// library's value. Random tones far above hearing, where every phase is large, against the plain
+// formula.
+TEST(Tone, SamplesOfHighFrequenciesEqualThePlainFormula) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    std::mt19937 random(7);
+    for (int round = 0; round < 6; ++round) {
+        // The first tone reaches the largest phase any tone can: the top frequency for ten minutes.
+        const int frequency =
+            round == 0 ? 2147483647 : int(std::uniform_int_distribution<int>(25000, 2147483647)(random));
+        const int duration = round == 0 ? 600000 : 3000;
+        const int id = engine.play_beep(frequency, duration, 0, 0);
+        ASSERT_GE(id, 1) << frequency;
+        SDL_LockAudioDevice(engine.audio_device);
+        const Sound* sound = engine.channels.at(id).sound;
+        const auto* frames = reinterpret_cast<const int16_t*>(sound->data.get());
+        const int32_t n = int32_t(double(duration) * 44100.0 / 1000.0);
+        ASSERT_EQ(sound->length, uint32_t(n) * 4);
+        const double step = double(frequency) * 6.283185307179586 / 44100.0;
+        double phase = step;
+        // The plain sine is slow for these phases: the long tone is checked at every 61st sample
+        // and throughout its last second, where the phase is largest.
+        int32_t mismatches = 0;
+        for (int32_t j = 1; j < n - 441; ++j) {  // the fade-out is checked by the Python tests
+            if (duration < 10000 || j % 61 == 0 || j > n - 44100) {
+                const int16_t expected = int16_t(std::sin(phase) * 16383.5);
+                mismatches += frames[2 * j] != expected || frames[2 * j + 1] != expected;
+            }
+            phase += step;
+        }
+        SDL_UnlockAudioDevice(engine.audio_device);
+        EXPECT_EQ(mismatches, 0) << "frequency " << frequency << " for " << duration << " ms";
+        engine.stop_all();
+    }
+}
+
 // ---- The sound cache -------------------------------------------------------------------------
 
 namespace {
@@ -573,7 +625,8 @@ TEST(SoundCache, IdleSoundsStayWithinTheBoundLeastRecentlyPlayedDroppedFirst) {
     ASSERT_GE(loop_id, 1);
     std::vector<std::string> names;
     for (int i = 0; i < 100; ++i) {
-        names.push_back(write_small_wav("vandrel_cache_" + std::to_string(i) + ".wav", kFileBytes, uint8_t(i)));
+        names.push_back(
+            write_small_wav("vandrel_cache_" + std::to_string(i) + ".wav", kFileBytes, uint8_t(i)));
         ASSERT_GE(engine.play_wav(names.back().c_str()), 1) << i;
         ASSERT_EQ(engine.stop_wav(engine.next_channel_id - 1), 1);
         // Trimmed while it played, the sound just stopped may stand above the bound by itself

@@ -47,26 +47,26 @@ TEST(MouseMapping, Table) {
         {10, 750, 320, 240, 800, 800, true, 4, 239},  // over the bottom bar
         {400, 400, 320, 240, 800, 800, false, 160, 120},
         {10, 750, 320, 240, 800, 800, false, 4, 225},
-        {50, 300, 320, 240, 1000, 600, true, 0, 120},    // over the left bar
-        {950, 300, 320, 240, 1000, 600, true, 319, 120}, // over the right bar
+        {50, 300, 320, 240, 1000, 600, true, 0, 120},     // over the left bar
+        {950, 300, 320, 240, 1000, 600, true, 319, 120},  // over the right bar
         {500, 300, 320, 240, 1000, 600, true, 160, 120},
         {-20, 5000, 320, 240, 640, 480, false, 0, 239},  // clamped to the window first
         {5, 5, 320, 240, 0, 480, false, 0, 0},           // no window size: origin
         {5, 5, 0, 0, 640, 480, true, 0, 0},              // no framebuffer: origin
         // A picture squeezed to nothing: no division, the nearest edge.
-        {100, 10, 1, 1000, 1000, 500, true, 0, 20},     // left of the zero-wide picture
-        {600, 10, 1, 1000, 1000, 500, true, 0, 20},     // right of it: last column (x = 0 of 1)
-        {0, 100, 16384, 1, 1, 16384, true, 0, 0},       // above a zero-high picture
-        {0, 9000, 16384, 1, 1, 16384, true, 0, 0},      // below it: last row (y = 0 of 1)
-        {0, 9000, 100, 50, 1, 16384, true, 0, 49},      // below a zero-high picture
+        {100, 10, 1, 1000, 1000, 500, true, 0, 20},  // left of the zero-wide picture
+        {600, 10, 1, 1000, 1000, 500, true, 0, 20},  // right of it: last column (x = 0 of 1)
+        {0, 100, 16384, 1, 1, 16384, true, 0, 0},    // above a zero-high picture
+        {0, 9000, 16384, 1, 1, 16384, true, 0, 0},   // below it: last row (y = 0 of 1)
+        {0, 9000, 100, 50, 1, 16384, true, 0, 49},   // below a zero-high picture
     };
     for (const auto& c : cases) {
         int32_t x = -1, y = -1;
         map_window_to_framebuffer(c.mx, c.my, c.fb_w, c.fb_h, c.win_w, c.win_h, c.aspect, &x, &y);
-        EXPECT_EQ(x, c.x) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h
-                          << " win " << c.win_w << "x" << c.win_h;
-        EXPECT_EQ(y, c.y) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h
-                          << " win " << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(x, c.x) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h << " win "
+                          << c.win_w << "x" << c.win_h;
+        EXPECT_EQ(y, c.y) << "pointer " << c.mx << "," << c.my << " fb " << c.fb_w << "x" << c.fb_h << " win "
+                          << c.win_w << "x" << c.win_h;
     }
 }
 
@@ -85,16 +85,18 @@ TEST(KeyTable, EveryCodeHasItsPhysicalKeys) {
     EXPECT_EQ(codes.count(17), 2u);  // both Ctrls
     EXPECT_EQ(codes.size(), 26u + 10 + 12 + 4 + 2 + 2 + 2 + 4 + 2);
 
-    struct { int scancode, code; } table[] = {
-        {SDL_SCANCODE_A, 65},      {SDL_SCANCODE_Z, 90},        {SDL_SCANCODE_1, 49},
-        {SDL_SCANCODE_0, 48},      {SDL_SCANCODE_RETURN, 13},   {SDL_SCANCODE_KP_ENTER, 13},
-        {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_BACKSPACE, 8}, {SDL_SCANCODE_TAB, 9},
-        {SDL_SCANCODE_SPACE, 32},  {SDL_SCANCODE_LEFT, 37},     {SDL_SCANCODE_UP, 38},
-        {SDL_SCANCODE_RIGHT, 39},  {SDL_SCANCODE_DOWN, 40},     {SDL_SCANCODE_KP_MINUS, 109},
-        {SDL_SCANCODE_KP_PLUS, 110}, {SDL_SCANCODE_F1, 112},    {SDL_SCANCODE_F12, 123},
-        {SDL_SCANCODE_LSHIFT, 16}, {SDL_SCANCODE_RSHIFT, 16},   {SDL_SCANCODE_LCTRL, 17},
-        {SDL_SCANCODE_RCTRL, 17},  {SDL_SCANCODE_LALT, -1},     {SDL_SCANCODE_KP_1, -1},
-        {SDL_SCANCODE_DELETE, -1}, {SDL_SCANCODE_MINUS, -1},
+    struct {
+        int scancode, code;
+    } table[] = {
+        {SDL_SCANCODE_A, 65},        {SDL_SCANCODE_Z, 90},        {SDL_SCANCODE_1, 49},
+        {SDL_SCANCODE_0, 48},        {SDL_SCANCODE_RETURN, 13},   {SDL_SCANCODE_KP_ENTER, 13},
+        {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_BACKSPACE, 8}, {SDL_SCANCODE_TAB, 9},
+        {SDL_SCANCODE_SPACE, 32},    {SDL_SCANCODE_LEFT, 37},     {SDL_SCANCODE_UP, 38},
+        {SDL_SCANCODE_RIGHT, 39},    {SDL_SCANCODE_DOWN, 40},     {SDL_SCANCODE_KP_MINUS, 109},
+        {SDL_SCANCODE_KP_PLUS, 110}, {SDL_SCANCODE_F1, 112},      {SDL_SCANCODE_F12, 123},
+        {SDL_SCANCODE_LSHIFT, 16},   {SDL_SCANCODE_RSHIFT, 16},   {SDL_SCANCODE_LCTRL, 17},
+        {SDL_SCANCODE_RCTRL, 17},    {SDL_SCANCODE_LALT, -1},     {SDL_SCANCODE_KP_1, -1},
+        {SDL_SCANCODE_DELETE, -1},   {SDL_SCANCODE_MINUS, -1},
     };
     for (const auto& t : table) EXPECT_EQ(kScancodeToKey[t.scancode - kFirstScancode], t.code) << t.scancode;
 }
@@ -278,3 +280,133 @@ TEST(Title, FpsSuffixIsCutTo511Bytes) {
 }
 
 }  // namespace
+
+// Window sizes obey open's bounds: anything larger would cost SDL gigabytes and seconds per frame.
+TEST(Window, ResizeRefusesSizesOpenWouldRefuse) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 8, "t"), 0);
+    struct Case {
+        int w, h;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, 0x7F00FF00, false}, {4096, 65535, false}, {16385, 8, false}, {8, 16385, false}, {0, 8, false},
+        {8, -1, false},         {16384, 2, true},     {3, 16384, true},  {16, 8, true},
+    };
+    for (const Case& c : cases) {
+        v.win_resize(17, 9);
+        v.win_resize(c.w, c.h);
+        v.update();
+        EXPECT_EQ(v.window_width, c.taken ? c.w : 17) << c.w << "x" << c.h;
+        EXPECT_EQ(v.window_height, c.taken ? c.h : 9) << c.w << "x" << c.h;
+    }
+}
+
+// ---- Taps: a press and its release between two updates ------------------------------------------
+
+namespace {
+
+SDL_Event key_event(Uint32 type, SDL_Scancode scancode, Uint32 window_id, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window_id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = scancode;
+    return e;
+}
+
+SDL_Event button_event(Uint32 type, Uint8 button, Uint32 window_id) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window_id;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+// Down, pressed and released of one key code or button index over the frames after a tap.
+struct Seen {
+    bool down, pressed, released;
+};
+
+void push(std::initializer_list<SDL_Event> events) {
+    for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+}  // namespace
+
+TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    struct Case {
+        const char* name;
+        SDL_Event down, up;
+        bool is_key;
+        int code;  // key code or button index
+    };
+    const Case cases[] = {
+        {"A", key_event(SDL_KEYDOWN, SDL_SCANCODE_A, id), key_event(SDL_KEYUP, SDL_SCANCODE_A, id), true,
+         'A'},
+        {"keypad Enter", key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_KP_ENTER, id), true, 13},
+        {"right Shift", key_event(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_RSHIFT, id), true, 16},
+        {"left", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id), false, 0},
+        {"right", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, id), false, 1},
+        {"middle", button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, id), false, 2},
+    };
+    const Seen expected[] = {{true, true, false}, {false, false, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        v.update();
+        push({c.down, c.up});
+        for (int frame = 0; frame < 3; ++frame) {
+            v.update();
+            const Seen seen =
+                c.is_key
+                    ? Seen{v.is_key_down(c.code), v.is_key_pressed(c.code), v.is_key_released(c.code)}
+                    : Seen{v.is_mouse_down(c.code), v.is_mouse_pressed(c.code), v.is_mouse_released(c.code)};
+            EXPECT_EQ(seen.down, expected[frame].down) << c.name << " frame " << frame;
+            EXPECT_EQ(seen.pressed, expected[frame].pressed) << c.name << " frame " << frame;
+            EXPECT_EQ(seen.released, expected[frame].released) << c.name << " frame " << frame;
+        }
+    }
+}
+
+TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    v.update();
+    push({key_event(SDL_KEYDOWN, SDL_SCANCODE_B, id + 1),  // another window's
+          button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id + 1),
+          key_event(SDL_KEYDOWN, SDL_SCANCODE_C, id, 1),           // a repeat: held, not pressed
+          key_event(SDL_KEYDOWN, SDL_SCANCODE_LALT, id),           // a key without a code
+          button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, id)});  // a button without an index
+    v.update();
+    for (int k = 0; k < 512; ++k) EXPECT_EQ(v.keys[k], 0) << k;
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(v.mouse_buttons[b], 0) << b;
+}
+
+// A tap on a button makes the click: the press frame takes the press, the next frame releases it.
+TEST(Taps, TapOnAWidgetClicksIt) {
+    Vandrel v;
+    ASSERT_EQ(v.open(64, 64, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window);
+    SDL_WarpMouseInWindow(v.window, 10, 10);
+    v.update();
+    ASSERT_EQ(v.get_mouse_x(), 10);
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    push({button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id),
+          button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id)});
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    v.update();
+    EXPECT_TRUE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+}

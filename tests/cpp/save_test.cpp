@@ -1,20 +1,26 @@
 // Save files: exact bytes on disk, escaping, the key check and limits, parsing of hand-made files,
 // and that a failed save leaves the old file intact.
 #include "save/save.h"
-#include "utf8_check.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "utf8_check.h"
 
 namespace {
 
@@ -302,6 +308,96 @@ TEST_F(SaveFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(read(), "VANDREL_SAVE\nscore=99\n");
     EXPECT_NE(before, read());
     EXPECT_EQ(listing(), std::vector<std::string>{"game.sav"});
+}
+
+// A process that dies during a save (SIGKILL, power loss) leaves its temporary file behind; the
+// next successful save of the same file removes it, and every other leftover no save is still
+// writing, but leaves alone a file another process holds open for writing and anything not named
+// like a temporary file of this save.
+TEST_F(SaveFileTest, NextSaveRemovesLeftoverTemporaryFiles) {
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+
+    // A live process that holds the lock on one temporary file, as a save in progress does.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        const std::string own = dir + "/game.sav.tmp" + std::to_string(getpid()) + "-1";
+        const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        const char ok = (fd >= 0 && flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    // The child goes with the test, whichever way the test ends.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } reaper{live};
+    const std::string held = "game.sav.tmp" + std::to_string(live) + "-1";
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    const auto tmp = [](long pid, const std::string& serial) {
+        return "game.sav.tmp" + std::to_string(pid) + "-" + serial;
+    };
+    const auto touch = [&](const std::string& name, bool old) {
+        std::ofstream(dir + "/" + name) << "VANDREL_SAVE\nhalf=";
+        if (old) {
+            struct timeval times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            ASSERT_EQ(utimes((dir + "/" + name).c_str(), times), 0);
+        }
+    };
+    const std::vector<std::string> stale = {
+        tmp(dead, "3"),           // its process is gone
+        tmp(getpid(), "999999"),  // this process's, and no save of this process is running
+        tmp(live, "0"),           // a live pid, but unlocked and untouched for an hour (recycled pid)
+    };
+    const std::vector<std::string> kept = {
+        tmp(live, "2"),  // a live pid, unlocked, just created: a save between create and lock
+        tmp(dead, "3x"),
+        tmp(dead, ""),
+        "game.sav.tmp-1",
+        "game.sav.tmpx1-1",
+        "other.sav.tmp" + std::to_string(dead) + "-1",
+        "game.sav.bak",
+    };
+    for (const auto& name : stale) touch(name, true);
+    for (const auto& name : kept) touch(name, true);
+    touch(kept[0], false);
+    struct timeval old_times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimes((dir + "/" + held).c_str(), old_times), 0);  // the lock decides, not the age
+    // A symbolic link named like a leftover is not followed and not removed.
+    const std::string link = tmp(dead, "4");
+    ASSERT_EQ(symlink((dir + "/game.sav.bak").c_str(), (dir + "/" + link).c_str()), 0);
+
+    EXPECT_TRUE(save_int(path.c_str(), "score", 1));
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(held);
+    expected.push_back(link);
+    expected.push_back("game.sav");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> names = listing();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(read(), "VANDREL_SAVE\nscore=1\n");
+
+    ASSERT_EQ(kill(live, SIGKILL), 0);
+    ASSERT_EQ(waitpid(live, nullptr, 0), live);
+    close(ready[0]);
+    close(ready[1]);
+    // Its writer gone, the held file is a leftover like the others.
+    EXPECT_TRUE(save_int(path.c_str(), "score", 2));
+    names = listing();
+    EXPECT_EQ(std::count(names.begin(), names.end(), held), 0);
 }
 
 TEST_F(SaveFileTest, MissingFolderFails) {

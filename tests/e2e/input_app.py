@@ -22,18 +22,20 @@ def main():
     watched = {name: getattr(vd, name) for name in dir(vd) if name.startswith("KEY_")}
     last = None
     wheel_total = 0
-    for _ in range(FRAMES_LIMIT):
+    for frame in range(FRAMES_LIMIT):
         v.update()
         for b in range(3):
             if v.is_mouse_pressed(b):
-                print(json.dumps({"event": "pressed", "button": b}), flush=True)
+                print(json.dumps({"event": "pressed", "button": b, "frame": frame,
+                                  "down": v.is_mouse_down(b)}), flush=True)
             if v.is_mouse_released(b):
-                print(json.dumps({"event": "released", "button": b}), flush=True)
+                print(json.dumps({"event": "released", "button": b, "frame": frame}), flush=True)
         for name, code in watched.items():
             if v.is_key_pressed(code):
-                print(json.dumps({"event": "key_pressed", "key": name}), flush=True)
+                print(json.dumps({"event": "key_pressed", "key": name, "frame": frame,
+                                  "down": v.is_key_down(code)}), flush=True)
             if v.is_key_released(code):
-                print(json.dumps({"event": "key_released", "key": name}), flush=True)
+                print(json.dumps({"event": "key_released", "key": name, "frame": frame}), flush=True)
         if v.get_mouse_wheel_delta():
             wheel_total += v.get_mouse_wheel_delta()
             print(json.dumps({"event": "wheel", "delta": v.get_mouse_wheel_delta()}), flush=True)

@@ -1,7 +1,7 @@
 """Widgets in a real window: a button click, a slider drag and typing into a text field.
 
-Each press and release is held until the script has seen it, since a change that comes and goes
-between two frames is never seen by the widgets.
+Most presses and releases are held until the script has seen them, so that each step can be
+checked; instant taps, whose press and release land between two frames, are tested too.
 """
 TITLE = "vandrel-e2e-gui"
 
@@ -41,6 +41,19 @@ def test_button_clicks_on_release_over_it(app):
     move(a, wid, 200, 35)
     release(a)
     assert a.state["clicks"] == 1
+
+
+def test_instant_taps_click_the_button(app):
+    a, wid = started(app)
+    move(a, wid, 60, 35)
+    for n in range(1, 6):
+        a.xdotool("click", 1)
+        a.wait_for(lambda s: s.state["clicks"] == n, f"click {n} from a tap")
+    # A tap outside the button clicks nothing.
+    move(a, wid, 200, 35)
+    a.xdotool("click", 1)
+    move(a, wid, 60, 35)
+    assert a.state["clicks"] == 5
 
 
 def test_slider_follows_a_drag_anywhere(app):

@@ -21,8 +21,8 @@ def test_pointer_position_and_buttons(app):
     a.xdotool("mousemove", "--window", wid, 100, 50)
     a.wait_for(lambda s: s.state["mouse"] == [100, 50], "pointer at (100, 50)")
 
-    # X buttons 1, 3, 2 are left, right, middle: indexes 0, 1, 2. A click faster than a frame
-    # would never be seen, so each button is held until the script reports it.
+    # X buttons 1, 3, 2 are left, right, middle: indexes 0, 1, 2. Each button is held until the
+    # script reports it, so that the held state is seen between the two edges.
     for x_button, index in ((1, 0), (3, 1), (2, 2)):
         a.xdotool("mousedown", x_button)
         a.wait_for(lambda s: s.state["down"][index], f"button {index} down")
@@ -58,6 +58,31 @@ def test_keys_down_pressed_and_released(app, key, name):
     a.wait_for(lambda s: name not in s.state["keys"], f"{name} up")
     a.wait_for(lambda s: events(s, "key_released", key=name), f"{name} released edge")
     assert len(events(a, "key_pressed", key=name)) == 1
+
+
+TAPS = 5
+
+
+@pytest.mark.parametrize("kind, tap, pressed, released, fields", [
+    ("mouse", ("click", 1), "pressed", "released", {"button": 0}),
+    ("mouse", ("click", 3), "pressed", "released", {"button": 1}),
+    ("key", ("key", "a"), "key_pressed", "key_released", {"key": "KEY_A"}),
+    ("key", ("key", "Return"), "key_pressed", "key_released", {"key": "KEY_ENTER"}),
+])
+def test_instant_taps_are_seen(app, kind, tap, pressed, released, fields):
+    """xdotool sends press and release back to back, as a touchpad's tap-to-click does: both land
+    between two frames. Each tap is down and pressed for one frame and released by the next."""
+    a, wid = started(app, 320, 240)
+    if kind == "mouse":
+        a.xdotool("mousemove", "--window", wid, 50, 50)
+        a.wait_for(lambda s: s.state["mouse"] == [50, 50], "pointer inside")
+    for n in range(1, TAPS + 1):
+        a.xdotool(*tap)
+        a.wait_for(lambda s: len(events(s, released, **fields)) == n, f"tap {n} released")
+    downs, ups = events(a, pressed, **fields), events(a, released, **fields)
+    assert len(downs) == TAPS
+    assert all(d["down"] for d in downs)
+    assert [u["frame"] for u in ups] == [d["frame"] + 1 for d in downs]
 
 
 @pytest.mark.parametrize("window_xy, expected", [

@@ -39,10 +39,9 @@ void setup(Vandrel& e, const Color* background) {
     std::memcpy(e.framebuffer.get(), background, sizeof(Color) * kW * kH);
 }
 
+// Radii and sizes reach the whole int32 range: a call that is slow for some argument is a finding
+// (the runs set -timeout), not something to steer around.
 void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& text) {
-    // Outline circles and ellipses take time in proportion to their radius, so those radii are
-    // kept below 4096 to keep each input fast.
-    const int32_t small_r = a[2] % 4096, small_r2 = a[3] % 4096;
     switch (op) {
         case 0:
             e.fill_rect(a[0], a[1], a[2], a[3], color);
@@ -54,13 +53,13 @@ void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& 
             e.fill_circle(a[0], a[1], a[2], color);
             break;
         case 3:
-            e.draw_circle(a[0], a[1], small_r, color);
+            e.draw_circle(a[0], a[1], a[2], color);
             break;
         case 4:
             e.fill_ellipse(a[0], a[1], a[2], a[3], color);
             break;
         case 5:
-            e.draw_ellipse(a[0], a[1], small_r, small_r2, color);
+            e.draw_ellipse(a[0], a[1], a[2], a[3], color);
             break;
         case 6:
             e.fill_triangle(a[0], a[1], a[2], a[3], a[4], a[5], color);

@@ -1,8 +1,11 @@
 // libFuzzer harness for the tilemap file reader: every input is loaded from memory through the
 // same stream code that reads files, against a small live tileset. A load must either fail and
-// leave no map behind, or produce a map whose cells all hold ids of at least -1.
+// leave no map behind, or produce a map whose cells all hold ids of at least -1. Inputs are as
+// large as the run's -max_len allows (tilemap_fuzz.flags raises libFuzzer's 4 KiB default), since
+// long lines and huge headers are where a reader runs away.
 #include <SDL.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->create_sprite(64, 64);  // tileset 0: 1 to 64 pixel tiles
         return e;
     }();
-    if (size == 0 || size > (1u << 20)) return 0;
+    if (size == 0 || size > size_t(INT_MAX)) return 0;
     SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
     const int map_id = engine->load_tilemap_stream(stream, 0);
     if (map_id < 0) {

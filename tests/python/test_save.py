@@ -2,6 +2,9 @@
 import os
 import resource
 import signal
+import subprocess
+import sys
+import time
 
 import pytest
 
@@ -242,3 +245,25 @@ def test_garbage_files_only_raise_unicode_errors(sav, seed):
             pass
     assert vd.save_int(sav, "fresh", 1)
     assert vd.load_int(sav, "fresh") == 1
+
+
+def test_killed_saves_leave_no_temporary_file_after_the_next_save(sav, tmp_path):
+    """A save killed between writing its temporary file and renaming it leaves the file behind;
+    the next successful save of the same file removes it, whatever process left it."""
+    dead = subprocess.Popen([sys.executable, "-c", "pass"])
+    dead.wait()
+    leftovers = [f"game.sav.tmp{dead.pid}-0", f"game.sav.tmp{os.getpid()}-99999"]
+    for name in leftovers:
+        (tmp_path / name).write_bytes(b"VANDREL_SAVE\nhalf=")
+    # And the real thing: a process saving in a loop, killed at a random moment.
+    code = ("import _pyselvane as vd, sys\n"
+            "for i in range(10 ** 9): vd.save_int(sys.argv[1], 'k%d' % (i % 50), i)\n")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(vd.__file__)))
+    for _ in range(5):
+        saver = subprocess.Popen([sys.executable, "-c", code, sav], env=env)
+        time.sleep(0.3)
+        saver.kill()
+        saver.wait()
+    assert vd.save_int(sav, "level", 7)
+    assert sorted(os.listdir(tmp_path)) == ["game.sav"]
+    assert vd.load_int(sav, "level") == 7
