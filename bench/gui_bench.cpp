@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "engine.h"
 #include "framebuffer.h"
 #include "paired_timing.h"
-
-#include "counting_new.h"
 
 using alloc_count::allocations;
 using alloc_count::counting;

@@ -122,7 +122,8 @@ struct SmallScene {
         faded = e.create_sprite(64, 64);
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
-                const Color rgb = Color(x * 255 / 63) << 16 | Color(y * 255 / 63) << 8 | (Color((x ^ y) * 8) & 0xF8);
+                const Color rgb =
+                    Color(x * 255 / 63) << 16 | Color(y * 255 / 63) << 8 | (Color((x ^ y) * 8) & 0xF8);
                 const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
                 const int alpha = std::max(0, std::min(255, int((1 - d) * 4 * 255)));
                 e.set_sprite_pixel(opaque, x, y, 0xFF000000u | rgb);
@@ -145,7 +146,8 @@ struct SmallScene {
 
     // The first 500 places, turned about the sprite's centre.
     void rotated(int id, int flags) {
-        for (size_t i = 0; i < 500; ++i) e.draw_sprite_rotated(id, at[i].first + 32, at[i].second + 32, angles[i], flags);
+        for (size_t i = 0; i < 500; ++i)
+            e.draw_sprite_rotated(id, at[i].first + 32, at[i].second + 32, angles[i], flags);
         benchmark::ClobberMemory();
     }
 };
@@ -247,7 +249,8 @@ void print_ratios() {
         };
         auto draw_big = [&] { big.draw(); };
         auto draw_small = [&] { small.draw(); };
-        print_ratio("draw_tilemap 1920x1080 view / memcpy of the view", throughput_ratio(draw_big, copy), 0.60);
+        print_ratio("draw_tilemap 1920x1080 view / memcpy of the view", throughput_ratio(draw_big, copy),
+                    0.60);
         print_ratio("draw_tilemap, 4096x4096 map / 120x120 map", throughput_ratio(draw_big, draw_small), 0,
                     "about 1.0: the map's size costs nothing");
     }

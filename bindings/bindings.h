@@ -17,9 +17,9 @@ void register_draw(Engine& cls);          // pixels, clipping, shapes, bitmap te
 void register_font(Engine& cls);          // TrueType text
 void register_sprite(Engine& cls);
 void register_tilemap(Engine& cls);
-void register_input(Engine& cls);         // keyboard, mouse, is_active
-void register_audio(Engine& cls);         // mixer, tones, WAV, music
+void register_input(Engine& cls);  // keyboard, mouse, is_active
+void register_audio(Engine& cls);  // mixer, tones, WAV, music
 void register_scene(Engine& cls);
 void register_gui(Engine& cls);
-void register_save(py::module_& m);       // save files
-void register_util(py::module_& m);       // random and geometry helpers
+void register_save(py::module_& m);  // save files
+void register_util(py::module_& m);  // random and geometry helpers

@@ -53,7 +53,8 @@ void Vandrel::trim_sound_cache() {
     std::array<const Sound*, kMaxChannels> playing{};
     size_t playing_count = 0;
     const auto is_playing = [&](const Sound* sound) {
-        return std::find(playing.begin(), playing.begin() + playing_count, sound) != playing.begin() + playing_count;
+        return std::find(playing.begin(), playing.begin() + playing_count, sound) !=
+               playing.begin() + playing_count;
     };
     uint64_t playing_bytes = 0;
     if (audio_device != 0) SDL_LockAudioDevice(audio_device);

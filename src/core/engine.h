@@ -41,20 +41,20 @@ struct Rect {
 };
 
 struct SpriteSlot {
-    int32_t width = 0;               // pixels, 1..16384 while in use, 0 when free
-    int32_t height = 0;              // pixels, 1..16384 while in use, 0 when free
-    PixelPtr pixels;                 // width x height, row-major; null when free
+    int32_t width = 0;                            // pixels, 1..16384 while in use, 0 when free
+    int32_t height = 0;                           // pixels, 1..16384 while in use, 0 when free
+    PixelPtr pixels;                              // width x height, row-major; null when free
     Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
-    bool in_use = false;             // the slot holds a live sprite
+    bool in_use = false;                          // the slot holds a live sprite
 };
 
 struct TilemapSlot {
-    int32_t cols = 0;                         // 1..4096 while in use
-    int32_t rows = 0;                         // 1..4096 while in use
-    int32_t tile_size = 0;                    // edge of a square tile in pixels
-    int32_t tileset_id = -1;                  // sprite id of the tileset, -1 while free
-    std::unique_ptr<int32_t[]> tiles;         // cols x rows tile ids, row-major
-    bool in_use = false;                      // the slot holds a live tilemap
+    int32_t cols = 0;                  // 1..4096 while in use
+    int32_t rows = 0;                  // 1..4096 while in use
+    int32_t tile_size = 0;             // edge of a square tile in pixels
+    int32_t tileset_id = -1;           // sprite id of the tileset, -1 while free
+    std::unique_ptr<int32_t[]> tiles;  // cols x rows tile ids, row-major
+    bool in_use = false;               // the slot holds a live tilemap
 };
 
 // Sample bytes come from malloc for the same reason: a sound too large for memory is an ordinary
@@ -62,38 +62,38 @@ struct TilemapSlot {
 using SampleBytes = std::unique_ptr<uint8_t[], FreeDeleter>;
 
 struct Sound {
-    SampleBytes data;                 // sample bytes
-    uint32_t length = 0;              // size of data in bytes
-    uint32_t rate = 0;                // frames per second
-    uint16_t channel_count = 0;       // samples per frame
-    uint16_t bits = 0;                // bits per sample
+    SampleBytes data;            // sample bytes
+    uint32_t length = 0;         // size of data in bytes
+    uint32_t rate = 0;           // frames per second
+    uint16_t channel_count = 0;  // samples per frame
+    uint16_t bits = 0;           // bits per sample
 };
 using SoundPtr = std::unique_ptr<Sound>;
 
 // A converted WAV file kept for the next play of the same name.
 struct CachedSound {
-    std::string filename;             // the name play_wav was given
-    SoundPtr sound;                   // in the mixer format
+    std::string filename;  // the name play_wav was given
+    SoundPtr sound;        // in the mixer format
 };
 
 // One open font of the TrueType cache. Fonts hold their file open, so the cache keeps a bounded
 // number of them and closes the one unused for longest when it needs room.
 struct OpenFont {
-    std::string key;             // resolved path, "#", point size in decimal
-    TTF_Font* font = nullptr;    // open SDL_ttf font, owned by the cache
-    uint64_t last_use = 0;       // value of font_uses when the font was last asked for
+    std::string key;           // resolved path, "#", point size in decimal
+    TTF_Font* font = nullptr;  // open SDL_ttf font, owned by the cache
+    uint64_t last_use = 0;     // value of font_uses when the font was last asked for
 };
 
 // Voices mixed at once; one more start answers -4.
 constexpr size_t kMaxChannels = 32;
 
 struct Channel {
-    int32_t id = 0;                   // 1..32700
-    const Sound* sound = nullptr;     // what it plays
-    int32_t volume = 1000;            // 0..1000
-    int32_t repeat = 1;               // plays still due including this one; <= 0 is endless
-    uint32_t position = 0;            // byte offset of the next frame to mix
-    SoundPtr tone;                    // the sound when this channel alone owns it (a tone), else null
+    int32_t id = 0;                // 1..32700
+    const Sound* sound = nullptr;  // what it plays
+    int32_t volume = 1000;         // 0..1000
+    int32_t repeat = 1;            // plays still due including this one; <= 0 is endless
+    uint32_t position = 0;         // byte offset of the next frame to mix
+    SoundPtr tone;                 // the sound when this channel alone owns it (a tone), else null
 };
 using ChannelMap = std::map<int32_t, Channel>;
 
@@ -107,99 +107,99 @@ public:
     // ---- Data members, in declaration order --------------------------------------------------
 
     // Window and library state
-    SDL_Window* window = nullptr;          // null before open and after a failed open
-    SDL_Renderer* renderer = nullptr;      // renderer of window
-    SDL_Texture* texture = nullptr;        // streaming ARGB8888 texture, framebuffer size
-    bool closed = false;                   // the user asked to close the window
-    bool active = true;                    // focused and neither minimised nor hidden
-    bool show_fps_title = false;           // the title carries the measured FPS
-    bool cursor_visible = true;            // mouse cursor shown over the window
-    bool has_focus = true;                 // last focus state from window events
-    bool minimized = false;                // minimised or hidden
-    bool video_ready = false;              // we initialised SDL's timer and video subsystems
-    bool image_ready = false;              // SDL2_image has been used
-    bool ttf_ready = false;                // TTF_Init succeeded
-    bool mixer_ready = false;              // SDL2_mixer's output is open
-    bool music_audio_ready = false;        // SDL's audio subsystem was started for music
-    std::string title;                     // window title without the FPS suffix
-    int32_t width = 0, height = 0;                   // framebuffer size in pixels
-    int32_t window_width = 0, window_height = 0;     // client size of the window in pixels
-    Rect clip;                             // ClipRect: inside the frame, or all zero
-    bool resizable = false;                // the window was opened resizable
-    bool aspect_locked = false;            // letterbox instead of stretching
-    Color letterbox_color = 0xFF000000;    // bars around a letterboxed picture
-    Rect present_rect;                     // last letterbox destination rectangle
-    PixelPtr framebuffer;                  // width x height pixels, row 0 at the top
-    std::unique_ptr<int32_t[]> text_map_x; // 1024 entries: glyph column per output column
-    std::unique_ptr<int32_t[]> text_map_y; // 1024 entries: glyph row per output row
+    SDL_Window* window = nullptr;                 // null before open and after a failed open
+    SDL_Renderer* renderer = nullptr;             // renderer of window
+    SDL_Texture* texture = nullptr;               // streaming ARGB8888 texture, framebuffer size
+    bool closed = false;                          // the user asked to close the window
+    bool active = true;                           // focused and neither minimised nor hidden
+    bool show_fps_title = false;                  // the title carries the measured FPS
+    bool cursor_visible = true;                   // mouse cursor shown over the window
+    bool has_focus = true;                        // last focus state from window events
+    bool minimized = false;                       // minimised or hidden
+    bool video_ready = false;                     // we initialised SDL's timer and video subsystems
+    bool image_ready = false;                     // SDL2_image has been used
+    bool ttf_ready = false;                       // TTF_Init succeeded
+    bool mixer_ready = false;                     // SDL2_mixer's output is open
+    bool music_audio_ready = false;               // SDL's audio subsystem was started for music
+    std::string title;                            // window title without the FPS suffix
+    int32_t width = 0, height = 0;                // framebuffer size in pixels
+    int32_t window_width = 0, window_height = 0;  // client size of the window in pixels
+    Rect clip;                                    // ClipRect: inside the frame, or all zero
+    bool resizable = false;                       // the window was opened resizable
+    bool aspect_locked = false;                   // letterbox instead of stretching
+    Color letterbox_color = 0xFF000000;           // bars around a letterboxed picture
+    Rect present_rect;                            // last letterbox destination rectangle
+    PixelPtr framebuffer;                         // width x height pixels, row 0 at the top
+    std::unique_ptr<int32_t[]> text_map_x;        // 1024 entries: glyph column per output column
+    std::unique_ptr<int32_t[]> text_map_y;        // 1024 entries: glyph row per output row
 
     // Input
-    int32_t keys[vandrel::kKeyStates] = {};                // key codes down at the latest snapshot
-    int32_t prev_keys[vandrel::kKeyStates] = {};           // keys before the latest update
-    int32_t mouse_x = 0, mouse_y = 0;      // pointer in framebuffer pixels
-    int32_t mouse_buttons[vandrel::kMouseButtons] = {};         // left, right, middle
-    int32_t prev_mouse_buttons[vandrel::kMouseButtons] = {};    // mouse_buttons before the latest update
-    int32_t wheel_delta = 0;               // wheel movement of the latest update, 120 per notch
+    int32_t keys[vandrel::kKeyStates] = {};                   // key codes down at the latest snapshot
+    int32_t prev_keys[vandrel::kKeyStates] = {};              // keys before the latest update
+    int32_t mouse_x = 0, mouse_y = 0;                         // pointer in framebuffer pixels
+    int32_t mouse_buttons[vandrel::kMouseButtons] = {};       // left, right, middle
+    int32_t prev_mouse_buttons[vandrel::kMouseButtons] = {};  // mouse_buttons before the latest update
+    int32_t wheel_delta = 0;  // wheel movement of the latest update, 120 per notch
 
     // Widget interaction
-    uint32_t active_widget_id = 0;         // widget owning the current left press, 0 for none
-    uint32_t focused_field_id = 0;         // text field with keyboard focus, 0 for none
-    int32_t caret_index = 0;               // caret byte position in the focused field
+    uint32_t active_widget_id = 0;  // widget owning the current left press, 0 for none
+    uint32_t focused_field_id = 0;  // text field with keyboard focus, 0 for none
+    int32_t caret_index = 0;        // caret byte position in the focused field
 
     // Timing (performance-counter ticks unless noted)
-    int32_t frame_counter = 0;             // update calls since open
-    uint64_t start_ticks = 0;              // counter at open
-    uint64_t last_frame_ticks = 0;         // counter at the previous update
-    uint64_t fps_window_start = 0;         // start of the current FPS measuring window
-    uint64_t frame_deadline = 0;           // when the last paced frame was due
-    uint64_t ticks_per_second = 0;         // counter frequency, never 0 once opened
-    double delta_time = 0.0;               // seconds between the last two updates
-    double fps = 0.0;                      // frames per second over the last full window
-    double fps_frames = 0.0;               // updates counted in the current window
+    int32_t frame_counter = 0;      // update calls since open
+    uint64_t start_ticks = 0;       // counter at open
+    uint64_t last_frame_ticks = 0;  // counter at the previous update
+    uint64_t fps_window_start = 0;  // start of the current FPS measuring window
+    uint64_t frame_deadline = 0;    // when the last paced frame was due
+    uint64_t ticks_per_second = 0;  // counter frequency, never 0 once opened
+    double delta_time = 0.0;        // seconds between the last two updates
+    double fps = 0.0;               // frames per second over the last full window
+    double fps_frames = 0.0;        // updates counted in the current window
 
     // Resource tables
-    std::vector<SpriteSlot> sprites;                              // sprite id -> slot
-    std::vector<TilemapSlot> tilemaps;                            // map id -> slot
-    std::vector<OpenFont> font_cache;                             // at most kMaxOpenFonts (draw/ttf.h), in opening order
-    uint64_t font_uses = 0;                                       // get_font calls that found a font
+    std::vector<SpriteSlot> sprites;    // sprite id -> slot
+    std::vector<TilemapSlot> tilemaps;  // map id -> slot
+    std::vector<OpenFont> font_cache;   // at most kMaxOpenFonts (draw/ttf.h), in opening order
+    uint64_t font_uses = 0;             // get_font calls that found a font
 
     // Software mixer
-    std::list<CachedSound> sound_cache;          // converted WAV files, least recently played first
+    std::list<CachedSound> sound_cache;  // converted WAV files, least recently played first
     std::unordered_map<std::string, std::list<CachedSound>::iterator> sound_index;  // file name -> entry
-    uint64_t sound_cache_bytes = 0;              // cache footprint counted against audio::kSoundCacheBytes (audio/wav.h)
-    ChannelMap channels;                         // channel id -> playing voice
+    uint64_t sound_cache_bytes = 0;  // cache footprint counted against audio::kSoundCacheBytes (audio/wav.h)
+    ChannelMap channels;             // channel id -> playing voice
     // Voices the callback ended, kept whole so that the audio thread never frees memory; the
     // script's thread releases them (and the tones they own) at its next audio call.
     std::array<ChannelMap::node_type, kMaxChannels> ended_voices;
-    size_t ended_voice_count = 0;                // entries of ended_voices in use
-    int64_t next_channel_id = 1;                 // where the search for a free id starts
-    bool audio_ready = false;                    // the mixer's device is open
-    std::atomic<int32_t> master_volume{1000};    // 0..1000, read by the callback without the lock
-    SDL_AudioDeviceID audio_device = 0;          // 0 when none
-    SDL_AudioSpec audio_spec{};                  // format the device was opened with
-    bool audio_subsystem_ready = false;          // we initialised SDL audio for the mixer
-    int32_t mix_buffer[vandrel::kMixBlockSamples] = {};               // accumulators of the audio callback
+    size_t ended_voice_count = 0;                        // entries of ended_voices in use
+    int64_t next_channel_id = 1;                         // where the search for a free id starts
+    bool audio_ready = false;                            // the mixer's device is open
+    std::atomic<int32_t> master_volume{1000};            // 0..1000, read by the callback without the lock
+    SDL_AudioDeviceID audio_device = 0;                  // 0 when none
+    SDL_AudioSpec audio_spec{};                          // format the device was opened with
+    bool audio_subsystem_ready = false;                  // we initialised SDL audio for the mixer
+    int32_t mix_buffer[vandrel::kMixBlockSamples] = {};  // accumulators of the audio callback
 
     // Music
-    Mix_Music* music = nullptr;            // the loaded piece
-    bool music_playing = false;            // the last play_music started the current piece
-    int32_t music_formats = 0;             // decoder flags reported by Mix_Init
+    Mix_Music* music = nullptr;  // the loaded piece
+    bool music_playing = false;  // the last play_music started the current piece
+    int32_t music_formats = 0;   // decoder flags reported by Mix_Init
 
     // Scenes
-    int32_t current_scene = 0, next_scene = 0;   // scene in force, scene requested
-    bool scene_pending = false;                  // a change waits for the next update
-    bool scene_changed = true;                   // the scene changed at the last update
-    int32_t previous_scene = 0;                  // scene before the last change
+    int32_t current_scene = 0, next_scene = 0;  // scene in force, scene requested
+    bool scene_pending = false;                 // a change waits for the next update
+    bool scene_changed = true;                  // the scene changed at the last update
+    int32_t previous_scene = 0;                 // scene before the last change
 
     // Test mode: a deterministic clock and scripted input (src/core/scripted.cpp)
-    bool test_mode = false;                      // time follows the frame count; wait_frame never sleeps
-    int32_t test_rate = 60;                      // frames per second asked by the last wait_frame
-    uint64_t test_clock = 0;                     // virtual counter, kTestTicksPerSecond per second
-    uint8_t scripted_keys[vandrel::kKeyStates] = {};      // key codes a test holds down
+    bool test_mode = false;                           // time follows the frame count; wait_frame never sleeps
+    int32_t test_rate = 60;                           // frames per second asked by the last wait_frame
+    uint64_t test_clock = 0;                          // virtual counter, kTestTicksPerSecond per second
+    uint8_t scripted_keys[vandrel::kKeyStates] = {};  // key codes a test holds down
     uint8_t scripted_buttons[vandrel::kMouseButtons] = {};  // mouse buttons a test holds down
-    bool scripted_pointer = false;               // a test placed the pointer
-    int32_t scripted_x = 0, scripted_y = 0;      // that position in framebuffer pixels
-    int32_t scripted_wheel = 0;                  // notches for the next update, positive away from the user
+    bool scripted_pointer = false;                          // a test placed the pointer
+    int32_t scripted_x = 0, scripted_y = 0;                 // that position in framebuffer pixels
+    int32_t scripted_wheel = 0;  // notches for the next update, positive away from the user
 
     // ---- Core: window and lifecycle (src/core/window.cpp) ------------------------------------
     int open(int width, int height, const char* title, bool center = false, bool resizable = false);
@@ -249,24 +249,24 @@ public:
     // Scripted input lies over every snapshot from the next update on, exactly as if the keys and
     // buttons were held on a real keyboard and mouse; it stays until the test lets go.
     static constexpr uint64_t kTestTicksPerSecond = 722017764468000;  // 5 x lcm(1..36)
-    void set_test_mode(bool on);                // restarts the clock when a window is open
-    void start_test_clock();                    // open's timing reset on the virtual counter
-    uint64_t clock_now() const;                 // the counter that timing reads in this mode
-    uint64_t advance_test_clock();              // one period of test_rate; answers the new count
-    static void seed_random(unsigned seed);     // the sequence behind random()
-    bool script_key(int key, bool down);        // false for a code that no physical key produces
+    void set_test_mode(bool on);                      // restarts the clock when a window is open
+    void start_test_clock();                          // open's timing reset on the virtual counter
+    uint64_t clock_now() const;                       // the counter that timing reads in this mode
+    uint64_t advance_test_clock();                    // one period of test_rate; answers the new count
+    static void seed_random(unsigned seed);           // the sequence behind random()
+    bool script_key(int key, bool down);              // false for a code that no physical key produces
     bool script_mouse_button(int button, bool down);  // false outside 0..2
-    void script_mouse_move(int x, int y);       // framebuffer pixels, clamped to the frame
-    void script_wheel(int notches);             // adds to the next update's wheel movement
-    void release_scripted_input();              // lets go of every key, button and the pointer
-    void apply_scripted_input();                // update: right after the snapshot
+    void script_mouse_move(int x, int y);             // framebuffer pixels, clamped to the frame
+    void script_wheel(int notches);                   // adds to the next update's wheel movement
+    void release_scripted_input();                    // lets go of every key, button and the pointer
+    void apply_scripted_input();                      // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
     // Writers draw through canvas() (src/draw/canvas.h): they clip to `clip` and blend by
     // blend_color (src/draw/blend.h) unless noted; every one is a no-op without a framebuffer.
-    void clear(Color color = 0xFF000000);   // fills the clip rectangle, unblended, alpha included
+    void clear(Color color = 0xFF000000);  // fills the clip rectangle, unblended, alpha included
     void set_pixel(int x, int y, Color color);
-    Color get_pixel(int x, int y) const;    // ignores the clip; 0 outside the frame
+    Color get_pixel(int x, int y) const;        // ignores the clip; 0 outside the frame
     void set_clip(int x, int y, int w, int h);  // cut to the frame; no overlap gives (0, 0, 0, 0)
     void clear_clip();
     void get_clip(int* x, int* y, int* w, int* h) const;
@@ -274,7 +274,7 @@ public:
     int get_clip_y() const { return clip.y; }
     int get_clip_w() const { return clip.w; }
     int get_clip_h() const { return clip.h; }
-    void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
+    void screenshot(const char* filename);        // 24-bit bottom-up BMP; ignores the clip
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
     // The framebuffer inside the clip, for the writers of every subsystem.
     vandrel::Canvas canvas() const {
@@ -283,7 +283,7 @@ public:
     }
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
-    void fill_span(int x1, int x2, int y, Color color);  // both ends included, in either order
+    void fill_span(int x1, int x2, int y, Color color);           // both ends included, in either order
     void draw_line(int x1, int y1, int x2, int y2, Color color);  // both ends included
     void draw_rect(int x, int y, int w, int h, Color color);
     void fill_rect(int x, int y, int w, int h, Color color);
@@ -307,8 +307,8 @@ public:
     int get_text_width_font(const char* text, const char* font_name, int font_size);
     int get_text_height_font(const char* text, const char* font_name, int font_size);
     void draw_printf_font(int x, int y, Color color, const char* font_name, int font_size, const char* text);
-    TTF_Font* get_font(const char* font_name, int font_size);              // cached; null on failure
-    void blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y);   // ARGB8888, clipped, blended
+    TTF_Font* get_font(const char* font_name, int font_size);             // cached; null on failure
+    void blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y);  // ARGB8888, clipped, blended
 
     // ---- Sprites (src/sprite) ----------------------------------------------------------------
     int create_sprite(int width, int height);
@@ -415,10 +415,9 @@ public:
     void label(int x, int y, int w, int h, const char* text, Color bg_color, Color text_color);
     void v_separator(int x, int y, int h);
     // text_out receives at most 255 bytes of UTF-8 and a terminating zero (256 bytes).
-    bool text_input(int x, int y, int w, const char* buffer, bool focused, char* text_out,
-                    bool* focused_out);
-    bool dropdown(int x, int y, int w, const std::vector<std::string>& items, int selected_index,
-                  bool open, int* selected_out, bool* open_out);
+    bool text_input(int x, int y, int w, const char* buffer, bool focused, char* text_out, bool* focused_out);
+    bool dropdown(int x, int y, int w, const std::vector<std::string>& items, int selected_index, bool open,
+                  int* selected_out, bool* open_out);
     bool tab_bar(int x, int y, int w, const std::vector<std::string>& tabs, int selected_tab,
                  int* selected_out);
     void tooltip(int x, int y, const char* text);
@@ -426,8 +425,7 @@ public:
     bool list_box(int x, int y, int w, int h, const std::vector<std::string>& items, int selected_index,
                   int scroll_offset, int* selected_out, int* scroll_out);
     bool collapsible(int x, int y, int w, const char* title, bool open, bool* open_out);
-    bool color_picker(int x, int y, const std::vector<Color>& colors, int selected_index,
-                      int* selected_out);
+    bool color_picker(int x, int y, const std::vector<Color>& colors, int selected_index, int* selected_out);
     bool knob(int x, int y, int size, int value, int min_val, int max_val, int* value_out);
     int menu(int x, int y, const std::vector<std::string>& items, bool open, bool* open_out);
     int tab_panel(int x, int y, int w, int h, const std::vector<std::string>& tabs, int selected_tab,
@@ -452,7 +450,8 @@ public:
     void draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face, bool sunken);
     void draw_frame(int64_t x, int64_t y, int64_t w, int64_t h);
     void draw_shadowed_text(int64_t x, int64_t y, const char* text, Color color, Color shadow);
-    void draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const char* text, Color face, bool sunken);
-    int tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs, int selected,
-                  bool follow_click);
+    void draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const char* text, Color face,
+                        bool sunken);
+    int tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs,
+                  int selected, bool follow_click);
 };

@@ -195,8 +195,9 @@ TTF_Font* Vandrel::get_font(const char* font_name, int font_size) {
     TTF_Font* font = TTF_OpenFont(chosen->c_str(), font_size);
     if (!font) return nullptr;
     if (font_cache.size() >= kMaxOpenFonts) {
-        auto oldest = std::min_element(font_cache.begin(), font_cache.end(),
-                                       [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
+        auto oldest =
+            std::min_element(font_cache.begin(), font_cache.end(),
+                             [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
         TTF_CloseFont(oldest->font);
         font_cache.erase(oldest);
     }

@@ -32,7 +32,7 @@ struct Header {
     SDL_RWops* stream;
     const uint8_t* bytes;  // the first `got` bytes (at most 64)
     size_t got;
-    int64_t file_size;     // -1 when the stream cannot tell
+    int64_t file_size;  // -1 when the stream cannot tell
 };
 
 // What a format's header declares; sides of 1 stand for "not declared".
@@ -52,8 +52,8 @@ Verdict screen_png(const Header& h) {
     static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
     const int channels = h.bytes[25] < 7 ? kChannels[h.bytes[25]] : 0;
     const int64_t row_bits = v.width * h.bytes[24] * channels;
-    if (v.width >= 1 && v.width <= kMaxSpriteSide && v.height >= 1 && v.height <= kMaxSpriteSide && h.file_size >= 0 &&
-        channels > 0) {
+    if (v.width >= 1 && v.width <= kMaxSpriteSide && v.height >= 1 && v.height <= kMaxSpriteSide &&
+        h.file_size >= 0 && channels > 0) {
         const int64_t min_raw = (row_bits + 7) / 8 * v.height;
         if (h.file_size * 1040 + 65536 < min_raw) v.ok = false;
     }

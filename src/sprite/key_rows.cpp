@@ -129,10 +129,12 @@ __attribute__((target("avx2"))) inline __m256i blend8(__m256i d, __m256i s) {
     const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
     const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
     const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-    const __m256i lo = _mm256_add_epi16(
-        _mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
-    const __m256i hi = _mm256_add_epi16(
-        _mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
     const __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
     const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
     return _mm256_blendv_epi8(out, d, keep);
@@ -262,7 +264,7 @@ std::atomic<RowFn> copy_fn{resolve_copy};
 std::atomic<RowFn> blend_fn{resolve_blend};
 
 void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = key_rows_impl::has_avx512()       ? key_rows_impl::copy_avx512
+    const RowFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512
                      : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2
                                                     : key_rows_impl::copy_sse2;
     copy_fn.store(fn, std::memory_order_relaxed);

@@ -3,8 +3,8 @@
 #include "sprite/rotate_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "draw/blend.h"
@@ -70,8 +70,8 @@ constexpr double kTerm = 4194304.0;  // 2^22
 // where f = offset + slope * (X - cx) computed as the formula computes it. Every boundary is the
 // first column past a crossing, where the predicate below turns true and stays true.
 template <class F>
-void axis_span(F f, double slope, double offset, int64_t cx, bool moderate, int64_t b0, int64_t b1, int64_t* first,
-               int64_t* last) {
+void axis_span(F f, double slope, double offset, int64_t cx, bool moderate, int64_t b0, int64_t b1,
+               int64_t* first, int64_t* last) {
     const int64_t lo = *first, hi = *last;
     if (lo >= hi) return;
     auto at = [&](int64_t X) { return round_half_away(f(X)); };
@@ -149,16 +149,17 @@ void row_span(const InverseMap& m, int64_t Y, int64_t x0, int64_t x1, const Samp
     }
     const double Q = double(Y - m.cy);
     const bool moderate = std::fabs(Q) < kTerm && std::fabs(double(x0 - m.cx)) < kTerm &&
-                          std::fabs(double(x1 - m.cx)) < kTerm && std::fabs(m.ku) < kTerm && std::fabs(m.kv) < kTerm;
+                          std::fabs(double(x1 - m.cx)) < kTerm && std::fabs(m.ku) < kTerm &&
+                          std::fabs(m.kv) < kTerm;
     if (moderate && quick_span(m, Q, x0, x1, box, first, last)) return;
-    axis_span([&](int64_t X) { return map_u(m, X, Y); }, m.c, m.s * Q + m.ku, m.cx, moderate, box.u0, box.u1, first,
-              last);
-    axis_span([&](int64_t X) { return map_v(m, X, Y); }, -m.s, m.c * Q + m.kv, m.cx, moderate, box.v0, box.v1, first,
-              last);
+    axis_span([&](int64_t X) { return map_u(m, X, Y); }, m.c, m.s * Q + m.ku, m.cx, moderate, box.u0, box.u1,
+              first, last);
+    axis_span([&](int64_t X) { return map_v(m, X, Y); }, -m.s, m.c * Q + m.kv, m.cx, moderate, box.v0, box.v1,
+              first, last);
 }
 
-void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
-                      int64_t du, int64_t dv, Color* out) {
+void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels,
+                      int64_t base, int64_t du, int64_t dv, Color* out) {
     for (size_t k = 0; k < n; ++k) {
         const int64_t X = first + int64_t(k);
         const int64_t iu = round_half_away(map_u(m, X, Y)), iv = round_half_away(map_v(m, X, Y));
@@ -203,7 +204,8 @@ struct Walk {
 
 // Columns X0 + from .. X0 + count - 1, whose fixed-point coordinates (offset by a half) at X0 are
 // fu and fv.
-inline void walk_scalar(const Walk& w, int64_t X0, size_t from, size_t count, int64_t fu, int64_t fv, Color* dst) {
+inline void walk_scalar(const Walk& w, int64_t X0, size_t from, size_t count, int64_t fu, int64_t fv,
+                        Color* dst) {
     fu += int64_t(from) * w.step_u;
     fv += int64_t(from) * w.step_v;
     for (size_t k = from; k < count; ++k, fu += w.step_u, fv += w.step_v) {
@@ -221,8 +223,8 @@ inline void walk_scalar(const Walk& w, int64_t X0, size_t from, size_t count, in
 // their whole parts (high halves) make 32-bit indices for one gather. Indices stay below 2^28 (a
 // sprite has at most 16384 x 16384 pixels), so 32-bit arithmetic that wraps in between still ends
 // on the right index. A group with any pixel near a boundary goes through the scalar walk.
-__attribute__((target("avx2"))) void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu, int64_t fv,
-                                               Color* dst) {
+__attribute__((target("avx2"))) void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu,
+                                               int64_t fv, Color* dst) {
     const int64_t su = w.step_u, sv = w.step_v;
     __m256i ua = _mm256_setr_epi64x(fu, fu + su, fu + 2 * su, fu + 3 * su);
     __m256i ub = _mm256_add_epi64(ua, _mm256_set1_epi64x(4 * su));
@@ -252,7 +254,8 @@ __attribute__((target("avx2"))) void walk_avx2(const Walk& w, int64_t X0, size_t
         } else {
             const __m256i iu = _mm256_castps_si256(_mm256_shuffle_ps(a_u, b_u, 0xDD));
             const __m256i iv = _mm256_castps_si256(_mm256_shuffle_ps(a_v, b_v, 0xDD));
-            __m256i idx = _mm256_add_epi32(vbase, _mm256_add_epi32(_mm256_mullo_epi32(iu, vdu), _mm256_mullo_epi32(iv, vdv)));
+            __m256i idx = _mm256_add_epi32(
+                vbase, _mm256_add_epi32(_mm256_mullo_epi32(iu, vdu), _mm256_mullo_epi32(iv, vdv)));
             idx = _mm256_permute4x64_epi64(idx, 0xD8);  // back to columns 0 .. 7
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), _mm256_i32gather_epi32(pixels, idx, 4));
         }
@@ -273,8 +276,8 @@ void walk_avx2(const Walk& w, int64_t X0, size_t count, int64_t fu, int64_t fv, 
 #endif
 
 template <bool Vector>
-void gather(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base, int64_t du,
-            int64_t dv, Color* out) {
+void gather(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
+            int64_t du, int64_t dv, Color* out) {
     const Walk w{m, Y, pixels, base, du, dv, int64_t(m.c * kOne), int64_t(-m.s * kOne)};
     for (size_t done = 0; done < n;) {
         const size_t count = std::min(n - done, kSeedEvery);

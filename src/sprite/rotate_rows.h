@@ -18,9 +18,9 @@
 #include "engine.h"
 
 struct InverseMap {
-    double c, s;      // cosine and sine of the turn
-    double ku, kv;    // (sw - 1) / 2 and (sh - 1) / 2: the source position of the centre
-    int64_t cx, cy;   // the centre on screen
+    double c, s;     // cosine and sine of the turn
+    double ku, kv;   // (sw - 1) / 2 and (sh - 1) / 2: the source position of the centre
+    int64_t cx, cy;  // the centre on screen
 };
 
 // The formula from scratch, the reference every faster path must match bit for bit.
@@ -65,5 +65,5 @@ void gather_avx2(const InverseMap& m, int64_t Y, int64_t first, size_t n, const 
 }  // namespace rotate_rows_impl
 
 // The plain per-pixel form of gather_row, for tests and as the reference.
-void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
-                      int64_t du, int64_t dv, Color* out);
+void gather_row_exact(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels,
+                      int64_t base, int64_t du, int64_t dv, Color* out);

@@ -5,12 +5,12 @@
 // of a wrapped one.
 #include "util/util.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/stat.h>
 
 int random(int min_val, int max_val) {
     if (min_val == max_val) return min_val;

@@ -462,7 +462,8 @@ TEST(Shapes, EllipseMatchesThePlainWalkRandomised) {
     const int W = 160, H = 120;
     for (int round = 0; round < 60; ++round) {
         const int bits_x = int(rng() % 23), bits_y = int(rng() % 23);
-        int64_t rx = int64_t(rng() % (uint64_t(1) << bits_x)) + 1, ry = int64_t(rng() % (uint64_t(1) << bits_y)) + 1;
+        int64_t rx = int64_t(rng() % (uint64_t(1) << bits_x)) + 1,
+                ry = int64_t(rng() % (uint64_t(1) << bits_y)) + 1;
         if (round % 6 == 0) {
             rx = int64_t(1) << 21;  // 2 rx^2 ry beyond 2^63 with the next radius
             ry = (int64_t(1) << 20) + int64_t(rng() % 1000);
@@ -530,8 +531,10 @@ TEST(Clip, LargeOutlinesUnderSmallClipsMatchTheMaskedDrawing) {
         clipped.e.set_clip(int(rng() % W), int(rng() % H), int(rng() % 40) + 1, int(rng() % 40) + 1);
         const Rect cr = clipped.e.clip;
         for (Vandrel* e : {&full.e, &clipped.e}) {
-            if (round % 2) e->draw_circle(cx, cy, rx, kWhite);
-            else e->draw_ellipse(cx, cy, rx, ry, kWhite);
+            if (round % 2)
+                e->draw_circle(cx, cy, rx, kWhite);
+            else
+                e->draw_ellipse(cx, cy, rx, ry, kWhite);
         }
         for (int y = cr.y; y < cr.y + cr.h; ++y)
             for (int x = cr.x; x < cr.x + cr.w; ++x)

@@ -16,10 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "engine.h"
 #include "framebuffer.h"
-
-#include "counting_new.h"
 
 using alloc_count::allocations;
 using alloc_count::counting;
@@ -1292,8 +1291,8 @@ TEST(Widgets, AllocateNothingPerCall) {
 // inside the clip and answer values within the bounds they were given (the sanitizer build also
 // checks that no sum overflows on the way).
 TEST(Widgets, ExtremeArgumentsStayInsideTheClipAndTheBounds) {
-    const int pool[] = {INT_MIN, INT_MIN + 1, INT_MIN / 2, -70000, -1, 0, 1, 7, 40,
-                        300, 70000, INT_MAX / 2, INT_MAX - 1, INT_MAX};
+    const int pool[] = {INT_MIN, INT_MIN + 1, INT_MIN / 2, -70000, -1,          0,           1,
+                        7,       40,          300,         70000,  INT_MAX / 2, INT_MAX - 1, INT_MAX};
     std::mt19937 rng(5);
     auto any = [&] { return (rng() % 4 == 0) ? int(rng() % 200) - 50 : pool[rng() % std::size(pool)]; };
     const std::vector<std::string> items = {"One", "Two", "Three"};

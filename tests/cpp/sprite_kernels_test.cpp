@@ -116,9 +116,9 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
         const Color* first = n == 0 ? nullptr : step > 0 ? src.data() : src.data() + (n - 1);
         path.fn(dst.data() + kGuard, first, n, key, step);
         for (size_t i = 0; i < dst.size(); ++i) {
-            ASSERT_EQ(dst[i], want[i]) << path.name << (blend ? " blend" : " copy") << " round " << round
-                                       << " n " << n << " step " << step << " key " << std::hex << key
-                                       << " at " << std::dec << (int64_t(i) - int64_t(kGuard));
+            ASSERT_EQ(dst[i], want[i])
+                << path.name << (blend ? " blend" : " copy") << " round " << round << " n " << n << " step "
+                << step << " key " << std::hex << key << " at " << std::dec << (int64_t(i) - int64_t(kGuard));
         }
     }
 }
@@ -149,7 +149,8 @@ TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
 TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
     const Color key = 0xFF00FF00u;
     std::vector<Color> src(256), base(256);
-    for (uint32_t d = 0; d < 256; ++d) base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
+    for (uint32_t d = 0; d < 256; ++d)
+        base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
     for (const RowPath& path : kBlendPaths) {
         if (!runs_here(path)) continue;
         for (uint32_t a = 0; a < 256; ++a) {
@@ -221,7 +222,11 @@ RotatedCase random_case(std::mt19937& rng) {
     RotatedCase rc;
     const double r = tricky_angle(rng) * 0.017453292519943295;
     const int64_t sw = 1 + rng() % 300, sh = 1 + rng() % 300;
-    rc.map = InverseMap{std::cos(r), std::sin(r), (sw - 1) * 0.5, (sh - 1) * 0.5, int64_t(rng() % 400) - 50,
+    rc.map = InverseMap{std::cos(r),
+                        std::sin(r),
+                        (sw - 1) * 0.5,
+                        (sh - 1) * 0.5,
+                        int64_t(rng() % 400) - 50,
                         int64_t(rng() % 400) - 50};
     rc.box = SampleBox{int64_t(rng() % (sw + 2)) - 1, 0, int64_t(rng() % (sh + 2)) - 1, 0};
     rc.box.u1 = rc.box.u0 + int64_t(rng() % (sw + 2));
@@ -270,7 +275,8 @@ TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
     for (int round = 0; round < 6000; ++round) {
         RotatedCase rc = random_case(rng);
         if (round % 10 == 0) rc.x1 = rc.x0 + 1500;  // long rows of a large, gently turned sprite
-        const int64_t w = std::max<int64_t>(1, rc.box.u1 - rc.box.u0), h = std::max<int64_t>(1, rc.box.v1 - rc.box.v0);
+        const int64_t w = std::max<int64_t>(1, rc.box.u1 - rc.box.u0),
+                      h = std::max<int64_t>(1, rc.box.v1 - rc.box.v0);
         std::vector<Color> pixels(size_t(w * h));
         for (Color& p : pixels) p = Color(rng());
         // The box's corner is pixel 0 or, mirrored, the far corner.

@@ -347,8 +347,9 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
         text("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"60000\" height=\"60000\"/></svg>");
     // A GIF whose logical screen is 1 x 1 but whose image, after stray bytes the decoder skips,
     // is 65535 pixels wide.
-    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
-                                      0, 0xFF, ',', 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 2, 0x44, 1, 0, ';'};
+    const std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9',  'a',  1, 0,    1,    0, 0x80, 0,    0,
+                                      0,    0,    0,   0,   0xFF, 0xFF, 0, 0xFF, ',',  0, 0,    0xFB, 0xFF,
+                                      0xFF, 0xFF, 1,   0,   0,    0,    2, 2,    0x44, 1, 0,    ';'};
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -360,8 +361,8 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
-        {"forged.png", png},     {"forged.bmp", bmp},          {"forged.jpg", jpeg},
-        {"forged.TGA", tga_raw}, {"forged.tga", tga_rle},      {"forged.tga", tga_huge},
+        {"forged.png", png},          {"forged.bmp", bmp},        {"forged.jpg", jpeg},
+        {"forged.TGA", tga_raw},      {"forged.tga", tga_rle},    {"forged.tga", tga_huge},
         {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif}};
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path(name);
@@ -444,7 +445,8 @@ TEST_F(SpriteTest, PngChunksMustFitTheFile) {
 TEST_F(SpriteTest, CompleteTgaFilesLoad) {
     const std::vector<uint8_t> red = {0, 0, 255, 255}, green = {0, 255, 0, 128};
     std::vector<uint8_t> raw;
-    for (int k = 0; k < 6; ++k) raw.insert(raw.end(), (k % 2 ? green : red).begin(), (k % 2 ? green : red).end());
+    for (int k = 0; k < 6; ++k)
+        raw.insert(raw.end(), (k % 2 ? green : red).begin(), (k % 2 ? green : red).end());
     // Run-length: a run of 4 red pixels (0x83), then a raw packet of 2 green ones (0x01).
     std::vector<uint8_t> rle = {0x83};
     rle.insert(rle.end(), red.begin(), red.end());
@@ -456,7 +458,9 @@ TEST_F(SpriteTest, CompleteTgaFilesLoad) {
         Color at[6];
     } cases[] = {
         {"raw", tga(2, 3, 2, raw), {0xFFFF0000, 0x8000FF00, 0xFFFF0000, 0x8000FF00, 0xFFFF0000, 0x8000FF00}},
-        {"run-length", tga(10, 3, 2, rle), {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x8000FF00, 0x8000FF00}},
+        {"run-length",
+         tga(10, 3, 2, rle),
+         {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x8000FF00, 0x8000FF00}},
     };
     for (const auto& c : cases) {
         const std::string path = temp_path("pic.tga");
@@ -466,7 +470,8 @@ TEST_F(SpriteTest, CompleteTgaFilesLoad) {
         ASSERT_GE(id, 0) << c.name;
         ASSERT_EQ(fresh.get_sprite_width(id), 3) << c.name;
         ASSERT_EQ(fresh.get_sprite_height(id), 2) << c.name;
-        for (int k = 0; k < 6; ++k) EXPECT_EQ(fresh.get_sprite_pixel(id, k % 3, k / 3), c.at[k]) << c.name << " " << k;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(fresh.get_sprite_pixel(id, k % 3, k / 3), c.at[k]) << c.name << " " << k;
         if (c.bytes[2] == 2) {
             std::vector<uint8_t> cut = c.bytes;
             cut.pop_back();

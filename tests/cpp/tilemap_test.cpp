@@ -60,10 +60,11 @@ TEST_F(TilemapTest, GridEqualsDrawingEveryLine) {
         e.draw_grid(x, y, rows, cols, cs, c);
         const int64_t right = x + int64_t(cols) * cs, bottom = y + int64_t(rows) * cs;
         for (int64_t i = 0; i <= rows; ++i) ref.draw_line(x, int(y + i * cs), int(right), int(y + i * cs), c);
-        for (int64_t j = 0; j <= cols; ++j) ref.draw_line(int(x + j * cs), y, int(x + j * cs), int(bottom), c);
+        for (int64_t j = 0; j <= cols; ++j)
+            ref.draw_line(int(x + j * cs), y, int(x + j * cs), int(bottom), c);
         for (int i = 0; i < 40 * 30; ++i)
-            ASSERT_EQ(e.framebuffer[i], ref.framebuffer[i])
-                << "round " << round << " grid " << x << "," << y << " " << rows << "x" << cols << " cs " << cs;
+            ASSERT_EQ(e.framebuffer[i], ref.framebuffer[i]) << "round " << round << " grid " << x << "," << y
+                                                            << " " << rows << "x" << cols << " cs " << cs;
     }
     make_frame(40, 30);
     const int big = std::numeric_limits<int>::max();

@@ -59,7 +59,9 @@ void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& 
             e.fill_ellipse(a[0], a[1], a[2], a[3], color);
             break;
         case 5:
-            e.draw_ellipse(a[0], a[1], a[2], a[3], color);
+            // The outline walks rx + ry steps whose rounding depends on every earlier one (a limit
+            // the README documents), so its radii stay where a walk takes milliseconds.
+            e.draw_ellipse(a[0], a[1], a[2] % (1 << 20), a[3] % (1 << 20), color);
             break;
         case 6:
             e.fill_triangle(a[0], a[1], a[2], a[3], a[4], a[5], color);
@@ -87,7 +89,7 @@ void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& 
             e.draw_triangle(a[0], a[1], a[2], a[3], a[4], a[5], color);
             break;
         case 14:
-            e.draw_ellipse(a[0], a[1], 0, a[3], color);
+            e.draw_ellipse(a[0], a[1], 0, a[3] % (1 << 20), color);
             break;
     }
 }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A very low sample rate multiplies the frame count by up to 44100; a few MiB of output
     // exercise the same arithmetic as gigabytes would.
     if (expected > (int64_t(1) << 21)) return 0;
-    SoundPtr sound = audio::convert_to_mix_format(raw.data.get(), raw.length, raw.rate, raw.channel_count, raw.bits);
+    SoundPtr sound =
+        audio::convert_to_mix_format(raw.data.get(), raw.length, raw.rate, raw.channel_count, raw.bits);
     if (expected <= 0) {
         if (sound) std::abort();
         return 0;

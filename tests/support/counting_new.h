@@ -34,20 +34,36 @@ __attribute__((noinline)) void* operator new[](std::size_t n) {
     if (void* p = alloc_count::counted_malloc(n)) return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
-__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return alloc_count::counted_malloc(n); }
+__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return alloc_count::counted_malloc(n);
+}
+__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return alloc_count::counted_malloc(n);
+}
 namespace alloc_count {
 inline void counted_free(void* p) noexcept {
     if (p && counting.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 }  // namespace alloc_count
-__attribute__((noinline)) void operator delete(void* p) noexcept { alloc_count::counted_free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { alloc_count::counted_free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { alloc_count::counted_free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { alloc_count::counted_free(p); }
-__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { alloc_count::counted_free(p); }
-__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { alloc_count::counted_free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    alloc_count::counted_free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    alloc_count::counted_free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    alloc_count::counted_free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    alloc_count::counted_free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept {
+    alloc_count::counted_free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    alloc_count::counted_free(p);
+}
 
 __attribute__((noinline)) bool alloc_count::hook_works() {
     const long before = allocations.load();
