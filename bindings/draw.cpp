@@ -12,9 +12,9 @@ void register_draw(Engine& cls) {
     cls.def("clear_clip", &Vandrel::clear_clip, doc("clear_clip"));
     cls.def(
         "get_clip",
-        [](const Vandrel& self) {
+        [](const Vandrel& engine) {
             int x = 0, y = 0, w = 0, h = 0;
-            self.get_clip(&x, &y, &w, &h);
+            engine.get_clip(&x, &y, &w, &h);
             return std::make_tuple(x, y, w, h);
         },
         doc("get_clip"));

@@ -7,32 +7,32 @@ void register_font(Engine& cls) {
             py::arg("text"), py::arg("color"), py::arg("font_name"), py::arg("font_size"));
     cls.def(
         "draw_text_font",
-        [](Vandrel& v, int x, int y, const char* text, Color color, int font_size) {
-            v.draw_text_font(x, y, text, color, nullptr, font_size);
+        [](Vandrel& engine, int x, int y, const char* text, Color color, int font_size) {
+            engine.draw_text_font(x, y, text, color, nullptr, font_size);
         },
         py::arg("x"), py::arg("y"), py::arg("text"), py::arg("color"), py::arg("font_size"));
     cls.def("get_text_width_font", &Vandrel::get_text_width_font, doc("get_text_width_font"), py::arg("text"),
             py::arg("font_name"), py::arg("font_size"));
     cls.def(
         "get_text_width_font",
-        [](Vandrel& v, const char* text, int font_size) {
-            return v.get_text_width_font(text, nullptr, font_size);
+        [](Vandrel& engine, const char* text, int font_size) {
+            return engine.get_text_width_font(text, nullptr, font_size);
         },
         py::arg("text"), py::arg("font_size"));
     cls.def("get_text_height_font", &Vandrel::get_text_height_font, doc("get_text_height_font"),
             py::arg("text"), py::arg("font_name"), py::arg("font_size"));
     cls.def(
         "get_text_height_font",
-        [](Vandrel& v, const char* text, int font_size) {
-            return v.get_text_height_font(text, nullptr, font_size);
+        [](Vandrel& engine, const char* text, int font_size) {
+            return engine.get_text_height_font(text, nullptr, font_size);
         },
         py::arg("text"), py::arg("font_size"));
     cls.def("draw_printf_font", &Vandrel::draw_printf_font, doc("draw_printf_font"), py::arg("x"),
             py::arg("y"), py::arg("color"), py::arg("font_name"), py::arg("font_size"), py::arg("text"));
     cls.def(
         "draw_printf_font",
-        [](Vandrel& v, int x, int y, Color color, int font_size, const char* text) {
-            v.draw_printf_font(x, y, color, nullptr, font_size, text);
+        [](Vandrel& engine, int x, int y, Color color, int font_size, const char* text) {
+            engine.draw_printf_font(x, y, color, nullptr, font_size, text);
         },
         py::arg("x"), py::arg("y"), py::arg("color"), py::arg("font_size"), py::arg("text"));
 }

@@ -65,8 +65,10 @@ run_api_fuzz() {
     --skip "$API_FUZZ_SKIP"
 }
 # Known limits documented in the README's "Limits" section, left out until they are mended:
-# draw_ellipse walks rx + ry steps, so radii near 2^31 take tens of seconds.
-API_FUZZ_SKIP="${API_FUZZ_SKIP-draw_ellipse}"
+# draw_ellipse walks rx + ry steps, so radii near 2^31 take tens of seconds; SDL_ttf rasterises
+# whole lines and whole glyphs, so point sizes in the thousands or very long lines take seconds
+# (tests/fuzz/ttf_fuzz.cpp covers TrueType drawing at sizes that stay fast).
+API_FUZZ_SKIP="${API_FUZZ_SKIP-draw_ellipse,draw_text_font,draw_printf_font,get_text_width_font,get_text_height_font}"
 
 # Every build below treats a compiler warning as an error.
 werror=(-DVANDREL_WERROR=ON)

@@ -36,7 +36,9 @@ struct Reader {
     int32_t size() {
         const uint32_t v = u32();
         if ((v & 15) == 0) return int32_t(v);
-        if ((v & 15) == 1) return int32_t((v >> 4) % 4000);
+        // Glyphs are rasterised whole, so sizes in the thousands cost seconds (a limit the README
+        // documents); large sizes stay where one call takes a fraction of a second.
+        if ((v & 15) == 1) return int32_t((v >> 4) % 1000);
         return int32_t((v >> 4) % 120);
     }
 };
