@@ -134,6 +134,15 @@ struct NamedColor {
 };
 const std::vector<NamedColor>& color_names();
 
+// The casters' fast path for an exact int: its value when it lies in [lo, hi], else nothing (the
+// slower readers then explain or accept what it is).
+inline std::optional<long long> exact_int_in(PyObject* obj, long long lo, long long hi) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+    if (overflow || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
 }  // namespace friendly
 
 // ---- 3. Casters ----------------------------------------------------------------------------------
@@ -148,11 +157,9 @@ struct type_caster<friendly::WideInt> {
     bool load(handle src, bool) {
         PyObject* obj = src.ptr();
         if (PyLong_CheckExact(obj)) {  // the common case without a call
-            int overflow = 0;
-            const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
-            if (overflow || v < INT32_MIN || v > INT32_MAX) return false;
-            value.value = int(v);
-            return true;
+            const auto v = friendly::exact_int_in(obj, INT32_MIN, INT32_MAX);
+            if (v) value.value = int(*v);
+            return bool(v);
         }
         auto v = friendly::whole_number(obj);
         if (v) value.value = *v;
@@ -177,11 +184,9 @@ struct type_caster<friendly::WideColor> {
     bool load(handle src, bool) {
         PyObject* obj = src.ptr();
         if (PyLong_CheckExact(obj)) {
-            int overflow = 0;
-            const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
-            if (overflow || v < 0 || v > 0xFFFFFFFFLL) return false;
-            value.value = Color(v);
-            return true;
+            const auto v = friendly::exact_int_in(obj, 0, 0xFFFFFFFFLL);
+            if (v) value.value = Color(*v);
+            return bool(v);
         }
         auto v = friendly::color_value(obj);
         if (v) value.value = *v;
