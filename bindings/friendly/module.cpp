@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "define.h"
+#include "method_order.h"
 #include "save/save.h"
 #include "util/util.h"
 
@@ -290,11 +291,12 @@ std::tuple<bool, int> spinner(Vandrel& engine, const Spec&, int x, int y, int w,
     return {changed, out};
 }
 
-py::tuple text_input(Vandrel& engine, const Spec&, int x, int y, int w, const char* buffer, bool focused) {
+std::tuple<bool, std::string, bool> text_input(Vandrel& engine, const Spec&, int x, int y, int w,
+                                               const char* buffer, bool focused) {
     char text[256];
     bool out = focused;
     const bool changed = engine.text_input(x, y, w, buffer, focused, text, &out);
-    return py::make_tuple(changed, py::str(text), out);
+    return {changed, text, out};
 }
 
 std::tuple<bool, int, bool> dropdown(Vandrel& engine, const Spec&, int x, int y, int w, const Items& items,
@@ -388,7 +390,11 @@ int random_between(int min_val, int max_val) {
     return random(min_val, max_val);
 }
 
+}  // namespace
+
 // ---- 5. Registration -----------------------------------------------------------------------------
+// Outside the anonymous namespace: register_methods finds the class's functions by the namespace
+// of its Game type.
 
 void register_window(GameClass& cls) {
     method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"),
@@ -626,6 +632,8 @@ void register_gui(GameClass& cls) {
            py::arg("tabs"), py::arg("selected_tab"));
 }
 
+namespace {
+
 void register_colors(py::module_& m) {
     function(m, "COLOR_RGB", &color_rgb, "Create RGB color", py::arg("r"), py::arg("g"), py::arg("b"));
     function(m, "COLOR_ARGB", &color_argb, "Create ARGB color", py::arg("a"), py::arg("r"), py::arg("g"),
@@ -697,17 +705,9 @@ PYBIND11_MODULE(_vandrel, m) {
 
     register_colors(m);
 
-    GameClass cls(m, "Vandrel", py::module_local());
+    GameClass cls(m, "Vandrel", described("Vandrel").c_str(), py::module_local());
     cls.def(py::init<>());
-    register_window(cls);
-    register_draw(cls);
-    register_font(cls);
-    register_sprite(cls);
-    register_tilemap(cls);
-    register_input(cls);
-    register_audio(cls);
-    register_scene(cls);
-    register_gui(cls);
+    register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });
 
