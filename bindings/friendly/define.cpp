@@ -224,23 +224,27 @@ Vandrel& engine_for(Game& game, const Spec& spec) {
     return *game.engine;
 }
 
+namespace {
+
+// Raises ValueError unless parameter `index` names something live; `what` and `makers` complete
+// "which names no sprite; sprite ids come from load_sprite() or create_sprite()".
+void check_id(const Spec& spec, int index, int id, bool live, const char* what, const char* prefix,
+              const char* makers) {
+    if (!live)
+        raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[size_t(index)].name + "' is " +
+                                    std::to_string(id) + ", which names no " + what + "; " + prefix +
+                                    " ids come from " + makers);
+}
+
+}  // namespace
+
 void check_ids(const Vandrel& engine, const Spec& spec, const int* ints) {
-    if (spec.needs.sprite_arg >= 0) {
-        const int id = ints[spec.needs.sprite_arg];
-        if (!engine.live_sprite(id))
-            raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[spec.needs.sprite_arg].name +
-                                        "' is " + std::to_string(id) +
-                                        ", which names no sprite; sprite ids come from load_sprite() or "
-                                        "create_sprite()");
-    }
-    if (spec.needs.map_arg >= 0) {
-        const int id = ints[spec.needs.map_arg];
-        if (!engine.live_tilemap(id))
-            raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[spec.needs.map_arg].name +
-                                        "' is " + std::to_string(id) +
-                                        ", which names no tilemap; map ids come from create_tilemap() or "
-                                        "load_tilemap()");
-    }
+    if (const int at = spec.needs.sprite_arg; at >= 0)
+        check_id(spec, at, ints[at], engine.live_sprite(ints[at]) != nullptr, "sprite", "sprite",
+                 "load_sprite() or create_sprite()");
+    if (const int at = spec.needs.map_arg; at >= 0)
+        check_id(spec, at, ints[at], engine.live_tilemap(ints[at]) != nullptr, "tilemap", "map",
+                 "create_tilemap() or load_tilemap()");
 }
 
 void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {

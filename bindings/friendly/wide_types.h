@@ -64,49 +64,30 @@ struct WideColorList {
 // What a parameter accepts, for the fallback overload's explanations and the text signatures.
 enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList };
 
-// The wide type standing for each engine parameter type.
+// The wide type standing for each engine parameter type, and what it accepts.
+template <typename WideType, Kind accepted>
+struct WideAs {
+    using type = WideType;
+    static constexpr Kind kind = accepted;
+};
 template <typename T>
 struct Wide;
 template <>
-struct Wide<int> {
-    using type = WideInt;
-    static constexpr Kind kind = Kind::Int;
-};
+struct Wide<int> : WideAs<WideInt, Kind::Int> {};
 template <>
-struct Wide<Color> {
-    using type = WideColor;
-    static constexpr Kind kind = Kind::Color;
-};
+struct Wide<Color> : WideAs<WideColor, Kind::Color> {};
 template <>
-struct Wide<double> {
-    using type = WideFloat;
-    static constexpr Kind kind = Kind::Float;
-};
+struct Wide<double> : WideAs<WideFloat, Kind::Float> {};
 template <>
-struct Wide<bool> {
-    using type = WideBool;
-    static constexpr Kind kind = Kind::Bool;
-};
+struct Wide<bool> : WideAs<WideBool, Kind::Bool> {};
 template <>
-struct Wide<const char*> {
-    using type = WideText;
-    static constexpr Kind kind = Kind::Text;
-};
+struct Wide<const char*> : WideAs<WideText, Kind::Text> {};
 template <>
-struct Wide<const std::vector<std::string>&> {
-    using type = WideTextList;
-    static constexpr Kind kind = Kind::TextList;
-};
+struct Wide<const std::vector<std::string>&> : WideAs<WideTextList, Kind::TextList> {};
 template <>
-struct Wide<const std::vector<Color>&> {
-    using type = WideColorList;
-    static constexpr Kind kind = Kind::ColorList;
-};
+struct Wide<const std::vector<Color>&> : WideAs<WideColorList, Kind::ColorList> {};
 template <>
-struct Wide<WideByte> {
-    using type = WideByte;
-    static constexpr Kind kind = Kind::Byte;
-};
+struct Wide<WideByte> : WideAs<WideByte, Kind::Byte> {};
 template <typename T>
 using wide_t = typename Wide<T>::type;
 
