@@ -203,3 +203,15 @@ def test_mypy_rejects_obvious_misuse(tmp_path):
     for line, message in misuses.items():
         assert any(row.startswith(f"game.py:{line}: error: {message}") for row in output.splitlines()), output
     assert output.count(": error: ") == len(misuses), output
+
+
+def test_editor_completion_reads_the_stub():
+    jedi = pytest.importorskip("jedi")
+    source = "import vandrel as vd\nv = vd.Vandrel()\nv.fill_ci"
+    folder = str(pathlib.Path(vd._vandrel.__file__).parent.parent)
+    project = jedi.Project(ROOT, sys_path=[folder] + sys.path)
+    script = jedi.Script(source, project=project, environment=jedi.InterpreterEnvironment())
+    completion = next(c for c in script.complete(3, len("v.fill_ci")) if c.name == "fill_circle")
+    assert completion.get_signatures()[0].to_string() == (
+        "fill_circle(cx: float | int, cy: float | int, r: float | int, color: ColorLike) -> None")
+    assert "Fill a circle of radius r pixels" in completion.docstring()
