@@ -95,7 +95,7 @@ pip_install_check() {
   local tmp rc; tmp="$(mktemp -d)"
   "$PYTHON" -m venv --system-site-packages "$tmp/env" &&
     "$tmp/env/bin/pip" install -q --no-build-isolation --no-index "$ROOT" &&
-    ls "$tmp"/env/lib/python3*/site-packages/{_pyselvane.pyi,py.typed,_pyselvane-stubs/__init__.pyi} >/dev/null &&
+    ls "$tmp"/env/lib/python3*/site-packages/{_pyselvane.pyi,py.typed,_pyselvane-stubs/__init__.pyi,vandrel/__init__.pyi,vandrel/py.typed} >/dev/null &&
     cp examples/02_shapes.py "$tmp/" &&
     (cd "$tmp" && env -u PYTHONPATH VANDREL_MAX_FRAMES=5 "$tmp/env/bin/python" 02_shapes.py)
   rc=$?; rm -rf "$tmp"; return $rc
