@@ -17,7 +17,8 @@ constexpr size_t kEntryOverhead = 96;
 LineCache::Key::Key(uint64_t font_id, Color color, std::string_view text)
     : font_id(font_id), color(color), text(text) {
     // Mixed so that the same text in two fonts or colours lands in different buckets.
-    const uint64_t mixed = (font_id * 0x9E3779B97F4A7C15ull) ^ (uint64_t(color) << 17 | uint64_t(color) >> 15);
+    const uint64_t mixed =
+        (font_id * 0x9E3779B97F4A7C15ull) ^ (uint64_t(color) << 17 | uint64_t(color) >> 15);
     hash = std::hash<std::string_view>()(text) ^ size_t(mixed + (mixed >> 29));
 }
 
@@ -28,7 +29,8 @@ const RenderedLine* LineCache::find(const Key& key) {
     return &found->second->line;
 }
 
-const RenderedLine* LineCache::insert(const Key& key, const Color* pixels, size_t stride, int32_t w, int32_t h) {
+const RenderedLine* LineCache::insert(const Key& key, const Color* pixels, size_t stride, int32_t w,
+                                      int32_t h) {
     if (w <= 0 || h <= 0) return nullptr;
     const size_t pixel_bytes = size_t(w) * size_t(h) * sizeof(Color);
     const size_t bytes = pixel_bytes + key.text.size() + kEntryOverhead;
@@ -40,7 +42,8 @@ const RenderedLine* LineCache::insert(const Key& key, const Color* pixels, size_
     line.height = h;
     line.pixels.reset(new Color[size_t(w) * size_t(h)]);
     for (int32_t row = 0; row < h; ++row)
-        std::memcpy(line.pixels.get() + size_t(row) * size_t(w), pixels + size_t(row) * stride, size_t(w) * sizeof(Color));
+        std::memcpy(line.pixels.get() + size_t(row) * size_t(w), pixels + size_t(row) * stride,
+                    size_t(w) * sizeof(Color));
     order_.push_front(Entry{key.font_id, key.color, std::string(key.text), key.hash, bytes, std::move(line)});
     const Entry& entry = order_.front();
     index_.emplace(Key(entry.font_id, entry.color, entry.text, entry.hash), order_.begin());

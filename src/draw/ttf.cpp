@@ -2,8 +2,10 @@
 //
 // Fonts are looked up by fixed paths under /usr/share/fonts; the first candidate that exists is
 // opened once per point size and stays open in font_cache until the engine goes or, with more
-// than kMaxOpenFonts open, until it is the least recently used. Every line is rendered afresh by
-// SDL_ttf and blended into the framebuffer inside ClipRect.
+// than kMaxOpenFonts open, until it is the least recently used. What a name resolved to is kept in
+// font_choices, and which candidate exists is looked at again every kFontRecheckMs. A line is
+// rendered by SDL_ttf the first time it is drawn in a font and colour, kept in line_cache, and
+// blended into the framebuffer inside ClipRect.
 #include "draw/ttf.h"
 
 #include <SDL_ttf.h>
@@ -131,7 +133,8 @@ int line_width(TTF_Font* font, const char* line, size_t length, int font_size, s
 }
 
 int64_t milliseconds_now() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -182,7 +185,8 @@ void resolve_font_name(const char* name, std::vector<std::string>& list) {
 FontChoice& FontChoices::find_or_add(const char* name, int size) {
     if (!name) name = "";
     const std::string_view given(name);
-    const Key key{given, size, std::hash<std::string_view>()(given) ^ (size_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull)};
+    const Key key{given, size,
+                  std::hash<std::string_view>()(given) ^ (size_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull)};
     const auto found = index_.find(key);
     if (found != index_.end()) return *found->second;
     if (index_.size() >= kMaxFontChoices) index_.clear();
@@ -225,7 +229,8 @@ OpenFont* Vandrel::find_open_font(const char* font_name, int font_size) {
         if (OpenFont* entry = font_of_choice()) return entry;
     }
     size_t chosen = 0;
-    while (chosen < choice.candidates.size() && !font_file_usable(choice.candidates[chosen].c_str())) ++chosen;
+    while (chosen < choice.candidates.size() && !font_file_usable(choice.candidates[chosen].c_str()))
+        ++chosen;
     if (chosen == choice.candidates.size()) return nullptr;
     if (chosen == choice.chosen) {
         if (OpenFont* entry = font_of_choice()) {
@@ -246,9 +251,9 @@ OpenFont* Vandrel::find_open_font(const char* font_name, int font_size) {
         TTF_Font* font = TTF_OpenFont(path.c_str(), font_size);
         if (!font) return nullptr;
         if (font_cache.size() >= kMaxOpenFonts) {
-            auto oldest =
-                std::min_element(font_cache.begin(), font_cache.end(),
-                                 [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
+            auto oldest = std::min_element(
+                font_cache.begin(), font_cache.end(),
+                [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
             line_cache.drop_font(oldest->id);
             TTF_CloseFont(oldest->font);
             font_cache.erase(oldest);
@@ -312,7 +317,8 @@ void Vandrel::draw_text_font(int x, int y, const char* text, Color color, const 
         const vandrel::LineCache::Key key(open_font->id, color, std::string_view(line, length));
         if (length > 0) {
             if (const vandrel::RenderedLine* kept = line_cache.find(key)) {
-                target.blend_image(kept->pixels.get(), size_t(kept->width), kept->width, kept->height, x, pen_y);
+                target.blend_image(kept->pixels.get(), size_t(kept->width), kept->width, kept->height, x,
+                                   pen_y);
                 line_step = kept->height;
                 pen_y += line_step;
                 return;
