@@ -22,41 +22,27 @@ namespace {
 const char* const kLine = "Score 0012345  Lives 3  Lvl 07";  // 30 characters
 constexpr int kSize = 20;
 
-Vandrel& engine() {
-    static Vandrel* v = [] {
-        auto* e = new Vandrel;
-        e->open(640, 120, "bench");
-        e->clear(0xFF202020);
-        return e;
-    }();
+// Two engines over frames of the same size: the first keeps rendered lines as every engine does,
+// the second keeps none, so every call renders the line through SDL_ttf.
+Vandrel& engine(bool keep_lines = true) {
+    static Vandrel* engines[2] = {};
+    Vandrel*& v = engines[keep_lines];
+    if (!v) {
+        v = new Vandrel;
+        attach_framebuffer(*v, 640, 120, 0xFF202020);
+        if (!keep_lines) v->line_cache.set_capacity(0);
+    }
     return *v;
 }
 
-// The same line every call, as a game's score: after the first call it comes from the line cache.
+// The same line every call, as a game's score: after the first call it comes from the line cache
+// (keep_lines 1), or it is rendered anew every time (keep_lines 0).
 void BM_DrawTextFont(benchmark::State& state) {
-    Vandrel& v = engine();
+    Vandrel& v = engine(state.range(0) != 0);
     if (!v.get_font("Arial", kSize)) return state.SkipWithError("no font installed");
     for (auto _ : state) v.draw_text_font(10, 10, kLine, 0xFFFFFFFF, "Arial", kSize);
 }
-BENCHMARK(BM_DrawTextFont);
-
-// An engine that keeps no lines: every call renders the line through SDL_ttf.
-Vandrel& uncached_engine() {
-    static Vandrel* v = [] {
-        auto* e = new Vandrel;
-        attach_framebuffer(*e, 640, 120, 0xFF202020);
-        e->line_cache.set_capacity(0);
-        return e;
-    }();
-    return *v;
-}
-
-void BM_DrawTextFontRenderedAnew(benchmark::State& state) {
-    Vandrel& v = uncached_engine();
-    if (!v.get_font("Arial", kSize)) return state.SkipWithError("no font installed");
-    for (auto _ : state) v.draw_text_font(10, 10, kLine, 0xFFFFFFFF, "Arial", kSize);
-}
-BENCHMARK(BM_DrawTextFontRenderedAnew);
+BENCHMARK(BM_DrawTextFont)->ArgName("keep_lines")->Arg(1)->Arg(0);
 
 // The per-call font lookup: a hash hit on the name, the open font found by its id.
 void BM_GetFontCached(benchmark::State& state) {
@@ -129,7 +115,7 @@ BENCHMARK(BM_SaveInt256);
 void print_ratios() {
     using namespace paired;
     Vandrel& cached = engine();
-    Vandrel& uncached = uncached_engine();
+    Vandrel& uncached = engine(false);
     TTF_Font* font = cached.get_font("Arial", kSize);
     if (!font || !uncached.get_font("Arial", kSize)) return;
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, kLine, SDL_Color{255, 255, 255, 255});
