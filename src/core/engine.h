@@ -25,6 +25,8 @@
 
 #include "core/constants.h"
 #include "draw/canvas.h"
+#include "draw/line_cache.h"
+#include "draw/ttf.h"
 
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
@@ -82,6 +84,7 @@ struct OpenFont {
     std::string key;           // resolved path, "#", point size in decimal
     TTF_Font* font = nullptr;  // open SDL_ttf font, owned by the cache
     uint64_t last_use = 0;     // value of font_uses when the font was last asked for
+    uint64_t id = 0;           // value of font_opens when it was opened: never given to another font
 };
 
 // Voices mixed at once; one more start answers -4.
@@ -162,6 +165,9 @@ public:
     std::vector<TilemapSlot> tilemaps;  // map id -> slot
     std::vector<OpenFont> font_cache;   // at most kMaxOpenFonts (draw/ttf.h), in opening order
     uint64_t font_uses = 0;             // get_font calls that found a font
+    uint64_t font_opens = 0;            // fonts opened so far
+    FontChoices font_choices;           // (name as given, size) -> candidate files, last font chosen
+    vandrel::LineCache line_cache;      // rendered lines by font id, colour and text
 
     // Software mixer
     std::list<CachedSound> sound_cache;  // converted WAV files, least recently played first
@@ -308,6 +314,7 @@ public:
     int get_text_height_font(const char* text, const char* font_name, int font_size);
     void draw_printf_font(int x, int y, Color color, const char* font_name, int font_size, const char* text);
     TTF_Font* get_font(const char* font_name, int font_size);             // cached; null on failure
+    OpenFont* find_open_font(const char* font_name, int font_size);       // get_font's entry; null on failure
     void blend_argb_surface(SDL_Surface* surface, int64_t x, int64_t y);  // ARGB8888, clipped, blended
 
     // ---- Sprites (src/sprite) ----------------------------------------------------------------
