@@ -23,17 +23,17 @@ void Vandrel::draw_tilemap(int map_id, int x, int y, int flags) {
     // Truncating division, as the visible range is defined; cells just outside it are still cut
     // pixel by pixel when drawn, so the picture equals drawing every tile with clipping.
     const vandrel::Box& clip_box = target.clip;
-    const int64_t c0 = std::max<int64_t>(0, (clip_box.x0 - x) / tile);
-    const int64_t c1 = std::min<int64_t>(map->cols, (clip_box.x1 - x - 1) / tile + 1);
-    const int64_t r0 = std::max<int64_t>(0, (clip_box.y0 - y) / tile);
-    const int64_t r1 = std::min<int64_t>(map->rows, (clip_box.y1 - y - 1) / tile + 1);
-    if (c0 >= c1 || r0 >= r1) return;
+    const int64_t first_col = std::max<int64_t>(0, (clip_box.x0 - x) / tile);
+    const int64_t end_col = std::min<int64_t>(map->cols, (clip_box.x1 - x - 1) / tile + 1);
+    const int64_t first_row = std::max<int64_t>(0, (clip_box.y0 - y) / tile);
+    const int64_t end_row = std::min<int64_t>(map->rows, (clip_box.y1 - y - 1) / tile + 1);
+    if (first_col >= end_col || first_row >= end_row) return;
 
     const int pixel_rule = flags & vandrel::kSpritePixelRule;
-    for (int64_t row = r0; row < r1; ++row) {
+    for (int64_t row = first_row; row < end_row; ++row) {
         const int32_t* cells = map->tiles.get() + row * map->cols;
         const int64_t screen_y = y + row * tile;
-        for (int64_t col = c0; col < c1; ++col) {
+        for (int64_t col = first_col; col < end_col; ++col) {
             const int64_t id = cells[col];
             if (id < 0 || id >= tile_count) continue;
             const int64_t screen_x = x + col * tile;
