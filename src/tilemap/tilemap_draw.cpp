@@ -12,8 +12,8 @@ namespace {
 
 // One band of raw tiles (a map row), drawn a frame row at a time: the writes run along the frame's
 // rows instead of down as many separate columns as there are tiles, and with a tile size known here
-// each tile row is a fixed-size copy the compiler inlines. `sources[k]` is where cell first_col + k's tile
-// starts in the tileset, or null for an empty cell.
+// each tile row is a fixed-size copy the compiler inlines. `sources[k]` is where the tile of cell
+// first_col + k starts in the tileset, or null for an empty cell.
 template <int64_t kTile>
 void copy_band(const vandrel::Canvas& target, const Color* const* sources, int64_t set_width,
                int64_t first_col, int64_t end_col, int64_t x, int64_t band_y, int64_t tile) {
