@@ -63,12 +63,13 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
         draw_frame(x, y + head_h, w, panel_h);
         int chosen = -1;
         for (size_t j = 0; j < count; ++j) {
-            const int64_t rt = y + head_h + 1 + row_h * int64_t(j);
-            const bool row_is_hot = row_hot(*this, x, w, rt, row_h);
-            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, row_h, gui::kDropdownHotRowColor);
-            if (int(j) == current) canvas().fill_rect(x + 1, rt, w - 2, row_h, gui::kDropdownChosenRowColor);
-            canvas().draw_text(x + gui::kDropdownTextInset, rt + gui::kDropdownRowTextTop, items[j].c_str(),
-                               gui::pick(gui::kItemText, row_is_hot));
+            const int64_t row_top = y + head_h + 1 + row_h * int64_t(j);
+            const bool row_is_hot = row_hot(*this, x, w, row_top, row_h);
+            if (row_is_hot) canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kDropdownHotRowColor);
+            if (int(j) == current)
+                canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kDropdownChosenRowColor);
+            canvas().draw_text(x + gui::kDropdownTextInset, row_top + gui::kDropdownRowTextTop,
+                               items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -98,8 +99,8 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     if (count == 0 || w <= 0 || h <= 0) return false;
 
     const int64_t row_h = gui::kListRowHeight;
-    const int64_t vis = h < row_h ? 1 : h / row_h;
-    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - vis, 0);
+    const int64_t visible = h < row_h ? 1 : h / row_h;
+    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - visible, 0);
     int64_t scroll = std::min<int64_t>(std::max<int64_t>(scroll_offset, 0), max_scroll);
     // The same number of rows per frame whatever the size of the wheel movement.
     if (hot(x, y, w, h) && wheel_delta != 0) {
@@ -111,17 +112,17 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     canvas().fill_rect(x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
-    const int64_t end = std::min<int64_t>(int64_t(count), scroll + vis);
+    const int64_t end = std::min<int64_t>(int64_t(count), scroll + visible);
     for (int64_t i = scroll; i < end; ++i) {
-        const int64_t rt = y + row_h * (i - scroll);
-        const bool row_is_hot = row_hot(*this, x, w, rt, row_h);
+        const int64_t row_top = y + row_h * (i - scroll);
+        const bool row_is_hot = row_hot(*this, x, w, row_top, row_h);
         const bool chosen = i == selected_index;
         if (chosen) {
-            canvas().fill_rect(x + 1, rt, w - 2, row_h, gui::kListChosenRowColor);
+            canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kListChosenRowColor);
         } else if (row_is_hot) {
-            canvas().fill_rect(x + 1, rt, w - 2, row_h, gui::kListHotRowColor);
+            canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kListHotRowColor);
         }
-        canvas().draw_text(x + gui::kListTextInset, rt + gui::kListTextInset, items[size_t(i)].c_str(),
+        canvas().draw_text(x + gui::kListTextInset, row_top + gui::kListTextInset, items[size_t(i)].c_str(),
                            gui::pick(gui::kItemText, chosen, row_is_hot));
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
@@ -130,10 +131,10 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         }
     }
 
-    if (int64_t(count) > vis) {
+    if (int64_t(count) > visible) {
         const int64_t margin = gui::kScrollBarMargin;
         const int64_t bar_h =
-            std::max<int64_t>(vis * (h - 2 * margin) / int64_t(count), gui::kScrollBarMinHeight);
+            std::max<int64_t>(visible * (h - 2 * margin) / int64_t(count), gui::kScrollBarMinHeight);
         const int64_t top = y + margin + scroll * (h - bar_h - 2 * margin) / max_scroll;
         canvas().fill_rect(x + w - gui::kScrollBarRight, top, gui::kScrollBarWidth, bar_h,
                            gui::kScrollBarColor);
@@ -171,11 +172,11 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     draw_frame(mx, my, mw, mh);
     int result = -1;
     for (size_t i = 0; i < count; ++i) {
-        const int64_t rt = my + gui::kMenuPadding + row_h * int64_t(i);
-        const bool row_is_hot = row_hot(*this, mx, mw, rt, row_h);
-        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, row_h, gui::kMenuHotRowColor);
+        const int64_t row_top = my + gui::kMenuPadding + row_h * int64_t(i);
+        const bool row_is_hot = row_hot(*this, mx, mw, row_top, row_h);
+        if (row_is_hot) canvas().fill_rect(mx + 1, row_top, mw - 2, row_h, gui::kMenuHotRowColor);
         if (!items[i].empty()) {
-            canvas().draw_text(mx + gui::kMenuTextInset, rt + gui::kMenuTextTop, items[i].c_str(),
+            canvas().draw_text(mx + gui::kMenuTextInset, row_top + gui::kMenuTextTop, items[i].c_str(),
                                gui::pick(gui::kItemText, row_is_hot));
         }
         if (row_is_hot && left_pressed()) {
