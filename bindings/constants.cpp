@@ -137,17 +137,17 @@ void register_colour_functions(py::module_& m) {
         },
         doc("COLOR_ARGB"), py::arg("a"), py::arg("r"), py::arg("g"), py::arg("b"));
     m.def(
-        "COLOR_GET_A", [](Color c) -> int { return int(c >> 24); }, doc("COLOR_GET_A"), py::arg("color"),
-        py::pos_only());
-    m.def(
-        "COLOR_GET_R", [](Color c) -> int { return int((c >> 16) & 0xFF); }, doc("COLOR_GET_R"),
+        "COLOR_GET_A", [](Color color) -> int { return int(color >> 24); }, doc("COLOR_GET_A"),
         py::arg("color"), py::pos_only());
     m.def(
-        "COLOR_GET_G", [](Color c) -> int { return int((c >> 8) & 0xFF); }, doc("COLOR_GET_G"),
+        "COLOR_GET_R", [](Color color) -> int { return int((color >> 16) & 0xFF); }, doc("COLOR_GET_R"),
         py::arg("color"), py::pos_only());
     m.def(
-        "COLOR_GET_B", [](Color c) -> int { return int(c & 0xFF); }, doc("COLOR_GET_B"), py::arg("color"),
-        py::pos_only());
+        "COLOR_GET_G", [](Color color) -> int { return int((color >> 8) & 0xFF); }, doc("COLOR_GET_G"),
+        py::arg("color"), py::pos_only());
+    m.def(
+        "COLOR_GET_B", [](Color color) -> int { return int(color & 0xFF); }, doc("COLOR_GET_B"),
+        py::arg("color"), py::pos_only());
 }
 
 }  // namespace

@@ -134,9 +134,10 @@ void register_gui(Engine& cls) {
     cls.def(
         "tab_panel",
         [](Vandrel& engine, int x, int y, int w, int h, const Items& tabs, int selected_tab) {
-            int cx = 0, cy = 0, cw = 0, ch = 0;
-            const int selected = engine.tab_panel(x, y, w, h, tabs, selected_tab, &cx, &cy, &cw, &ch);
-            return py::make_tuple(selected, cx, cy, cw, ch);
+            int content_x = 0, content_y = 0, content_w = 0, content_h = 0;
+            const int selected = engine.tab_panel(x, y, w, h, tabs, selected_tab, &content_x, &content_y,
+                                                  &content_w, &content_h);
+            return py::make_tuple(selected, content_x, content_y, content_w, content_h);
         },
         doc("tab_panel"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("tabs"),
         py::arg("selected_tab"));

@@ -17,25 +17,25 @@ Color push_face(Color color, bool held, bool is_hot) {
     return color;
 }
 
-// A checkbox or radio button row: the 16-pixel mark and the text are one hit rectangle, and the
+// A checkbox or radio button row: the square mark and the text are one hit rectangle, and the
 // mark is centred on a text of several lines.
 struct CheckRow {
-    int64_t box_y = 0;  // top of the 16 x 16 mark
-    int hit_h = 16, text_h = 0;
+    int64_t box_y = 0;  // top of the mark
+    int hit_h = gui::kCheckMarkSize, text_h = 0;
     bool held = false, clicked = false, is_hot = false;
     Color face = 0;  // of the mark, for its three looks
 };
 
 CheckRow check_row(Vandrel& engine, uint32_t tag, int64_t x, int64_t y, const char* text) {
     CheckRow row;
-    int hit_w = 16;
+    int hit_w = gui::kCheckMarkSize;
     if (gui::has_text(text)) {
         int tw = 0;
         Vandrel::text_extent(text, &tw, &row.text_h);
-        row.hit_h = std::max(16, row.text_h);
-        hit_w = gui::clamp_i32(int64_t(22) + tw);
+        row.hit_h = std::max(gui::kCheckMarkSize, row.text_h);
+        hit_w = gui::clamp_i32(int64_t(gui::kCheckTextOffset) + tw);
     }
-    row.box_y = y + (row.hit_h >> 1) - 8;
+    row.box_y = y + (row.hit_h >> 1) - gui::kCheckMarkSize / 2;
     const uint32_t id = Vandrel::widget_id(tag, x, y, hit_w, row.hit_h, text);
     engine.press_release(id, x, y, hit_w, row.hit_h, &row.held, &row.clicked, &row.is_hot);
     row.face = gui::pick(gui::kCheckFace, row.held, row.is_hot);
@@ -45,7 +45,7 @@ CheckRow check_row(Vandrel& engine, uint32_t tag, int64_t x, int64_t y, const ch
 // The row's text, right of the mark and centred on the hit rectangle.
 void draw_check_row_text(Vandrel& engine, int64_t x, int64_t y, const CheckRow& row, const char* text) {
     if (!gui::has_text(text)) return;
-    engine.draw_shadowed_text(x + 22, y + (row.hit_h - row.text_h) / 2, text,
+    engine.draw_shadowed_text(x + gui::kCheckTextOffset, y + (row.hit_h - row.text_h) / 2, text,
                               gui::pick(gui::kItemText, row.is_hot), gui::kTextShadowColor);
 }
 
@@ -74,7 +74,7 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
     const SpriteSlot* sprite = live_sprite(sprite_id);
     if (sprite && sprite->width > 0 && sprite->height > 0) {
         // Truncating division centres a sprite larger than the button over it.
-        const int nudge = held ? 1 : 0;
+        const int nudge = held ? gui::kPressNudge : 0;
         draw_sprite(sprite_id, gui::clamp_i32(x + (w - sprite->width) / 2 + nudge),
                     gui::clamp_i32(y + (h - sprite->height) / 2 + nudge));
     }
@@ -84,12 +84,12 @@ bool Vandrel::image_button(int x32, int y32, int w32, int h32, int sprite_id, Co
 bool Vandrel::checkbox(int x32, int y32, const char* text, bool checked, bool* checked_out) {
     const int64_t x = x32, y = y32;
     const CheckRow row = check_row(*this, gui::kTagCheckbox, x, y, text);
-    draw_bevel(x, row.box_y, 16, 16, row.face, row.held);
+    draw_bevel(x, row.box_y, gui::kCheckMarkSize, gui::kCheckMarkSize, row.face, row.held);
     // The click frame still shows the old tick; the new state shows from the next frame.
     if (checked) {
-        const int nudge = row.held ? 1 : 0;
-        canvas().fill_rect(x + 4 + nudge, row.box_y + 4 + nudge, 8, 8,
-                           gui::pick(gui::kCheckTick, row.is_hot));
+        const int nudge = row.held ? gui::kPressNudge : 0;
+        canvas().fill_rect(x + gui::kCheckTickInset + nudge, row.box_y + gui::kCheckTickInset + nudge,
+                           gui::kCheckTickSize, gui::kCheckTickSize, gui::pick(gui::kCheckTick, row.is_hot));
     }
     draw_check_row_text(*this, x, y, row, text);
 
@@ -107,14 +107,15 @@ bool Vandrel::radio_box(int x32, int y32, const char* text, int value, int index
     // The rings are the face darkened and lightened like a bevel's outer edges, swapped while
     // pressed.
     const Color dark = darken(row.face, gui::kBevelOuter), light = lighten(row.face, gui::kBevelOuter);
-    const int nudge = row.held ? 1 : 0;
-    const int64_t cx = x + 8 + nudge, cy = row.box_y + 8 + nudge;
-    canvas().fill_ellipse(cx, cy, 8, 8, row.face);
-    canvas().draw_circle(cx, cy, 8, row.held ? light : dark);
-    canvas().draw_circle(cx, cy, 7, row.held ? dark : light);
+    const int nudge = row.held ? gui::kPressNudge : 0;
+    const int64_t cx = x + gui::kRadioRadius + nudge, cy = row.box_y + gui::kRadioRadius + nudge;
+    canvas().fill_ellipse(cx, cy, gui::kRadioRadius, gui::kRadioRadius, row.face);
+    canvas().draw_circle(cx, cy, gui::kRadioRadius, row.held ? light : dark);
+    canvas().draw_circle(cx, cy, gui::kRadioRadius - 1, row.held ? dark : light);
     // Unlike the checkbox, the click frame already shows the new choice.
     if (value == index || clicked)
-        canvas().fill_ellipse(cx, cy, 4, 4, gui::pick(gui::kCheckTick, row.is_hot));
+        canvas().fill_ellipse(cx, cy, gui::kRadioDotRadius, gui::kRadioDotRadius,
+                              gui::pick(gui::kCheckTick, row.is_hot));
     draw_check_row_text(*this, x, y, row, text);
 
     bool changed = false;
@@ -155,7 +156,8 @@ void Vandrel::label(int x32, int y32, int w32, int h32, const char* text, Color 
     text_extent(text, &tw, &th);
     // A text that does not fit keeps a small inset instead of being centred off the box.
     const int64_t dx = w - tw, dy = h - th;
-    canvas().draw_text(x + (dx < 1 ? 4 : dx >> 1), y + (dy < 1 ? 2 : dy >> 1), text, text_color);
+    canvas().draw_text(x + (dx < 1 ? gui::kLabelInsetX : dx >> 1), y + (dy < 1 ? gui::kLabelInsetY : dy >> 1),
+                       text, text_color);
 }
 
 // The separator colours are opaque, so plain fills replace the pixels exactly.
@@ -176,17 +178,18 @@ void Vandrel::tooltip(int x, int y, const char* text) {
     int tw = 0, th = 0;
     text_extent(text, &tw, &th);
     if (tw == 0) return;
-    const int64_t bw = int64_t(tw) + 8, bh = int64_t(th) + 8;
+    const int64_t bw = int64_t(tw) + 2 * gui::kTooltipPadding, bh = int64_t(th) + 2 * gui::kTooltipPadding;
     int64_t bx = x, by = y;
     // Keep the box on screen: shift it left at the right edge, flip it above the point at the bottom.
     if (width < bx + bw) bx = int64_t(width) - bw;
-    if (height < by + bh) by = by - bh - 16;
+    if (height < by + bh) by = by - bh - gui::kTooltipFlipGap;
     if (bx < 0) bx = 0;
     if (by < 0) by = 0;
-    canvas().fill_rect(bx + 2, by + 2, bw, bh, gui::kDropShadowColor);
+    const int shadow = gui::kTooltipShadowOffset;
+    canvas().fill_rect(bx + shadow, by + shadow, bw, bh, gui::kDropShadowColor);
     canvas().fill_rect(bx, by, bw, bh, gui::kTooltipColor);
     canvas().draw_rect(bx, by, bw, bh, gui::kTooltipBorderColor);
-    canvas().draw_text(bx + 4, by + 4, text, gui::kBlack);
+    canvas().draw_text(bx + gui::kTooltipPadding, by + gui::kTooltipPadding, text, gui::kBlack);
 }
 
 void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int max_val, Color color) {
@@ -198,7 +201,8 @@ void Vandrel::progress_bar(int x32, int y32, int w32, int h32, int value, int ma
     const int64_t fw = int64_t(shown) * (w - 2) / full;
     if (fw > 0) {
         canvas().fill_rect(x + 1, y + 1, fw, h - 2, color);
-        canvas().fill_rect(x + 1, y + 1, fw, 2, lighten(color, gui::kProgressShineLighten));
+        canvas().fill_rect(x + 1, y + 1, fw, gui::kProgressShineHeight,
+                           lighten(color, gui::kProgressShineLighten));
     }
     draw_frame(x, y, w, h);
 

@@ -25,7 +25,7 @@ void tab_span(int64_t x, int64_t w, size_t count, size_t i, int64_t tab_w, int64
 }
 
 int64_t tab_width(int64_t w, size_t count) {
-    return std::max<int64_t>(w / int64_t(count), 40);
+    return std::max<int64_t>(w / int64_t(count), gui::kTabMinWidth);
 }
 
 }  // namespace
@@ -38,33 +38,38 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     const size_t count = items.size();
     if (count == 0 || w <= 0) return false;
 
-    const uint32_t id = widget_id(gui::kTagDropdown, x, y, w, 24, "dropdown");
+    const int64_t head_h = gui::kDropdownHeight, row_h = gui::kDropdownRowHeight;
+    const uint32_t id = widget_id(gui::kTagDropdown, x, y, w, head_h, "dropdown");
     bool held = false, clicked = false;
     bool head_hot = false;
-    press_release(id, x, y, w, 24, &held, &clicked, &head_hot);
+    press_release(id, x, y, w, head_h, &held, &clicked, &head_hot);
     if (clicked) open = !open;
 
-    draw_bevel(x, y, w, 24, gui::pick(gui::kDropdownHead, head_hot), held || open);
+    draw_bevel(x, y, w, head_h, gui::pick(gui::kDropdownHead, head_hot), held || open);
     const int current = clamp_index(selected_index, count);
-    canvas().draw_text(x + 6, y + 8, items[size_t(current)].c_str(), gui::kWhite);
-    canvas().fill_rect(x + w - 20, y, 20, 24, gui::pick(gui::kDropdownArrowBox, head_hot));
-    for (int k = 0; k < 6; ++k) {
-        const int64_t ry = open ? y + 10 + k : y + 15 - k;
-        canvas().fill_rect(x + w - 10 - k, ry, 2 * k + 1, 1, gui::kWhite);
+    canvas().draw_text(x + gui::kDropdownTextInset, y + gui::kDropdownHeadTextTop,
+                       items[size_t(current)].c_str(), gui::kWhite);
+    canvas().fill_rect(x + w - gui::kDropdownArrowBoxWidth, y, gui::kDropdownArrowBoxWidth, head_h,
+                       gui::pick(gui::kDropdownArrowBox, head_hot));
+    for (int k = 0; k < gui::kDropdownArrowRows; ++k) {
+        const int64_t ry = open ? y + gui::kDropdownArrowTipOpen + k : y + gui::kDropdownArrowTipClosed - k;
+        canvas().fill_rect(x + w - gui::kDropdownArrowTipX - k, ry, 2 * k + 1, 1, gui::kWhite);
     }
 
     bool changed = false;
-    const int64_t panel_h = int64_t(count) * 18 + 2;
+    const int64_t panel_h = int64_t(count) * row_h + 2;
     if (open) {
-        canvas().fill_rect(x, y + 24, w, panel_h, gui::kPopupColor);
-        draw_frame(x, y + 24, w, panel_h);
+        canvas().fill_rect(x, y + head_h, w, panel_h, gui::kPopupColor);
+        draw_frame(x, y + head_h, w, panel_h);
         int chosen = -1;
         for (size_t j = 0; j < count; ++j) {
-            const int64_t rt = y + 25 + 18 * int64_t(j);
-            const bool row_is_hot = row_hot(*this, x, w, rt, 18);
-            if (row_is_hot) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownHotRowColor);
-            if (int(j) == current) canvas().fill_rect(x + 1, rt, w - 2, 18, gui::kDropdownChosenRowColor);
-            canvas().draw_text(x + 6, rt + 5, items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
+            const int64_t row_top = y + head_h + 1 + row_h * int64_t(j);
+            const bool row_is_hot = row_hot(*this, x, w, row_top, row_h);
+            if (row_is_hot) canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kDropdownHotRowColor);
+            if (int(j) == current)
+                canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kDropdownChosenRowColor);
+            canvas().draw_text(x + gui::kDropdownTextInset, row_top + gui::kDropdownRowTextTop,
+                               items[j].c_str(), gui::pick(gui::kItemText, row_is_hot));
             if (row_is_hot) chosen = int(j);
         }
         // Choosing happens on the release, so a press on the header can be dragged onto an item.
@@ -77,7 +82,7 @@ bool Vandrel::dropdown(int x32, int y32, int w32, const std::vector<std::string>
     // A release away from the header and the whole panel closes the list; the outline and the
     // bottom margin count as the panel.
     if (left_released() && !head_hot) {
-        if (!hot(x, y + 24, w, panel_h)) open = false;
+        if (!hot(x, y + head_h, w, panel_h)) open = false;
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -93,29 +98,31 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
     const size_t count = items.size();
     if (count == 0 || w <= 0 || h <= 0) return false;
 
-    const int64_t vis = h < 20 ? 1 : h / 20;
-    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - vis, 0);
+    const int64_t row_h = gui::kListRowHeight;
+    const int64_t visible = h < row_h ? 1 : h / row_h;
+    const int64_t max_scroll = std::max<int64_t>(int64_t(count) - visible, 0);
     int64_t scroll = std::min<int64_t>(std::max<int64_t>(scroll_offset, 0), max_scroll);
-    // Three rows per frame whatever the size of the wheel movement.
+    // The same number of rows per frame whatever the size of the wheel movement.
     if (hot(x, y, w, h) && wheel_delta != 0) {
-        scroll = wheel_delta > 0 ? std::max<int64_t>(scroll - 3, 0) : scroll + 3;
+        scroll = wheel_delta > 0 ? std::max<int64_t>(scroll - gui::kListWheelRows, 0)
+                                 : scroll + gui::kListWheelRows;
         scroll = std::min(scroll, max_scroll);
     }
 
     canvas().fill_rect(x, y, w, h, gui::kListColor);
     draw_frame(x, y, w, h);
     bool changed = false;
-    const int64_t end = std::min<int64_t>(int64_t(count), scroll + vis);
+    const int64_t end = std::min<int64_t>(int64_t(count), scroll + visible);
     for (int64_t i = scroll; i < end; ++i) {
-        const int64_t rt = y + 20 * (i - scroll);
-        const bool row_is_hot = row_hot(*this, x, w, rt, 20);
+        const int64_t row_top = y + row_h * (i - scroll);
+        const bool row_is_hot = row_hot(*this, x, w, row_top, row_h);
         const bool chosen = i == selected_index;
         if (chosen) {
-            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListChosenRowColor);
+            canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kListChosenRowColor);
         } else if (row_is_hot) {
-            canvas().fill_rect(x + 1, rt, w - 2, 20, gui::kListHotRowColor);
+            canvas().fill_rect(x + 1, row_top, w - 2, row_h, gui::kListHotRowColor);
         }
-        canvas().draw_text(x + 6, rt + 6, items[size_t(i)].c_str(),
+        canvas().draw_text(x + gui::kListTextInset, row_top + gui::kListTextInset, items[size_t(i)].c_str(),
                            gui::pick(gui::kItemText, chosen, row_is_hot));
         // Selection on the press, as in a native list; no id is involved.
         if (row_is_hot && !chosen && left_pressed()) {
@@ -124,10 +131,13 @@ bool Vandrel::list_box(int x32, int y32, int w32, int h32, const std::vector<std
         }
     }
 
-    if (int64_t(count) > vis) {
-        const int64_t bar_h = std::max<int64_t>(vis * (h - 4) / int64_t(count), 8);
-        const int64_t top = y + 2 + scroll * (h - bar_h - 4) / max_scroll;
-        canvas().fill_rect(x + w - 5, top, 3, bar_h, gui::kScrollBarColor);
+    if (int64_t(count) > visible) {
+        const int64_t margin = gui::kScrollBarMargin;
+        const int64_t bar_h =
+            std::max<int64_t>(visible * (h - 2 * margin) / int64_t(count), gui::kScrollBarMinHeight);
+        const int64_t top = y + margin + scroll * (h - bar_h - 2 * margin) / max_scroll;
+        canvas().fill_rect(x + w - gui::kScrollBarRight, top, gui::kScrollBarWidth, bar_h,
+                           gui::kScrollBarColor);
     }
 
     if (selected_out) *selected_out = selected_index;
@@ -146,8 +156,9 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
         text_extent(item.c_str(), &tw, nullptr);
         widest = std::max(widest, tw);
     }
-    const int64_t mw = std::max<int64_t>(80, int64_t(widest) + 16);
-    const int64_t mh = 22 * int64_t(count) + 8;
+    const int64_t row_h = gui::kMenuRowHeight;
+    const int64_t mw = std::max<int64_t>(gui::kMenuMinWidth, int64_t(widest) + 2 * gui::kMenuTextInset);
+    const int64_t mh = row_h * int64_t(count) + 2 * gui::kMenuPadding;
     // Open upward from a point near the bottom, and keep the menu inside the framebuffer.
     int64_t mx = x, my = y;
     if (height < my + mh) my -= mh;
@@ -155,16 +166,18 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
     if (mx < 0) mx = 0;
     if (my < 0) my = 0;
 
-    canvas().fill_rect(mx + 3, my + 3, mw, mh, gui::kDropShadowColor);
+    canvas().fill_rect(mx + gui::kMenuShadowOffset, my + gui::kMenuShadowOffset, mw, mh,
+                       gui::kDropShadowColor);
     canvas().fill_rect(mx, my, mw, mh, gui::kPopupColor);
     draw_frame(mx, my, mw, mh);
     int result = -1;
     for (size_t i = 0; i < count; ++i) {
-        const int64_t rt = my + 4 + 22 * int64_t(i);
-        const bool row_is_hot = row_hot(*this, mx, mw, rt, 22);
-        if (row_is_hot) canvas().fill_rect(mx + 1, rt, mw - 2, 22, gui::kMenuHotRowColor);
+        const int64_t row_top = my + gui::kMenuPadding + row_h * int64_t(i);
+        const bool row_is_hot = row_hot(*this, mx, mw, row_top, row_h);
+        if (row_is_hot) canvas().fill_rect(mx + 1, row_top, mw - 2, row_h, gui::kMenuHotRowColor);
         if (!items[i].empty()) {
-            canvas().draw_text(mx + 8, rt + 7, items[i].c_str(), gui::pick(gui::kItemText, row_is_hot));
+            canvas().draw_text(mx + gui::kMenuTextInset, row_top + gui::kMenuTextTop, items[i].c_str(),
+                               gui::pick(gui::kItemText, row_is_hot));
         }
         if (row_is_hot && left_pressed()) {
             result = int(i);
@@ -183,37 +196,38 @@ int Vandrel::menu(int x, int y, const std::vector<std::string>& items, bool open
 int Vandrel::tab_strip(uint32_t tag, int64_t x, int64_t y, int64_t w, const std::vector<std::string>& tabs,
                        int selected, bool follow_click) {
     const size_t count = tabs.size();
-    const int64_t tab_w = tab_width(w, count);
+    const int64_t tab_w = tab_width(w, count), tab_h = gui::kTabHeight;
     int current = selected;
     int clicked_index = -1;
     for (size_t i = 0; i < count; ++i) {
         int64_t xi = 0, wi = 0;
         tab_span(x, w, count, i, tab_w, &xi, &wi);
         const char* label_text = tabs[i].c_str();
-        const uint32_t id = widget_id(tag, xi, y, wi, 26, label_text);
+        const uint32_t id = widget_id(tag, xi, y, wi, tab_h, label_text);
         bool held = false, clicked = false;
         // Also lets go of the press when the release comes, wherever the pointer is.
         bool is_hot = false;
-        press_release(id, xi, y, wi, 26, &held, &clicked, &is_hot);
+        press_release(id, xi, y, wi, tab_h, &held, &clicked, &is_hot);
         const bool is_selected = int(i) == current;
 
         if (is_selected) {
             const Color fill = gui::pick(gui::kChosenTab, held, is_hot);
-            canvas().fill_rect(xi, y, wi, 26, fill);
-            canvas().fill_rect(xi, y, wi, 3, gui::kAccentColor);
-            canvas().fill_rect(xi + 1, y + 25, wi - 2, 1, fill);
+            canvas().fill_rect(xi, y, wi, tab_h, fill);
+            canvas().fill_rect(xi, y, wi, gui::kTabStripeHeight, gui::kAccentColor);
+            canvas().fill_rect(xi + 1, y + tab_h - 1, wi - 2, 1, fill);
         } else {
-            canvas().fill_rect(xi, y, wi, 26, gui::pick(gui::kTab, held, is_hot));
+            canvas().fill_rect(xi, y, wi, tab_h, gui::pick(gui::kTab, held, is_hot));
         }
-        const int64_t right = xi + wi - 1;
-        canvas().draw_line(xi, y, xi, y + 25, gui::kFrameColor);
-        canvas().draw_line(right, y, right, y + 25, gui::kFrameColor);
+        const int64_t right = xi + wi - 1, bottom = y + tab_h - 1;
+        canvas().draw_line(xi, y, xi, bottom, gui::kFrameColor);
+        canvas().draw_line(right, y, right, bottom, gui::kFrameColor);
         canvas().draw_line(xi, y, right, y, gui::kFrameColor);
         if (label_text[0] != '\0') {
             int lw = 0, lh = 0;
             text_extent(label_text, &lw, &lh);
-            const int64_t dx = wi - lw, dy = 26 - int64_t(lh);
-            draw_shadowed_text(xi + (dx > 0 ? dx >> 1 : 4), y + (dy > 0 ? dy >> 1 : 4), label_text,
+            const int64_t dx = wi - lw, dy = tab_h - lh;
+            const int64_t inset = gui::kTabTextInset;
+            draw_shadowed_text(xi + (dx > 0 ? dx >> 1 : inset), y + (dy > 0 ? dy >> 1 : inset), label_text,
                                gui::pick(gui::kTabText, is_selected, is_hot), gui::kTabTextShadowColor);
         }
         if (clicked) {
@@ -237,7 +251,8 @@ bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs,
         selected_tab = clicked;
         changed = true;
     }
-    canvas().draw_line(x, int64_t(y) + 25, int64_t(x) + w - 1, int64_t(y) + 25, gui::kFrameColor);
+    const int64_t bottom = int64_t(y) + gui::kTabHeight - 1;
+    canvas().draw_line(x, bottom, int64_t(x) + w - 1, bottom, gui::kFrameColor);
     if (selected_out) *selected_out = selected_tab;
     return changed;
 }
@@ -245,10 +260,11 @@ bool Vandrel::tab_bar(int x, int y, int w, const std::vector<std::string>& tabs,
 int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std::string>& tabs,
                        int selected_tab, int* content_x, int* content_y, int* content_w, int* content_h) {
     const int64_t x = x32, y = y32, w = w32, h = h32;
-    if (content_x) *content_x = gui::clamp_i32(x + 4);
-    if (content_y) *content_y = gui::clamp_i32(y + 30);
-    if (content_w) *content_w = gui::clamp_i32(w - 8);
-    if (content_h) *content_h = gui::clamp_i32(h - 34);
+    const int64_t tab_h = gui::kTabHeight, inset = gui::kTabPageInset;
+    if (content_x) *content_x = gui::clamp_i32(x + inset);
+    if (content_y) *content_y = gui::clamp_i32(y + tab_h + inset);
+    if (content_w) *content_w = gui::clamp_i32(w - 2 * inset);
+    if (content_h) *content_h = gui::clamp_i32(h - tab_h - 2 * inset);
     const size_t count = tabs.size();
     if (count == 0 || w <= 0 || h <= 0) return selected_tab;
 
@@ -256,16 +272,16 @@ int Vandrel::tab_panel(int x32, int y32, int w32, int h32, const std::vector<std
     const int clicked = tab_strip(gui::kTagTabPanel, x, y, w, tabs, current, true);
     if (clicked >= 0) current = clicked;
 
-    const int64_t right = x + w - 1, bottom = y + h - 1;
-    canvas().fill_rect(x, y + 26, w, h - 26, gui::kTabPageColor);
-    canvas().draw_line(x, y + 26, right, y + 26, gui::kFrameColor);
+    const int64_t right = x + w - 1, bottom = y + h - 1, page_top = y + tab_h;
+    canvas().fill_rect(x, page_top, w, h - tab_h, gui::kTabPageColor);
+    canvas().draw_line(x, page_top, right, page_top, gui::kFrameColor);
     canvas().draw_line(x, bottom, right, bottom, gui::kFrameColor);
-    canvas().draw_line(x, y + 26, x, bottom, gui::kFrameColor);
-    canvas().draw_line(right, y + 26, right, bottom, gui::kFrameColor);
+    canvas().draw_line(x, page_top, x, bottom, gui::kFrameColor);
+    canvas().draw_line(right, page_top, right, bottom, gui::kFrameColor);
     // Open the panel's top line under the selected tab so tab and page read as one surface.
     int64_t xs = 0, ws = 0;
     tab_span(x, w, count, size_t(current), tab_width(w, count), &xs, &ws);
-    canvas().fill_rect(xs + 1, y + 26, ws - 2, 1, gui::kTabPageColor);
+    canvas().fill_rect(xs + 1, page_top, ws - 2, 1, gui::kTabPageColor);
     return current;
 }
 
@@ -273,19 +289,19 @@ bool Vandrel::collapsible(int x32, int y32, int w32, const char* title, bool ope
     const int64_t x = x32, y = y32, w = w32;
     if (open_out) *open_out = open;
     if (w <= 0) return false;
-    const uint32_t id = widget_id(gui::kTagCollapsible, x, y, w, 22, title);
+    const int64_t h = gui::kHeaderHeight;
+    const uint32_t id = widget_id(gui::kTagCollapsible, x, y, w, h, title);
     bool held = false, clicked = false;
     bool is_hot = false;
-    press_release(id, x, y, w, 22, &held, &clicked, &is_hot);
-    canvas().fill_rect(x, y, w, 22, gui::pick(gui::kHeader, held, is_hot));
-    draw_frame(x, y, w, 22);
+    press_release(id, x, y, w, h, &held, &clicked, &is_hot);
+    canvas().fill_rect(x, y, w, h, gui::pick(gui::kHeader, held, is_hot));
+    draw_frame(x, y, w, h);
     // The click frame still shows the old arrow.
-    if (open) {
-        canvas().fill_triangle(x + 8, y + 8, x + 15, y + 8, x + 11, y + 14, gui::kWhite);
-    } else {
-        canvas().fill_triangle(x + 8, y + 7, x + 13, y + 11, x + 8, y + 15, gui::kWhite);
-    }
-    if (gui::has_text(title)) canvas().draw_text(x + 20, y + 7, title, gui::kWhite);
+    const gui::Triangle& arrow = open ? gui::kHeaderArrowOpen : gui::kHeaderArrowClosed;
+    canvas().fill_triangle(x + arrow.x0, y + arrow.y0, x + arrow.x1, y + arrow.y1, x + arrow.x2, y + arrow.y2,
+                           gui::kWhite);
+    if (gui::has_text(title))
+        canvas().draw_text(x + gui::kHeaderTextLeft, y + gui::kHeaderTextTop, title, gui::kWhite);
     if (clicked) open = !open;
     if (open_out) *open_out = open;
     return clicked;

@@ -13,16 +13,16 @@ void Vandrel::draw_bevel(int64_t x, int64_t y, int64_t w, int64_t h, Color face,
     const Color light2 = lighten(face, gui::kBevelInner), dark2 = darken(face, gui::kBevelInner);
     const Color tl1 = sunken ? dark1 : light1, br1 = sunken ? light1 : dark1;
     const Color tl2 = sunken ? dark2 : light2, br2 = sunken ? light2 : dark2;
-    const int64_t r = x + w - 1, b = y + h - 1;
-    canvas().draw_line(x, y, r, y, tl1);
-    canvas().draw_line(x, y, x, b, tl1);
-    canvas().draw_line(x, b, r, b, br1);
-    canvas().draw_line(r, y, r, b, br1);
+    const int64_t right = x + w - 1, bottom = y + h - 1;
+    canvas().draw_line(x, y, right, y, tl1);
+    canvas().draw_line(x, y, x, bottom, tl1);
+    canvas().draw_line(x, bottom, right, bottom, br1);
+    canvas().draw_line(right, y, right, bottom, br1);
     if (w >= 3 && h >= 3) {
-        canvas().draw_line(x + 1, y + 1, r - 1, y + 1, tl2);
-        canvas().draw_line(x + 1, y + 1, x + 1, b - 1, tl2);
-        canvas().draw_line(x + 1, b - 1, r - 1, b - 1, br2);
-        canvas().draw_line(r - 1, y + 1, r - 1, b - 1, br2);
+        canvas().draw_line(x + 1, y + 1, right - 1, y + 1, tl2);
+        canvas().draw_line(x + 1, y + 1, x + 1, bottom - 1, tl2);
+        canvas().draw_line(x + 1, bottom - 1, right - 1, bottom - 1, br2);
+        canvas().draw_line(right - 1, y + 1, right - 1, bottom - 1, br2);
     }
 }
 
@@ -47,8 +47,8 @@ void Vandrel::draw_face_text(int64_t x, int64_t y, int64_t w, int64_t h, const c
     if (w > tw) tx += (w - tw) >> 1;
     if (h > th) ty += (h - th) >> 1;
     if (sunken) {
-        ++tx;
-        ++ty;
+        tx += gui::kPressNudge;
+        ty += gui::kPressNudge;
     }
     Color color = 0, shadow = 0;
     contrast_text_colors(face, &color, &shadow);

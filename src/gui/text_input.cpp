@@ -57,8 +57,9 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
     if (focused_out) *focused_out = focused;
     if (w <= 0) return false;
 
-    const uint32_t id = widget_id(gui::kTagTextInput, x, y, w, 24, "textinput");
-    const bool is_hot = hot(x, y, w, 24);
+    const int64_t h = gui::kFieldHeight;
+    const uint32_t id = widget_id(gui::kTagTextInput, x, y, w, h, "textinput");
+    const bool is_hot = hot(x, y, w, h);
     if (left_pressed()) {
         if (is_hot && !focused) {
             focused = true;
@@ -76,10 +77,10 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         // Only the lowest key that went down this frame types: no repeat, one character per frame.
         for (int code = vandrel::kKeySpace; code <= 126; ++code) {
             if (!is_key_pressed(code)) continue;
-            const char c = key_character(code);
-            if (c == 0) continue;
+            const char typed = key_character(code);
+            if (typed == 0) continue;
             if (len < kMaxTextBytes) {
-                text[len++] = c;
+                text[len++] = typed;
                 text[len] = '\0';
                 caret_index = int32_t(len);
                 changed = true;
@@ -97,14 +98,17 @@ bool Vandrel::text_input(int x32, int y32, int w32, const char* buffer, bool foc
         }
     }
 
-    canvas().fill_rect(x, y, w, 24, focused ? gui::kFocusedFieldColor : gui::kFieldColor);
-    canvas().draw_rect(x, y, w, 24, gui::pick(gui::kFieldBorder, focused, is_hot));
-    if (text[0] != '\0') canvas().draw_text(x + 4, y + 8, text, gui::kWhite);
-    // Visible for 30 frames, hidden for 30. The caret follows caret_index rather than the text, so
-    // a field whose flag is still set shows the caret of whichever field owns the focus.
-    if (focused && (frame_counter / 30) % 2 == 0) {
-        const int64_t cx = std::min(x + 4 + int64_t(8) * caret_index, x + w - 2);
-        canvas().fill_rect(cx, y + 8, 1, 8, gui::kWhite);
+    const int64_t text_x = x + gui::kFieldTextInset, text_y = y + gui::kFieldTextTop;
+    canvas().fill_rect(x, y, w, h, focused ? gui::kFocusedFieldColor : gui::kFieldColor);
+    canvas().draw_rect(x, y, w, h, gui::pick(gui::kFieldBorder, focused, is_hot));
+    if (text[0] != '\0') canvas().draw_text(text_x, text_y, text, gui::kWhite);
+    // Visible for a number of frames, then hidden for as many. The caret follows caret_index rather
+    // than the text, so a field whose flag is still set shows the caret of whichever field owns the
+    // focus.
+    if (focused && (frame_counter / gui::kCaretBlinkFrames) % 2 == 0) {
+        const int64_t cx =
+            std::min(text_x + int64_t(gui::kGlyphWidth) * caret_index, x + w - gui::kCaretRightMargin);
+        canvas().fill_rect(cx, text_y, 1, gui::kCaretHeight, gui::kWhite);
     }
 
     if (focused_out) *focused_out = focused;

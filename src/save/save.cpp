@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -34,10 +35,9 @@ SaveTable& scratch_table() {
 }
 
 void copy_cut(char* dst, const char* src, size_t limit) {
-    size_t n = std::strlen(src);
-    if (n > limit) n = limit;
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
+    const size_t length = std::min(std::strlen(src), limit);
+    std::memcpy(dst, src, length);
+    dst[length] = '\0';
 }
 
 }  // namespace
@@ -47,8 +47,7 @@ void copy_cut(char* dst, const char* src, size_t limit) {
 bool save_key_ok(const char* key) {
     if (!key || key[0] == '\0') return false;
     // Longer keys would be stored cut and then never match again, so every save would add a line.
-    size_t n = std::strlen(key);
-    if (n > kSaveKeyMax) return false;
+    if (std::strlen(key) > kSaveKeyMax) return false;
     return std::strpbrk(key, "=\r\n") == nullptr;
 }
 
@@ -57,13 +56,13 @@ std::string escape_save_value(const char* text) {
     if (!text) return out;
     size_t i = 0;
     for (; text[i] != '\0' && out.size() <= kEscapeLimit; ++i) {
-        char c = text[i];
-        if (c == '\\') {
+        const char byte = text[i];
+        if (byte == '\\') {
             out += "\\\\";
-        } else if (c == '\n') {
+        } else if (byte == '\n') {
             out += "\\n";
         } else {
-            out += c;
+            out += byte;
         }
     }
     // Stopped inside a multi-byte character: drop its lead and continuation bytes already copied,
@@ -81,15 +80,15 @@ std::string unescape_save_value(const char* text) {
     std::string out;
     if (!text) return out;
     for (size_t i = 0; text[i] != '\0' && out.size() < kSaveValueMax; ++i) {
-        char c = text[i];
-        if (c == '\\' && text[i + 1] == '\\') {
+        const char byte = text[i];
+        if (byte == '\\' && text[i + 1] == '\\') {
             out += '\\';
             ++i;
-        } else if (c == '\\' && text[i + 1] == 'n') {
+        } else if (byte == '\\' && text[i + 1] == 'n') {
             out += '\n';
             ++i;
         } else {
-            out += c;
+            out += byte;
         }
     }
     return out;
@@ -101,9 +100,9 @@ namespace {
 
 // Removes any mix of trailing LF and CR; answers the remaining length.
 size_t strip_line_end(char* line) {
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-    return n;
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
+    return length;
 }
 
 }  // namespace
@@ -144,14 +143,14 @@ size_t read_save_file(const char* path, SaveTable& table) {
 namespace {
 
 bool write_all(int fd, const std::string& data) {
-    const char* p = data.data();
+    const char* next = data.data();
     size_t left = data.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= size_t(n);
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        next += written;
+        left -= size_t(written);
     }
     return true;
 }
@@ -177,18 +176,18 @@ constexpr time_t kSettledSeconds = 2;
 // The pid in "<prefix><pid>-<serial>", or -1 when `name` is not a temporary file of that prefix.
 long temp_file_pid(const char* name, const std::string& prefix) {
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return -1;
-    const char* p = name + prefix.size();
+    const char* cursor = name + prefix.size();
     long pid = 0;
     int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits) {
         if (digits == 10) return -1;
-        pid = pid * 10 + (*p - '0');
+        pid = pid * 10 + (*cursor - '0');
     }
-    if (digits == 0 || pid > INT_MAX || *p != '-') return -1;
-    ++p;
-    if (*p < '0' || *p > '9') return -1;
-    while (*p >= '0' && *p <= '9') ++p;
-    return *p == '\0' ? pid : -1;
+    if (digits == 0 || pid > INT_MAX || *cursor != '-') return -1;
+    ++cursor;
+    if (*cursor < '0' || *cursor > '9') return -1;
+    while (*cursor >= '0' && *cursor <= '9') ++cursor;
+    return *cursor == '\0' ? pid : -1;
 }
 
 bool process_gone(long pid) {
@@ -236,16 +235,16 @@ void remove_stale_temp_files(const std::string& target) {
 // file systems.
 bool replace_file(const char* path, const std::string& content) {
     std::string target = path;
-    struct stat st;
+    struct stat info;
     // Follow a symbolic link so that the link keeps pointing at the file it named.
-    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
         if (char* real = ::realpath(path, nullptr)) {
             target = real;
             std::free(real);
         }
     }
-    bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return write_in_place(target.c_str(), content);
+    bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) return write_in_place(target.c_str(), content);
     // A file the caller may not write stays as it is, as with an in-place rewrite.
     if (exists && ::access(target.c_str(), W_OK) != 0) return false;
 
@@ -263,9 +262,9 @@ bool replace_file(const char* path, const std::string& content) {
     (void)::flock(fd, LOCK_EX | LOCK_NB);
     if (exists) {
         // Keep the old file's permissions (and, where allowed, its owner) on the replacement.
-        (void)::fchmod(fd, st.st_mode & 07777);
+        (void)::fchmod(fd, info.st_mode & 07777);
         // Only a privileged process may give a file away; otherwise the caller owns it, fine too.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) errno = 0;
+        if (::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
     }
     bool ok = write_all(fd, content);
     ok = ok && ::fsync(fd) == 0;

@@ -135,14 +135,16 @@ void Vandrel::free_sprite(int id) {
 
 void Vandrel::set_sprite_pixel(int id, int x, int y, Color color) {
     SpriteSlot* slot = live_sprite(id);
-    if (!slot || x < 0 || y < 0 || x >= slot->width || y >= slot->height) return;
-    slot->pixels[size_t(y) * size_t(slot->width) + size_t(x)] = color;  // stored raw, never blended
+    if (!slot) return;
+    Color* pixel = vandrel::grid_cell(slot->pixels.get(), slot->width, slot->height, x, y);
+    if (pixel) *pixel = color;  // stored raw, never blended
 }
 
 Color Vandrel::get_sprite_pixel(int id, int x, int y) const {
     const SpriteSlot* slot = live_sprite(id);
-    if (!slot || x < 0 || y < 0 || x >= slot->width || y >= slot->height) return 0;
-    return slot->pixels[size_t(y) * size_t(slot->width) + size_t(x)];
+    const Color* pixel =
+        slot ? vandrel::grid_cell(slot->pixels.get(), slot->width, slot->height, x, y) : nullptr;
+    return pixel ? *pixel : 0;
 }
 
 int Vandrel::get_sprite_width(int id) const {

@@ -26,14 +26,14 @@ struct ByteReader {
         return buffer[pos++];
     }
     // Gives a byte taken by next() back; at most two may wait.
-    void unget(int c) {
-        if (c >= 0) pushed[pushed_count++] = c;
+    void unget(int byte) {
+        if (byte >= 0) pushed[pushed_count++] = byte;
     }
     // The next byte without taking it, or -1 at the end of the data.
     int peek() {
-        const int c = next();
-        unget(c);
-        return c;
+        const int byte = next();
+        unget(byte);
+        return byte;
     }
 
     SDL_RWops* stream;

@@ -51,14 +51,16 @@ void Vandrel::free_tilemap(int map_id) {
 
 void Vandrel::set_tile(int map_id, int col, int row, int tile_id) {
     TilemapSlot* map = live_tilemap(map_id);
-    if (!map || col < 0 || row < 0 || col >= map->cols || row >= map->rows || tile_id < -1) return;
-    map->tiles[size_t(row) * size_t(map->cols) + size_t(col)] = tile_id;
+    if (!map || tile_id < -1) return;
+    int32_t* cell = vandrel::grid_cell(map->tiles.get(), map->cols, map->rows, col, row);
+    if (cell) *cell = tile_id;
 }
 
 int Vandrel::get_tile(int map_id, int col, int row) const {
     const TilemapSlot* map = live_tilemap(map_id);
-    if (!map || col < 0 || row < 0 || col >= map->cols || row >= map->rows) return -1;
-    return map->tiles[size_t(row) * size_t(map->cols) + size_t(col)];
+    const int32_t* cell =
+        map ? vandrel::grid_cell(map->tiles.get(), map->cols, map->rows, col, row) : nullptr;
+    return cell ? *cell : -1;
 }
 
 int Vandrel::get_tilemap_cols(int map_id) const {
@@ -96,11 +98,14 @@ void Vandrel::fill_tile_rect(int map_id, int col, int row, int cols, int rows, i
     TilemapSlot* map = live_tilemap(map_id);
     if (!map || cols <= 0 || rows <= 0 || tile_id < -1) return;
     // 64-bit ends: col + cols must not wrap for huge requests.
-    const int64_t c0 = std::max<int64_t>(col, 0), c1 = std::min<int64_t>(int64_t(col) + cols, map->cols);
-    const int64_t r0 = std::max<int64_t>(row, 0), r1 = std::min<int64_t>(int64_t(row) + rows, map->rows);
-    if (c0 >= c1 || r0 >= r1) return;
-    for (int64_t r = r0; r < r1; ++r) {
-        std::fill(map->tiles.get() + r * map->cols + c0, map->tiles.get() + r * map->cols + c1, tile_id);
+    const int64_t first_col = std::max<int64_t>(col, 0),
+                  end_col = std::min<int64_t>(int64_t(col) + cols, map->cols);
+    const int64_t first_row = std::max<int64_t>(row, 0),
+                  end_row = std::min<int64_t>(int64_t(row) + rows, map->rows);
+    if (first_col >= end_col || first_row >= end_row) return;
+    for (int64_t r = first_row; r < end_row; ++r) {
+        int32_t* cells = map->tiles.get() + r * map->cols;
+        std::fill(cells + first_col, cells + end_col, tile_id);
     }
 }
 

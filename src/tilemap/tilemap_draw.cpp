@@ -12,18 +12,18 @@ namespace {
 
 // One band of raw tiles (a map row), drawn a frame row at a time: the writes run along the frame's
 // rows instead of down as many separate columns as there are tiles, and with a tile size known here
-// each tile row is a fixed-size copy the compiler inlines. `sources[k]` is where cell c0 + k's tile
-// starts in the tileset, or null for an empty cell.
+// each tile row is a fixed-size copy the compiler inlines. `sources[k]` is where the tile of cell
+// first_col + k starts in the tileset, or null for an empty cell.
 template <int64_t kTile>
-void copy_band(const vandrel::Canvas& target, const Color* const* sources, int64_t set_width, int64_t c0,
-               int64_t c1, int64_t x, int64_t band_y, int64_t tile) {
+void copy_band(const vandrel::Canvas& target, const Color* const* sources, int64_t set_width,
+               int64_t first_col, int64_t end_col, int64_t x, int64_t band_y, int64_t tile) {
     const vandrel::Box& clip = target.clip;
     const int64_t y_begin = std::max(band_y, clip.y0), y_end = std::min(band_y + tile, clip.y1);
     for (int64_t screen_y = y_begin; screen_y < y_end; ++screen_y) {
         Color* dst = target.row(screen_y);
         const int64_t offset = (screen_y - band_y) * set_width;
-        for (int64_t col = c0; col < c1; ++col) {
-            const Color* source = sources[col - c0];
+        for (int64_t col = first_col; col < end_col; ++col) {
+            const Color* source = sources[col - first_col];
             if (source == nullptr) continue;
             const int64_t screen_x = x + col * tile;
             const int64_t left = std::max(screen_x, clip.x0), right = std::min(screen_x + tile, clip.x1);
@@ -57,18 +57,18 @@ void Vandrel::draw_tilemap(int map_id, int x, int y, int flags) {
     // Truncating division, as the visible range is defined; cells just outside it are still cut
     // pixel by pixel when drawn, so the picture equals drawing every tile with clipping.
     const vandrel::Box& clip_box = target.clip;
-    const int64_t c0 = std::max<int64_t>(0, (clip_box.x0 - x) / tile);
-    const int64_t c1 = std::min<int64_t>(map->cols, (clip_box.x1 - x - 1) / tile + 1);
-    const int64_t r0 = std::max<int64_t>(0, (clip_box.y0 - y) / tile);
-    const int64_t r1 = std::min<int64_t>(map->rows, (clip_box.y1 - y - 1) / tile + 1);
-    if (c0 >= c1 || r0 >= r1) return;
+    const int64_t first_col = std::max<int64_t>(0, (clip_box.x0 - x) / tile);
+    const int64_t end_col = std::min<int64_t>(map->cols, (clip_box.x1 - x - 1) / tile + 1);
+    const int64_t first_row = std::max<int64_t>(0, (clip_box.y0 - y) / tile);
+    const int64_t end_row = std::min<int64_t>(map->rows, (clip_box.y1 - y - 1) / tile + 1);
+    if (first_col >= end_col || first_row >= end_row) return;
 
     const int pixel_rule = flags & vandrel::kSpritePixelRule;
     if (pixel_rule == 0) {
         // Where each visible cell's tile starts, kept between calls like any scratch row.
         thread_local std::vector<const Color*> sources;
         try {
-            if (sources.size() < size_t(c1 - c0)) sources.resize(size_t(c1 - c0));
+            if (sources.size() < size_t(end_col - first_col)) sources.resize(size_t(end_col - first_col));
         } catch (const std::bad_alloc&) {
             return;
         }
@@ -76,24 +76,24 @@ void Vandrel::draw_tilemap(int map_id, int x, int y, int flags) {
                           : tile == 16 ? copy_band<16>
                           : tile == 32 ? copy_band<32>
                                        : copy_band<0>;
-        for (int64_t row = r0; row < r1; ++row) {
+        for (int64_t row = first_row; row < end_row; ++row) {
             const int32_t* cells = map->tiles.get() + row * map->cols;
-            for (int64_t col = c0; col < c1; ++col) {
+            for (int64_t col = first_col; col < end_col; ++col) {
                 const int64_t id = cells[col];
-                sources[size_t(col - c0)] = id < 0 || id >= tile_count
-                                                ? nullptr
-                                                : tileset->pixels.get() +
-                                                      (id / set_cols) * tile * tileset->width +
-                                                      (id % set_cols) * tile;
+                sources[size_t(col - first_col)] = id < 0 || id >= tile_count
+                                                       ? nullptr
+                                                       : tileset->pixels.get() +
+                                                             (id / set_cols) * tile * tileset->width +
+                                                             (id % set_cols) * tile;
             }
-            copy(target, sources.data(), tileset->width, c0, c1, x, y + row * tile, tile);
+            copy(target, sources.data(), tileset->width, first_col, end_col, x, y + row * tile, tile);
         }
         return;
     }
-    for (int64_t row = r0; row < r1; ++row) {
+    for (int64_t row = first_row; row < end_row; ++row) {
         const int32_t* cells = map->tiles.get() + row * map->cols;
         const int64_t screen_y = y + row * tile;
-        for (int64_t col = c0; col < c1; ++col) {
+        for (int64_t col = first_col; col < end_col; ++col) {
             const int64_t id = cells[col];
             if (id < 0 || id >= tile_count) continue;
             const int64_t tile_x = (id % set_cols) * tile, tile_y = (id / set_cols) * tile;

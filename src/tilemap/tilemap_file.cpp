@@ -13,14 +13,14 @@
 bool read_text_line(ByteReader& stream, std::string& text, size_t max_length) {
     text.clear();
     bool saw_line_feed = false;
-    for (int c = stream.next(); c >= 0; c = stream.next()) {
-        if (c == '\n') {
+    for (int byte = stream.next(); byte >= 0; byte = stream.next()) {
+        if (byte == '\n') {
             saw_line_feed = true;
             break;
         }
         // One byte of slack for the carriage return that is not part of the line.
         if (text.size() > max_length) return false;
-        text.push_back(char(c));
+        text.push_back(char(byte));
     }
     if (text.empty()) return saw_line_feed;
     if (text.back() == '\r') text.pop_back();
@@ -28,20 +28,20 @@ bool read_text_line(ByteReader& stream, std::string& text, size_t max_length) {
 }
 
 bool at_line_end(ByteReader& stream) {
-    const int c = stream.peek();
-    if (c < 0 || c == '\n') return true;
-    if (c != '\r') return false;
+    const int byte = stream.peek();
+    if (byte < 0 || byte == '\n') return true;
+    if (byte != '\r') return false;
     // A carriage return ends the line only right before the line feed or the end of the data.
     stream.next();
     const int after = stream.peek();
-    stream.unget(c);
+    stream.unget(byte);
     return after < 0 || after == '\n';
 }
 
 bool skip_line(ByteReader& stream) {
-    int c = stream.next();
-    if (c < 0) return false;
-    while (c >= 0 && c != '\n') c = stream.next();
+    int byte = stream.next();
+    if (byte < 0) return false;
+    while (byte >= 0 && byte != '\n') byte = stream.next();
     return true;
 }
 
@@ -54,17 +54,17 @@ NumberResult read_number(ByteReader& stream, int32_t* value) {
     int64_t magnitude = 0;
     // Saturate just past the 32-bit range so that any number of digits cannot overflow.
     const int64_t limit = int64_t(INT32_MAX) + 2;
-    for (int c = stream.peek(); c >= '0' && c <= '9'; c = stream.peek()) {
-        magnitude = std::min(magnitude * 10 + (c - '0'), limit);
+    for (int digit = stream.peek(); digit >= '0' && digit <= '9'; digit = stream.peek()) {
+        magnitude = std::min(magnitude * 10 + (digit - '0'), limit);
         any_digit = true;
         stream.next();
     }
     if (!any_digit) return NumberResult::format_error;
     const int after = stream.peek();
     if (after != ' ' && after != '\t' && !at_line_end(stream)) return NumberResult::format_error;
-    const int64_t v = negative ? -magnitude : magnitude;
-    if (v < INT32_MIN || v > INT32_MAX) return NumberResult::format_error;
-    *value = int32_t(v);
+    const int64_t number = negative ? -magnitude : magnitude;
+    if (number < INT32_MIN || number > INT32_MAX) return NumberResult::format_error;
+    *value = int32_t(number);
     return NumberResult::ok;
 }
 
@@ -101,12 +101,12 @@ bool Vandrel::save_tilemap(const char* filename, int map_id) {
     }
     std::string line;
     char number[16];
-    for (int32_t r = 0; r < map->rows; ++r) {
+    for (int32_t row = 0; row < map->rows; ++row) {
         line.clear();
-        const int32_t* row = map->tiles.get() + size_t(r) * size_t(map->cols);
-        for (int32_t c = 0; c < map->cols; ++c) {
-            if (c > 0) line.push_back(' ');
-            int len = std::snprintf(number, sizeof number, "%d", row[c]);
+        const int32_t* cells = map->tiles.get() + size_t(row) * size_t(map->cols);
+        for (int32_t col = 0; col < map->cols; ++col) {
+            if (col > 0) line.push_back(' ');
+            const int len = std::snprintf(number, sizeof number, "%d", cells[col]);
             line.append(number, size_t(len));
         }
         line.push_back('\n');
@@ -144,8 +144,8 @@ int Vandrel::load_tilemap_stream(SDL_RWops* stream, int tileset_id) {
     // Line 2 must exist and not be empty.
     if (reader.peek() < 0 || at_line_end(reader)) return fail(-1);
     int32_t header[3];
-    for (int k = 0; k < 3; ++k) {
-        if (read_number(reader, &header[k]) != NumberResult::ok) return fail(-1);
+    for (int32_t& field : header) {
+        if (read_number(reader, &field) != NumberResult::ok) return fail(-1);
     }
     skip_line(reader);
     // The file gives tile size, rows, columns.
@@ -153,16 +153,16 @@ int Vandrel::load_tilemap_stream(SDL_RWops* stream, int tileset_id) {
     if (map_id < 0) return fail(-1);
 
     TilemapSlot& map = tilemaps[size_t(map_id)];
-    for (int32_t r = 0; r < map.rows; ++r) {
+    for (int32_t row = 0; row < map.rows; ++row) {
         if (reader.peek() < 0) break;  // missing rows stay empty
-        int32_t* row = map.tiles.get() + size_t(r) * size_t(map.cols);
+        int32_t* cells = map.tiles.get() + size_t(row) * size_t(map.cols);
         bool below_empty = false;
-        for (int32_t c = 0; c < map.cols; ++c) {
+        for (int32_t col = 0; col < map.cols; ++col) {
             int32_t value = 0;
             NumberResult result = read_number(reader, &value);
             if (result == NumberResult::end_of_line) break;
             if (result == NumberResult::format_error) return fail(map_id);
-            row[c] = value;
+            cells[col] = value;
             if (value < -1) below_empty = true;
         }
         if (below_empty) return fail(map_id);

@@ -1,8 +1,10 @@
 // Tables of resources addressed by small int ids (sprites, tilemaps): a std::vector of slots that
 // never shrinks, each slot with an `in_use` flag. An id is valid when it indexes a slot in use;
-// a new resource takes the lowest free slot, so freed ids come back lowest first.
+// a new resource takes the lowest free slot, so freed ids come back lowest first. Both kinds of
+// slot hold a grid of cells, reached through one bounds-checked lookup.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -37,6 +39,14 @@ int free_slot(std::vector<Slot>& table) {
         }
     }
     return int(index);
+}
+
+// The cell at column x, row y of the row-major grid a slot holds (a sprite's pixels, a tilemap's
+// tiles), `width` cells wide and `height` high; null outside the grid.
+template <class Cell>
+Cell* grid_cell(Cell* cells, int width, int height, int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+    return cells + size_t(y) * size_t(width) + size_t(x);
 }
 
 }  // namespace vandrel
