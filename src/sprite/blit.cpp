@@ -99,6 +99,11 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
         return sprite.pixels.get() + row * sprite_width + first_col;
     };
 
+    // The rows below the first lie a fixed distance apart in both images.
+    const KeyBlock block{dst_row(j0), ptrdiff_t(target.stride),
+                         src_row(j0), flip_v ? -ptrdiff_t(sprite_width) : ptrdiff_t(sprite_width),
+                         n,           size_t(j1 - j0)};
+
     switch (flags & kSpritePixelRule) {
         case 0:
             for (int64_t j = j0; j < j1; ++j) {
@@ -110,21 +115,19 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
             }
             break;
         case kSpriteColorKey:
-            for (int64_t j = j0; j < j1; ++j) key_copy_row(dst_row(j), src_row(j), n, key, step);
+            key_copy_block(block, key, step);
             break;
         case kSpriteAlpha:
             // A mirrored row goes through the keyed blend with key 0x00000000: that pixel has
             // alpha 0, which the blend leaves alone anyway, so the key changes nothing.
-            for (int64_t j = j0; j < j1; ++j) {
-                if (flip_h) {
-                    key_blend_row(dst_row(j), src_row(j), n, 0u, step);
-                } else {
-                    blend_copy(dst_row(j), src_row(j), n);
-                }
+            if (flip_h) {
+                key_blend_block(block, 0u, step);
+            } else {
+                for (int64_t j = j0; j < j1; ++j) blend_copy(dst_row(j), src_row(j), n);
             }
             break;
         default:
-            for (int64_t j = j0; j < j1; ++j) key_blend_row(dst_row(j), src_row(j), n, key, step);
+            key_blend_block(block, key, step);
             break;
     }
 }

@@ -196,18 +196,79 @@ __attribute__((target("avx512f"))) void copy_avx512_dir(Color* dst, const Color*
     }
 }
 
+// ---- Blocks of rows -------------------------------------------------------------------------------
+// A whole blit in one call: the kernel is chosen and its constants set up once per block, not once
+// per row, which matters for small sprites (a 64 x 64 sprite is 64 rows of a few vector steps).
+
+template <bool Mirrored>
+void copy_sse2_rows(const KeyBlock& b, Color key) {
+    Color* dst = b.dst;
+    const Color* src = b.src;
+    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
+        copy_sse2_dir<Mirrored>(dst, src, b.n, key);
+}
+
+template <bool Mirrored>
+void blend_sse2_rows(const KeyBlock& b, Color key) {
+    Color* dst = b.dst;
+    const Color* src = b.src;
+    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
+        blend_sse2_dir<Mirrored>(dst, src, b.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void copy_avx2_rows(const KeyBlock& b, Color key) {
+    Color* dst = b.dst;
+    const Color* src = b.src;
+    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
+        copy_avx2_dir<Mirrored>(dst, src, b.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void blend_avx2_rows(const KeyBlock& b, Color key) {
+    Color* dst = b.dst;
+    const Color* src = b.src;
+    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
+        blend_avx2_dir<Mirrored>(dst, src, b.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx512f"))) void copy_avx512_rows(const KeyBlock& b, Color key) {
+    Color* dst = b.dst;
+    const Color* src = b.src;
+    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
+        copy_avx512_dir<Mirrored>(dst, src, b.n, key);
+}
+
+// One row as a block.
+inline KeyBlock one_row(Color* dst, const Color* src, size_t n) {
+    return KeyBlock{dst, 0, src, 0, n, 1};
+}
+
 }  // namespace
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_sse2_dir<true>(dst, src, n, key) : copy_sse2_dir<false>(dst, src, n, key);
+    copy_sse2_block(one_row(dst, src, n), key, step);
+}
+
+void copy_sse2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_sse2_rows<true>(block, key) : copy_sse2_rows<false>(block, key);
 }
 
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_avx2_dir<true>(dst, src, n, key) : copy_avx2_dir<false>(dst, src, n, key);
+    copy_avx2_block(one_row(dst, src, n), key, step);
+}
+
+void copy_avx2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_avx2_rows<true>(block, key) : copy_avx2_rows<false>(block, key);
 }
 
 void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_avx512_dir<true>(dst, src, n, key) : copy_avx512_dir<false>(dst, src, n, key);
+    copy_avx512_block(one_row(dst, src, n), key, step);
+}
+
+void copy_avx512_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_avx512_rows<true>(block, key) : copy_avx512_rows<false>(block, key);
 }
 
 bool has_avx512() {
@@ -219,11 +280,19 @@ bool has_avx512() {
 }
 
 void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? blend_sse2_dir<true>(dst, src, n, key) : blend_sse2_dir<false>(dst, src, n, key);
+    blend_sse2_block(one_row(dst, src, n), key, step);
+}
+
+void blend_sse2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? blend_sse2_rows<true>(block, key) : blend_sse2_rows<false>(block, key);
 }
 
 void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? blend_avx2_dir<true>(dst, src, n, key) : blend_avx2_dir<false>(dst, src, n, key);
+    blend_avx2_block(one_row(dst, src, n), key, step);
+}
+
+void blend_avx2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? blend_avx2_rows<true>(block, key) : blend_avx2_rows<false>(block, key);
 }
 
 #else  // not x86: the scalar loops stand in for the vector forms.
@@ -246,43 +315,79 @@ void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
 void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
     blend_scalar(dst, src, n, key, step);
 }
+void copy_avx512_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void copy_sse2_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void copy_avx2_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void blend_sse2_block(const KeyBlock& block, Color key, int step) {
+    blend_scalar_block(block, key, step);
+}
+void blend_avx2_block(const KeyBlock& block, Color key, int step) {
+    blend_scalar_block(block, key, step);
+}
 
 #endif
+
+void copy_scalar_block(const KeyBlock& block, Color key, int step) {
+    for (size_t r = 0; r < block.rows; ++r)
+        copy_scalar(block.dst + ptrdiff_t(r) * block.dst_stride, block.src + ptrdiff_t(r) * block.src_stride,
+                    block.n, key, step);
+}
+
+void blend_scalar_block(const KeyBlock& block, Color key, int step) {
+    for (size_t r = 0; r < block.rows; ++r)
+        blend_scalar(block.dst + ptrdiff_t(r) * block.dst_stride, block.src + ptrdiff_t(r) * block.src_stride,
+                     block.n, key, step);
+}
 
 }  // namespace key_rows_impl
 
 namespace {
 
-using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
+using BlockFn = void (*)(const KeyBlock&, Color, int);
 
-// Sprite rows are short (a 64-pixel row is eight AVX2 steps), so the choice of implementation must
-// cost no more than an indirect jump per row: each pointer starts at a resolver that stores the
-// choice and then passes the row on. Racing resolvers store the same value.
-void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step);
-void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step);
-std::atomic<RowFn> copy_fn{resolve_copy};
-std::atomic<RowFn> blend_fn{resolve_blend};
+// Sprites are small, so the choice of implementation must cost no more than an indirect jump per
+// blit: each pointer starts at a resolver that stores the choice and then passes the block on.
+// Racing resolvers store the same value.
+void resolve_copy(const KeyBlock& block, Color key, int step);
+void resolve_blend(const KeyBlock& block, Color key, int step);
+std::atomic<BlockFn> copy_fn{resolve_copy};
+std::atomic<BlockFn> blend_fn{resolve_blend};
 
-void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512
-                     : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2
-                                                    : key_rows_impl::copy_sse2;
+void resolve_copy(const KeyBlock& block, Color key, int step) {
+    const BlockFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512_block
+                       : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2_block
+                                                      : key_rows_impl::copy_sse2_block;
     copy_fn.store(fn, std::memory_order_relaxed);
-    fn(dst, src, n, key, step);
+    fn(block, key, step);
 }
 
-void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2 : key_rows_impl::blend_sse2;
+void resolve_blend(const KeyBlock& block, Color key, int step) {
+    const BlockFn fn =
+        blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2_block : key_rows_impl::blend_sse2_block;
     blend_fn.store(fn, std::memory_order_relaxed);
-    fn(dst, src, n, key, step);
+    fn(block, key, step);
 }
 
 }  // namespace
 
+void key_copy_block(const KeyBlock& block, Color key, int step) {
+    copy_fn.load(std::memory_order_relaxed)(block, key, step);
+}
+
+void key_blend_block(const KeyBlock& block, Color key, int step) {
+    blend_fn.load(std::memory_order_relaxed)(block, key, step);
+}
+
 void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step) {
-    copy_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+    key_copy_block(KeyBlock{dst, 0, src, 0, n, 1}, key, step);
 }
 
 void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step) {
-    blend_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+    key_blend_block(KeyBlock{dst, 0, src, 0, n, 1}, key, step);
 }
