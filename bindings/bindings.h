@@ -23,3 +23,4 @@ void register_scene(Engine& cls);
 void register_gui(Engine& cls);
 void register_save(py::module_& m);  // save files
 void register_util(py::module_& m);  // random and geometry helpers
+void add_direct_calls(Engine& cls);  // the hot drawing calls, after the docstrings are final

@@ -21,4 +21,5 @@ PYBIND11_MODULE(_pyselvane, m) {
     register_save(m);
     register_util(m);
     add_text_signatures(m);
+    add_direct_calls(cls);
 }

@@ -689,6 +689,10 @@ namespace friendly {
 void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.testing
 }  // namespace friendly
 
+namespace friendly {
+void add_direct_calls(GameClass& cls);  // direct.cpp
+}  // namespace friendly
+
 PYBIND11_MODULE(_vandrel, m) {
     using namespace friendly;
     py::options options;
@@ -717,4 +721,5 @@ PYBIND11_MODULE(_vandrel, m) {
     m.def("_newest_open_game", &newest_open_game);
     m.def("_video_driver", &video_driver);
     register_testing(m);
+    add_direct_calls(cls);
 }

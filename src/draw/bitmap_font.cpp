@@ -5,6 +5,8 @@
 // returns the pen to the left edge of the text one line lower, every other byte (tab, carriage
 // return, the bytes of UTF-8 sequences) is skipped without advancing. Set glyph bits are drawn in
 // the text colour; clear bits leave the frame alone.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -128,10 +130,35 @@ inline bool printable(unsigned char b) {
 // Writes the set bits of one unscaled glyph whose cell starts at (px, py). The visible rows and
 // columns of the cell are cut to the clip once; the columns become a bit mask, so the inner loop
 // visits set bits only. One instance per blending mode.
+// A whole opaque cell, eight pixels a row at once: each row's bits become a lane mask, and the
+// row is rewritten with the colour where the mask is set and its own pixels elsewhere. The same
+// pixels as the bit walk below, without a branch per set bit.
+void whole_opaque_glyph(const Canvas& canvas, int64_t px, int64_t py, const uint8_t* rows, Color color) {
+    const __m128i lane_bits_low = _mm_setr_epi32(0x80, 0x40, 0x20, 0x10);
+    const __m128i lane_bits_high = _mm_setr_epi32(0x08, 0x04, 0x02, 0x01);
+    const __m128i paint = _mm_set1_epi32(int(color));
+    Color* row = canvas.row(py) + px;
+    for (int k = 0; k < kCell; ++k, row += canvas.stride) {
+        if (rows[k] == 0) continue;
+        const __m128i bits = _mm_set1_epi32(rows[k]);
+        const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(bits, lane_bits_low), lane_bits_low);
+        const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(bits, lane_bits_high), lane_bits_high);
+        __m128i* left = reinterpret_cast<__m128i*>(row);
+        __m128i* right = reinterpret_cast<__m128i*>(row + 4);
+        const __m128i old_left = _mm_loadu_si128(left), old_right = _mm_loadu_si128(right);
+        _mm_storeu_si128(left, _mm_or_si128(_mm_and_si128(low, paint), _mm_andnot_si128(low, old_left)));
+        _mm_storeu_si128(right, _mm_or_si128(_mm_and_si128(high, paint), _mm_andnot_si128(high, old_right)));
+    }
+}
+
 template <bool Opaque>
 void glyph(const Canvas& canvas, int64_t px, int64_t py, const uint8_t* rows, Color color) {
     const Box visible = Box::of_size(px, py, kCell, kCell).intersect(canvas.clip);
     if (visible.empty()) return;
+    if (Opaque && visible.x1 - visible.x0 == kCell && visible.y1 - visible.y0 == kCell) {
+        whole_opaque_glyph(canvas, px, py, rows, color);
+        return;
+    }
     const int64_t first_row = visible.y0 - py, end_row = visible.y1 - py;
     const int64_t first_col = visible.x0 - px, end_col = visible.x1 - px;
     const unsigned mask = (0xFFu >> first_col) & (0xFFu << (kCell - end_col));

@@ -17,6 +17,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "draw/blend.h"
 #include "engine.h"
@@ -147,8 +148,14 @@ void vandrel::blit_scaled(const Canvas& target, const SpriteSlot& sprite, int x,
     // Source column of every visible destination column. Source columns move monotonically with
     // the destination, so those inside the sprite form one contiguous run [k0, k1).
     const size_t n = size_t(x1 - x0);
-    std::unique_ptr<int32_t[]> columns(new (std::nothrow) int32_t[n]);
-    if (!columns) return;
+    // The table is kept between calls (a game scales many sprites a frame); n is at most the clip's
+    // width, so it stays small.
+    thread_local std::vector<int32_t> columns;
+    try {
+        if (columns.size() < n) columns.resize(n);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     size_t k0 = n, k1 = 0;
     for (size_t k = 0; k < n; ++k) {
         const int64_t p = (x0 + int64_t(k) - x) * sw / w;
@@ -161,15 +168,28 @@ void vandrel::blit_scaled(const Canvas& target, const SpriteSlot& sprite, int x,
     if (k0 >= k1) return;
 
     const Color key = sprite.color_key;
+    const int32_t* column = columns.data();
     with_pixel_rule(flags, [&](auto key_on, auto alpha_on) {
+        constexpr bool kRaw = !decltype(key_on)::value && !decltype(alpha_on)::value;
+        int64_t last_row = -1;
+        const Color* last_dst = nullptr;
         for (int64_t dst_y = y0; dst_y < y1; ++dst_y) {
             const int64_t q = int64_t(sh) * (dst_y - y) / h;
             const int64_t row = flip_v ? int64_t(sy) + sh - q - 1 : int64_t(sy) + q;
             if (row < 0 || row >= sprite.height) continue;
-            const Color* src = sprite.pixels.get() + row * sprite.width;
             Color* dst = target.row(dst_y) + x0;
+            if constexpr (kRaw) {
+                // Enlarged, neighbouring rows sample the same source row: stored raw, they are equal.
+                if (row == last_row) {
+                    std::memcpy(dst + k0, last_dst + k0, (k1 - k0) * sizeof(Color));
+                    continue;
+                }
+                last_row = row;
+                last_dst = dst;
+            }
+            const Color* src = sprite.pixels.get() + row * sprite.width;
             for (size_t k = k0; k < k1; ++k) {
-                put_pixel<decltype(key_on)::value, decltype(alpha_on)::value>(dst + k, src[columns[k]], key);
+                put_pixel<decltype(key_on)::value, decltype(alpha_on)::value>(dst + k, src[column[k]], key);
             }
         }
     });

@@ -685,6 +685,30 @@ TEST(Text, NumbersAndPrintf) {
     EXPECT_TRUE(h.lit().empty());
 }
 
+// Whole opaque cells are painted a row of eight at a time; cells cut by the clip go pixel by pixel.
+// Drawing through one-row clips (every cell cut) must give the picture drawn at once, over random
+// backgrounds, positions at and across the edges, and every printable character.
+TEST(Text, WholeCellsEqualCellsCutByTheClip) {
+    std::mt19937 rng(2024);
+    std::string all;
+    for (char c = 0x20; c < 0x7F; ++c) all += c;
+    for (int iter = 0; iter < 40; ++iter) {
+        Frame whole(72, 40), cut(72, 40);
+        for (size_t k = 0; k < size_t(72 * 40); ++k)
+            whole.e.framebuffer[k] = cut.e.framebuffer[k] = Color(rng());
+        const int x = int(rng() % 100) - 20, y = int(rng() % 60) - 12;
+        const size_t from = rng() % all.size();
+        const std::string text = all.substr(from, 12) + "\n" + all.substr(rng() % all.size(), 9);
+        const Color color = iter % 4 == 0 ? 0x80FF8040u : 0xFF000000u | Color(rng());
+        whole.e.draw_text(x, y, text.c_str(), color);
+        for (int line = 0; line < 40; ++line) {
+            cut.e.set_clip(0, line, 72, 1);
+            cut.e.draw_text(x, y, text.c_str(), color);
+        }
+        ASSERT_EQ(whole.pixels(), cut.pixels()) << "iteration " << iter << " at " << x << "," << y;
+    }
+}
+
 TEST(Text, TranslucentTextBlendsEachPixelOnce) {
     Frame f(64, 48, kBase);
     f.e.draw_text(0, 0, "#@W\nMm", kHalf);

@@ -289,6 +289,37 @@ TEST_F(TilemapTest, DrawMatchesDrawingEveryTileRandomised) {
     }
 }
 
+// The raw tile copy has fixed-size paths for 8, 16 and 32 pixel tiles; each must cut tiles at every
+// clip edge exactly as drawing the tiles one by one does.
+TEST_F(TilemapTest, RawDrawWithCommonTileSizesMatchesDrawingEveryTile) {
+    make_frame(160, 120);
+    std::mt19937 rng(77);
+    for (int tile : {8, 16, 32}) {
+        const int set = e.create_sprite(tile * 3, tile * 2 + 5);
+        const SpriteSlot& sheet = e.sprites[size_t(set)];
+        for (int k = 0; k < sheet.width * sheet.height; ++k) sheet.pixels[size_t(k)] = Color(rng());
+        const int map = e.create_tilemap(12, 9, tile, set);
+        ASSERT_GE(map, 0);
+        for (int iter = 0; iter < 60; ++iter) {
+            for (int r = 0; r < 9; ++r)
+                for (int c = 0; c < 12; ++c) e.set_tile(map, c, r, int(rng() % 9) - 1);
+            for (int k = 0; k < 160 * 120; ++k) e.framebuffer[size_t(k)] = Color(rng());
+            const int cx = int(rng() % 160), cy = int(rng() % 120);
+            e.clip = iter % 3 ? Rect{cx, cy, 1 + int(rng() % (160 - cx)), 1 + int(rng() % (120 - cy))}
+                              : Rect{0, 0, 160, 120};
+            const int x = int(rng() % 200) - 100, y = int(rng() % 160) - 80;
+            const std::vector<Color> want = tilemap_reference(e, map, x, y, 0);
+            e.draw_tilemap(map, x, y, 0);
+            for (int k = 0; k < 160 * 120; ++k) {
+                ASSERT_EQ(e.framebuffer[size_t(k)], want[size_t(k)])
+                    << "tile " << tile << " iteration " << iter << " pixel " << k % 160 << "," << k / 160;
+            }
+        }
+        e.free_tilemap(map);
+        e.free_sprite(set);
+    }
+}
+
 TEST_F(TilemapTest, OnlyWholeTilesOfTheTilesetAreDrawn) {
     make_frame(200, 40);
     int set = e.create_sprite(100, 70);  // 3 x 2 whole tiles of 32
