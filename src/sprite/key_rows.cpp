@@ -160,42 +160,49 @@ __attribute__((target("avx512f"))) void copy_avx512_dir(Color* dst, const Color*
 
 template <bool Mirrored>
 void copy_sse2_rows(const KeyBlock& b, Color key) {
-    Color* dst = b.dst;
-    const Color* src = b.src;
-    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
-        copy_sse2_dir<Mirrored>(dst, src, b.n, key);
+    // Copied out of the block: the kernel's stores could alias it, so its fields would otherwise be
+    // read again for every row.
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_sse2_dir<Mirrored>(dst, src, block.n, key);
 }
 
 template <bool Mirrored>
 void blend_sse2_rows(const KeyBlock& b, Color key) {
-    Color* dst = b.dst;
-    const Color* src = b.src;
-    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
-        blend_sse2_dir<Mirrored>(dst, src, b.n, key);
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        blend_sse2_dir<Mirrored>(dst, src, block.n, key);
 }
 
 template <bool Mirrored>
 __attribute__((target("avx2"))) void copy_avx2_rows(const KeyBlock& b, Color key) {
-    Color* dst = b.dst;
-    const Color* src = b.src;
-    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
-        copy_avx2_dir<Mirrored>(dst, src, b.n, key);
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_avx2_dir<Mirrored>(dst, src, block.n, key);
 }
 
 template <bool Mirrored>
 __attribute__((target("avx2"))) void blend_avx2_rows(const KeyBlock& b, Color key) {
-    Color* dst = b.dst;
-    const Color* src = b.src;
-    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
-        blend_avx2_dir<Mirrored>(dst, src, b.n, key);
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        blend_avx2_dir<Mirrored>(dst, src, block.n, key);
 }
 
 template <bool Mirrored>
 __attribute__((target("avx512f"))) void copy_avx512_rows(const KeyBlock& b, Color key) {
-    Color* dst = b.dst;
-    const Color* src = b.src;
-    for (size_t r = 0; r < b.rows; ++r, dst += b.dst_stride, src += b.src_stride)
-        copy_avx512_dir<Mirrored>(dst, src, b.n, key);
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_avx512_dir<Mirrored>(dst, src, block.n, key);
 }
 
 // One row as a block.
