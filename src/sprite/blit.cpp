@@ -94,24 +94,25 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
     const int64_t first_col = flip_h ? int64_t(sx) + sw - 1 - i0 : int64_t(sx) + i0;
     const Color key = sprite.color_key;
     const int64_t sprite_width = sprite.width;
-    auto dst_row = [&](int64_t j) { return target.row(y + j) + visible.x0; };
-    auto src_row = [&](int64_t j) {
-        const int64_t row = flip_v ? int64_t(sy) + sh - 1 - j : int64_t(sy) + j;
-        return sprite.pixels.get() + row * sprite_width + first_col;
-    };
+    const int64_t first_row = flip_v ? int64_t(sy) + sh - 1 - j0 : int64_t(sy) + j0;
 
-    // The rows below the first lie a fixed distance apart in both images.
-    const KeyBlock block{dst_row(j0), ptrdiff_t(target.stride),
-                         src_row(j0), flip_v ? -ptrdiff_t(sprite_width) : ptrdiff_t(sprite_width),
-                         n,           size_t(j1 - j0)};
+    // The rows below the first lie a fixed distance apart in both images. The row loops walk
+    // pointers held in locals: every store a row makes could alias a field read through a reference,
+    // which would then be read again for every row.
+    Color* dst = target.row(y + j0) + visible.x0;
+    const Color* src = sprite.pixels.get() + first_row * sprite_width + first_col;
+    const ptrdiff_t dst_stride = ptrdiff_t(target.stride);
+    const ptrdiff_t src_stride = flip_v ? -ptrdiff_t(sprite_width) : ptrdiff_t(sprite_width);
+    const size_t rows = size_t(j1 - j0);
+    const KeyBlock block{dst, dst_stride, src, src_stride, n, rows};
 
     switch (flags & kSpritePixelRule) {
         case 0:
-            for (int64_t j = j0; j < j1; ++j) {
+            for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride) {
                 if (flip_h) {
-                    copy_row_reversed(dst_row(j), src_row(j), n);
+                    copy_row_reversed(dst, src, n);
                 } else {
-                    std::memcpy(dst_row(j), src_row(j), n * sizeof(Color));
+                    std::memcpy(dst, src, n * sizeof(Color));
                 }
             }
             break;
@@ -124,7 +125,8 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
             if (flip_h) {
                 key_blend_block(block, 0u, step);
             } else {
-                for (int64_t j = j0; j < j1; ++j) blend_copy(dst_row(j), src_row(j), n);
+                for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
+                    blend_copy(dst, src, n);
             }
             break;
         default:
