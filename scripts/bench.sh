@@ -30,6 +30,8 @@ done
 if [ -z "${BENCH_ONLY:-}" ]; then
   echo "=== python call overhead"
   PYTHONPATH="$ROOT/build" "$PYTHON" bench/python_calls.py
+  echo "=== vandrel per-call cost against the core and pygame"
+  PYTHONPATH="$ROOT/build" "$PYTHON" bench/vandrel_calls.py
 fi
 
 echo

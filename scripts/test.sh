@@ -81,11 +81,13 @@ step "examples" run_pytest_parallel build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
 fi
-# The committed stub against the built module; scripts/stubtest_allowlist.txt says why each
-# allowed name differs.
+# The committed stubs (the core's and the vandrel package's) against the built modules;
+# scripts/stubtest_allowlist.txt says why each allowed name differs, scripts/stubtest_mypy.ini why
+# the package's plain Python modules are not type-checked here.
 run_stubtest() {
   (cd build && MYPYPATH=. PYTHONPATH=. "$PYTHON" -m mypy.stubtest \
-    --allowlist "$ROOT/scripts/stubtest_allowlist.txt" _pyselvane)
+    --mypy-config-file "$ROOT/scripts/stubtest_mypy.ini" \
+    --allowlist "$ROOT/scripts/stubtest_allowlist.txt" _pyselvane vandrel)
 }
 step "stub check" run_stubtest
 # `pip install .` into a throwaway venv, offline, then an example run from outside the source tree.

@@ -14,6 +14,23 @@ Everything of the core module ``_pyselvane`` is here under the same names, argum
 defaults. On top of that, whole-number arguments also take floats (rounded, halves away from
 zero), colours also take ``(r, g, b)``, ``(r, g, b, a)``, names such as ``"red"`` and strings
 such as ``"#ff8800"``, and mistakes raise errors that name the method and the argument.
+
+Types: ``float | int`` marks a number argument; ``ColorLike`` a colour, which is an int
+0xAARRGGBB, a tuple or list of 3 or 4 parts from 0 to 255, a colour name (a ``COLOR_*`` constant's
+name in lower case, such as ``"sky_blue"``) or ``"#rrggbb"`` / ``"#rrggbbaa"``. Both are exported
+for your own annotations: ``def draw_ball(v: vd.Vandrel, x: vd.Number, color: vd.ColorLike)``.
+
+Errors: a wrong argument raises TypeError (wrong kind of value) or ValueError (right kind, wrong
+value: NaN, a part above 255, an unknown colour name, an id that names no sprite or tilemap),
+naming the method, the argument, what it got and what it needs. A missing file raises
+FileNotFoundError naming the file and the current folder, and a file that cannot be read
+ValueError. ``open`` raises RuntimeError with the reason instead of returning a code, and drawing,
+input or ``update`` before ``open`` raise RuntimeError. ``rgb`` and ``rgba`` refuse parts outside
+0 to 255, where the core's ``COLOR_RGB`` cuts them to 8 bits.
+
+Closing: ``close()`` closes the window and releases everything, as dropping the object does; later
+calls raise RuntimeError. ``with vd.Vandrel() as v:`` closes it at the end of the block. When a
+script raises while its window is open, the window stays and shows the error until it is closed.
 """
 import pkgutil
 
@@ -50,6 +67,11 @@ from vandrel._vandrel import (  # noqa: E402
     save_string,
 )
 
+# The types the stub and the docstrings name, for scripts' own annotations. A colour's parts may be
+# floats (they are rounded like every whole number); a list stands for any list of parts.
+Number = float | int
+ColorLike = int | str | tuple[float, float, float] | tuple[float, float, float, float] | list[int] | list[float]
+
 # The constants (colours, keys, mouse buttons, message boxes, sprite flags) are the core's own.
 _CONSTANTS = {name: value for name, value in vars(_core).items() if name.isupper() and isinstance(value, int)}
 globals().update(_CONSTANTS)
@@ -57,6 +79,8 @@ globals().update(_CONSTANTS)
 __all__ = sorted(
     [
         "Vandrel",
+        "ColorLike",
+        "Number",
         "COLOR_RGB",
         "COLOR_ARGB",
         "COLOR_GET_A",

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "docs.h"
 
@@ -12,7 +13,7 @@ namespace friendly {
 
 namespace {
 
-bool overloading = false;
+int overloads_defined = -1;  // while an OverloadSet is open: how many of its overloads exist
 
 // ---- Game ----------------------------------------------------------------------------------------
 
@@ -31,27 +32,20 @@ void forget(Game* game) {
 
 // ---- Explanations --------------------------------------------------------------------------------
 
+template <typename WideType>
+bool loads(py::handle value) {
+    return py::detail::make_caster<WideType>().load(value, true);
+}
+
+// The casters by Kind, in the enum's order.
+constexpr bool (*kLoaders[])(py::handle) = {
+    &loads<WideInt>,  &loads<WideByte>, &loads<WideColor>,    &loads<WideFloat>,
+    &loads<WideBool>, &loads<WideText>, &loads<WideTextList>, &loads<WideColorList>,
+};
+static_assert(std::size(kLoaders) == size_t(Kind::ColorList) + 1, "one caster for every Kind");
+
 bool accepts(Kind kind, py::handle value) {
-    using py::detail::make_caster;
-    switch (kind) {
-        case Kind::Int:
-            return make_caster<WideInt>().load(value, true);
-        case Kind::Byte:
-            return make_caster<WideByte>().load(value, true);
-        case Kind::Color:
-            return make_caster<WideColor>().load(value, true);
-        case Kind::Float:
-            return make_caster<WideFloat>().load(value, true);
-        case Kind::Bool:
-            return make_caster<WideBool>().load(value, true);
-        case Kind::Text:
-            return make_caster<WideText>().load(value, true);
-        case Kind::TextList:
-            return make_caster<WideTextList>().load(value, true);
-        case Kind::ColorList:
-            return make_caster<WideColorList>().load(value, true);
-    }
-    return false;
+    return kLoaders[size_t(kind)](value);
 }
 
 std::string param_list(const Spec& spec) {
@@ -77,20 +71,8 @@ std::string closest_name(const Spec& spec, const std::string& wrong) {
     std::string best;
     size_t best_distance = 3;
     for (const Param& param : spec.params) {
-        const std::string& name = param.name;
-        std::vector<size_t> row(name.size() + 1);
-        for (size_t j = 0; j <= name.size(); ++j) row[j] = j;
-        for (size_t i = 1; i <= wrong.size(); ++i) {
-            size_t diagonal = row[0];
-            row[0] = i;
-            for (size_t j = 1; j <= name.size(); ++j) {
-                const size_t above = row[j];
-                const bool same = std::tolower(wrong[i - 1]) == std::tolower(name[j - 1]);
-                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-                diagonal = above;
-            }
-        }
-        if (row[name.size()] < best_distance) best_distance = row[name.size()], best = name;
+        const size_t distance = edit_distance(wrong, param.name);
+        if (distance < best_distance) best_distance = distance, best = param.name;
     }
     return best;
 }
@@ -120,7 +102,7 @@ std::vector<Game*>& open_games() {
 }
 
 OverloadSet::OverloadSet(py::class_<Game>& cls) : cls(cls) {
-    overloading = true;
+    overloads_defined = 0;
 }
 
 const Spec& OverloadSet::add(const Spec& spec) {
@@ -129,12 +111,12 @@ const Spec& OverloadSet::add(const Spec& spec) {
 }
 
 void OverloadSet::done() {
-    overloading = false;
+    overloads_defined = -1;
     def_fallback(cls, specs);
 }
 
-bool defining_overloads() {
-    return overloading;
+int next_overload() {
+    return overloads_defined < 0 ? -1 : overloads_defined++;
 }
 
 Spec& new_spec() {
@@ -179,38 +161,52 @@ std::string described(const std::string& name) {
     return text;
 }
 
-std::string text_signature(const Spec& spec) {
-    std::string text = spec.name + "(";
-    bool first = true;
-    auto separate = [&] {
-        if (!first) text += ", ";
-        first = false;
-    };
-    if (spec.is_method && !spec.overloaded) {
-        separate();
-        text += "$self";
-    }
-    bool slash_due = spec.is_method && !spec.overloaded;
+namespace {
+
+// "(self, cx: float | int, color: ColorLike = 0xFF000000)" for the typed line, or
+// "(self, /, cx, color=0xFF000000)" for inspect.signature, which must not offer self=... .
+std::string parameter_list(const Spec& spec, bool typed) {
+    std::string text = "(";
+    auto add = [&text](const std::string& part) { text += (text.size() > 1 ? ", " : "") + part; };
+    if (spec.is_method) add("self");
+    bool slash_due = spec.is_method && !typed;
     for (const Param& param : spec.params) {
-        if (slash_due && !param.positional_only) {
-            separate();
-            text += "/";
-            slash_due = false;
+        if (slash_due && !param.positional_only) add("/");
+        slash_due = param.positional_only;
+        const std::string value = param.default_value ? default_text(param) : "";
+        if (typed)
+            add(param.name + ": " + param.type + (value.empty() ? "" : " = " + value));
+        else
+            add(param.name + (value.empty() ? "" : "=" + value));
+    }
+    if (slash_due) add("/");
+    return text + ")";
+}
+
+}  // namespace
+
+std::string signature_doc(const Spec& spec) {
+    const std::string typed = spec.name + parameter_list(spec, true) + " -> " + spec.result;
+    if (spec.overload > 0) return typed;
+    // pybind11 joins the typed lines of overloads into one docstring; the first carries the text
+    // signature that all of them share, as the core's overloads have it.
+    if (spec.overload == 0) return spec.name + "(self, /, *args, **kwargs)\n--\n\n" + typed;
+    return spec.name + parameter_list(spec, false) + "\n--\n\n" + typed + "\n\n" + spec.description;
+}
+
+std::string returned_type(const char* caster_name) {
+    // io_name writes "@argument type@result type@"; a result shows the second.
+    std::string text = caster_name, out;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] != '@') {
+            out += text[at++];
+            continue;
         }
-        separate();
-        text += param.name;
-        if (param.default_value) text += "=" + default_text(param);
-        if (param.positional_only) slash_due = true;
+        const size_t middle = text.find('@', at + 1), end = text.find('@', middle + 1);
+        out += text.substr(middle + 1, end - middle - 1);
+        at = end + 1;
     }
-    if (slash_due && !spec.params.empty()) {
-        separate();
-        text += "/";
-    } else if (slash_due) {
-        text += ", /";
-    }
-    text += ")";
-    // Overloads have no single signature: their lines are joined into one docstring instead.
-    return spec.overloaded ? text : text + "\n--\n\n" + spec.description;
+    return out;
 }
 
 void raise(PyObject* type, const std::string& message) {
@@ -228,23 +224,27 @@ Vandrel& engine_for(Game& game, const Spec& spec) {
     return *game.engine;
 }
 
+namespace {
+
+// Raises ValueError unless parameter `index` names something live; `what` and `makers` complete
+// "which names no sprite; sprite ids come from load_sprite() or create_sprite()".
+void check_id(const Spec& spec, int index, int id, bool live, const char* what, const char* prefix,
+              const char* makers) {
+    if (!live)
+        raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[size_t(index)].name + "' is " +
+                                    std::to_string(id) + ", which names no " + what + "; " + prefix +
+                                    " ids come from " + makers);
+}
+
+}  // namespace
+
 void check_ids(const Vandrel& engine, const Spec& spec, const int* ints) {
-    if (spec.needs.sprite_arg >= 0) {
-        const int id = ints[spec.needs.sprite_arg];
-        if (!engine.live_sprite(id))
-            raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[spec.needs.sprite_arg].name +
-                                        "' is " + std::to_string(id) +
-                                        ", which names no sprite; sprite ids come from load_sprite() or "
-                                        "create_sprite()");
-    }
-    if (spec.needs.map_arg >= 0) {
-        const int id = ints[spec.needs.map_arg];
-        if (!engine.live_tilemap(id))
-            raise(PyExc_ValueError, spec.name + "(): argument '" + spec.params[spec.needs.map_arg].name +
-                                        "' is " + std::to_string(id) +
-                                        ", which names no tilemap; map ids come from create_tilemap() or "
-                                        "load_tilemap()");
-    }
+    if (const int at = spec.needs.sprite_arg; at >= 0)
+        check_id(spec, at, ints[at], engine.live_sprite(ints[at]) != nullptr, "sprite", "sprite",
+                 "load_sprite() or create_sprite()");
+    if (const int at = spec.needs.map_arg; at >= 0)
+        check_id(spec, at, ints[at], engine.live_tilemap(ints[at]) != nullptr, "tilemap", "map",
+                 "create_tilemap() or load_tilemap()");
 }
 
 void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {

@@ -59,6 +59,7 @@ inline constexpr Needs map_at(int index, bool window = false) {
 struct Param {
     std::string name;
     Kind kind;
+    const char* type;          // as the docstring and the stub show it: "float | int", "ColorLike"
     py::object default_value;  // null when required
     bool positional_only = false;
 };
@@ -68,9 +69,10 @@ struct Spec {
     std::vector<Param> params;  // without self
     Needs needs;
     bool is_method = true;
+    std::string result;       // the returned type as the stub shows it: "None", "tuple[bool, int]"
     std::string description;  // what it does, for help()
-    std::string doc;          // text signature line(s), then the description
-    bool overloaded = false;  // one of several fast overloads of the same name
+    std::string doc;          // text signature, typed signature line, then the description
+    int overload = -1;        // its index among several fast overloads of the same name; -1: none
 };
 
 // While an OverloadSet is alive, the methods defined are documented as overloads of one name;
@@ -85,8 +87,9 @@ struct OverloadSet {
     std::vector<const Spec*> specs;
 };
 
-// True between an OverloadSet's construction and its done().
-bool defining_overloads();
+// Between an OverloadSet's construction and its done(), the index of the next overload defined;
+// -1 otherwise.
+int next_overload();
 
 // Specs live as long as the module (the bound functions keep pointers to them).
 Spec& new_spec();
@@ -94,8 +97,14 @@ Spec& new_spec();
 // The core's docstring of `name` with what vandrel does differently added, or "" when it has none.
 std::string described(const std::string& name);
 
-// "fill_circle($self, /, cx, cy, r, color)\n--\n\n": help() and inspect.signature read it.
-std::string text_signature(const Spec& spec);
+// "fill_circle(self, /, cx, cy, r, color)\n--\n\n", which inspect.signature reads, then the typed
+// line "fill_circle(self, cx: float | int, ...) -> None" that help() shows and the stub is made from,
+// then the description. An overload has only its typed line (its fallback carries the description).
+std::string signature_doc(const Spec& spec);
+
+// The type a pybind11 caster name stands for when a value is returned: "int" out of the
+// "@typing.SupportsInt | typing.SupportsIndex@int@" that pybind11 writes for an argument or a result.
+std::string returned_type(const char* caster_name);
 
 // The fallback overload's body: finds the first argument that is wrong and raises for it.
 [[noreturn]] void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs);
@@ -122,33 +131,48 @@ int as_int(const T& value) {
     }
 }
 
-inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const py::arg& arg) {
-    spec.params.push_back({arg.name, *kind++, py::object(), false});
+// What a parameter accepts, and the name its caster gives that type.
+struct Accepts {
+    Kind kind;
+    const char* type;
+};
+template <typename P>
+constexpr Accepts accepts_of() {
+    return {Wide<P>::kind, py::detail::make_caster<wide_t<P>>::name.text};
 }
-inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator& kind, const py::arg_v& arg) {
-    spec.params.push_back({arg.name, *kind++, arg.value, false});
+
+using AcceptsIt = std::vector<Accepts>::const_iterator;
+inline void add_extra(Spec& spec, AcceptsIt& next, const py::arg& arg) {
+    spec.params.push_back({arg.name, next->kind, next->type, py::object(), false});
+    ++next;
 }
-inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const char* description) {
+inline void add_extra(Spec& spec, AcceptsIt& next, const py::arg_v& arg) {
+    spec.params.push_back({arg.name, next->kind, next->type, arg.value, false});
+    ++next;
+}
+inline void add_extra(Spec& spec, AcceptsIt&, const char* description) {
     spec.description = description;
 }
-inline void add_extra(Spec& spec, std::vector<Kind>::const_iterator&, const py::pos_only&) {
+inline void add_extra(Spec& spec, AcceptsIt&, const py::pos_only&) {
     for (Param& param : spec.params) param.positional_only = true;
 }
 
-template <typename... P, typename... Extra>
+template <typename R, typename... P, typename... Extra>
 Spec& make_spec(const char* name, Needs needs, bool is_method, const Extra&... extra) {
     Spec& spec = new_spec();
     spec.name = name;
     spec.needs = needs;
     spec.is_method = is_method;
-    spec.overloaded = defining_overloads();
-    const std::vector<Kind> kinds = {Wide<P>::kind...};
-    auto kind = kinds.cbegin();
-    (add_extra(spec, kind, extra), ...);
-    (void)kind;  // methods without parameters
+    spec.overload = next_overload();
+    using Result = std::conditional_t<std::is_void_v<R>, py::detail::void_type, R>;  // as pybind11 names it
+    spec.result = returned_type(py::detail::make_caster<Result>::name.text);
+    const std::vector<Accepts> accepted = {accepts_of<P>()...};
+    auto next = accepted.cbegin();
+    (add_extra(spec, next, extra), ...);
+    (void)next;  // methods without parameters
     // Overloads share one description, which their fallback carries after all signature lines.
-    if (spec.description.empty() && !spec.overloaded) spec.description = described(name);
-    spec.doc = text_signature(spec);
+    if (spec.description.empty() && spec.overload < 0) spec.description = described(name);
+    spec.doc = signature_doc(spec);
     return spec;
 }
 
@@ -167,7 +191,7 @@ decltype(auto) guarded(Game& game, const Spec& spec, Call&& call, const A&... ar
 // closure stays within pybind11's inline capture space (a spec pointer and a member pointer).
 template <typename R, typename... P, typename Invoke, typename... Extra>
 const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke invoke, const Extra&... extra) {
-    const Spec& spec = make_spec<P...>(name, needs, true, extra...);
+    const Spec& spec = make_spec<R, P...>(name, needs, true, extra...);
     cls.def(
         name,
         [spec = &spec, invoke](Game& game, wide_t<P>... args) -> R {
@@ -180,11 +204,12 @@ const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke inv
 
 }  // namespace detail
 
-// A method of the engine itself, called with the wide arguments narrowed back.
-template <typename R, typename... P, typename... Extra>
-const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...),
-                       const Extra&... extra) {
-    return detail::def_engine<R, P...>(
+namespace detail {
+
+// A method of the engine itself, const or not, called with the wide arguments narrowed back.
+template <typename R, typename... P, typename Member, typename... Extra>
+const Spec& def_member(GameClass& cls, const char* name, Needs needs, Member method, const Extra&... extra) {
+    return def_engine<R, P...>(
         cls, name, needs,
         [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
             return (engine.*method)(args...);
@@ -192,15 +217,17 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel
         extra...);
 }
 
+}  // namespace detail
+
+template <typename R, typename... P, typename... Extra>
+const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...),
+                       const Extra&... extra) {
+    return detail::def_member<R, P...>(cls, name, needs, method, extra...);
+}
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (Vandrel::*method)(P...) const,
                        const Extra&... extra) {
-    return detail::def_engine<R, P...>(
-        cls, name, needs,
-        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
-            return (engine.*method)(args...);
-        },
-        extra...);
+    return detail::def_member<R, P...>(cls, name, needs, method, extra...);
 }
 
 // A function over the engine (tuples, file checks, ...), run after the same checks.
@@ -219,7 +246,7 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs,
 template <typename R, typename... P, typename... Extra>
 const Spec& def_method(GameClass& cls, const char* name, Needs needs, R (*function)(Game&, const Spec&, P...),
                        const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, needs, true, extra...);
+    const Spec& spec = detail::make_spec<R, P...>(name, needs, true, extra...);
     cls.def(
         name,
         [spec = &spec, function](Game& game, wide_t<P>... args) -> R {
@@ -237,7 +264,7 @@ void def_fallback(py::module_& m, std::vector<const Spec*> specs);
 // A module-level function.
 template <typename R, typename... P, typename... Extra>
 const Spec& def_function(py::module_& m, const char* name, R (*function)(P...), const Extra&... extra) {
-    const Spec& spec = detail::make_spec<P...>(name, kAnytime, false, extra...);
+    const Spec& spec = detail::make_spec<R, P...>(name, kAnytime, false, extra...);
     m.def(
         name, [function](wide_t<P>... args) -> R { return function(args...); }, extra...,
         py::doc(spec.doc.c_str()));

@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "define.h"
+#include "method_order.h"
 #include "save/save.h"
 #include "util/util.h"
 
@@ -189,21 +190,16 @@ void draw_text_font_default(Vandrel& engine, const Spec&, int x, int y, const ch
                             int font_size) {
     engine.draw_text_font(x, y, text, color, nullptr, font_size);
 }
-int get_text_width_font(Vandrel& engine, const Spec& spec, const char* text, const char* font_name,
-                        int font_size) {
+// get_text_width_font and get_text_height_font, with a font and with the default one.
+using Measure = int (Vandrel::*)(const char*, const char*, int);
+template <Measure measure>
+int measured(Vandrel& engine, const Spec& spec, const char* text, const char* font_name, int font_size) {
     require_font(engine, spec, font_name, font_size);
-    return engine.get_text_width_font(text, font_name, font_size);
+    return (engine.*measure)(text, font_name, font_size);
 }
-int get_text_width_font_default(Vandrel& engine, const Spec&, const char* text, int font_size) {
-    return engine.get_text_width_font(text, nullptr, font_size);
-}
-int get_text_height_font(Vandrel& engine, const Spec& spec, const char* text, const char* font_name,
-                         int font_size) {
-    require_font(engine, spec, font_name, font_size);
-    return engine.get_text_height_font(text, font_name, font_size);
-}
-int get_text_height_font_default(Vandrel& engine, const Spec&, const char* text, int font_size) {
-    return engine.get_text_height_font(text, nullptr, font_size);
+template <Measure measure>
+int measured_default(Vandrel& engine, const Spec&, const char* text, int font_size) {
+    return (engine.*measure)(text, nullptr, font_size);
 }
 void draw_printf_font(Vandrel& engine, const Spec& spec, int x, int y, Color color, const char* font_name,
                       int font_size, const char* text) {
@@ -276,10 +272,12 @@ std::tuple<bool, bool> toggle_button(Vandrel& engine, const Spec&, int x, int y,
     return {changed, out};
 }
 
-std::tuple<bool, int> slider(Vandrel& engine, const Spec&, int x, int y, int w, int value, int min_val,
+// slider and knob: a value between min_val and max_val on a control of one size.
+template <bool (Vandrel::*widget)(int, int, int, int, int, int, int*)>
+std::tuple<bool, int> ranged(Vandrel& engine, const Spec&, int x, int y, int size, int value, int min_val,
                              int max_val) {
     int out = value;
-    const bool changed = engine.slider(x, y, w, value, min_val, max_val, &out);
+    const bool changed = (engine.*widget)(x, y, size, value, min_val, max_val, &out);
     return {changed, out};
 }
 
@@ -290,11 +288,12 @@ std::tuple<bool, int> spinner(Vandrel& engine, const Spec&, int x, int y, int w,
     return {changed, out};
 }
 
-py::tuple text_input(Vandrel& engine, const Spec&, int x, int y, int w, const char* buffer, bool focused) {
+std::tuple<bool, std::string, bool> text_input(Vandrel& engine, const Spec&, int x, int y, int w,
+                                               const char* buffer, bool focused) {
     char text[256];
     bool out = focused;
     const bool changed = engine.text_input(x, y, w, buffer, focused, text, &out);
-    return py::make_tuple(changed, py::str(text), out);
+    return {changed, text, out};
 }
 
 std::tuple<bool, int, bool> dropdown(Vandrel& engine, const Spec&, int x, int y, int w, const Items& items,
@@ -332,13 +331,6 @@ std::tuple<bool, int> color_picker(Vandrel& engine, const Spec&, int x, int y, c
     int selected = selected_index;
     const bool changed = engine.color_picker(x, y, colors, selected_index, &selected);
     return {changed, selected};
-}
-
-std::tuple<bool, int> knob(Vandrel& engine, const Spec&, int x, int y, int size, int value, int min_val,
-                           int max_val) {
-    int out = value;
-    const bool changed = engine.knob(x, y, size, value, min_val, max_val, &out);
-    return {changed, out};
 }
 
 std::tuple<int, bool> menu(Vandrel& engine, const Spec&, int x, int y, const Items& items, bool open) {
@@ -388,7 +380,11 @@ int random_between(int min_val, int max_val) {
     return random(min_val, max_val);
 }
 
+}  // namespace
+
 // ---- 5. Registration -----------------------------------------------------------------------------
+// Outside the anonymous namespace: register_methods finds the class's functions by the namespace
+// of its Game type.
 
 void register_window(GameClass& cls) {
     method(cls, "open", kAnytime, &open_window, py::arg("width"), py::arg("height"), py::arg("title"),
@@ -455,6 +451,17 @@ void register_draw(GameClass& cls) {
            py::arg("color"), py::arg("w"), py::arg("h"), py::arg("text"));
 }
 
+// A TrueType measurement's two overloads: with font_name, and with the default font.
+template <Measure measure>
+void def_measure(GameClass& cls, const char* name) {
+    OverloadSet overloads(cls);
+    overloads.add(def_method(cls, name, kAnytime, &measured<measure>, py::arg("text"), py::arg("font_name"),
+                             py::arg("font_size")));
+    overloads.add(
+        def_method(cls, name, kAnytime, &measured_default<measure>, py::arg("text"), py::arg("font_size")));
+    overloads.done();
+}
+
 // Each TrueType method has the core's two overloads, with font_name first.
 void register_font(GameClass& cls) {
     OverloadSet draw_text(cls);
@@ -463,18 +470,8 @@ void register_font(GameClass& cls) {
     draw_text.add(def_method(cls, "draw_text_font", kWindow, &draw_text_font_default, py::arg("x"),
                              py::arg("y"), py::arg("text"), py::arg("color"), py::arg("font_size")));
     draw_text.done();
-    OverloadSet width(cls);
-    width.add(def_method(cls, "get_text_width_font", kAnytime, &get_text_width_font, py::arg("text"),
-                         py::arg("font_name"), py::arg("font_size")));
-    width.add(def_method(cls, "get_text_width_font", kAnytime, &get_text_width_font_default, py::arg("text"),
-                         py::arg("font_size")));
-    width.done();
-    OverloadSet height(cls);
-    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font, py::arg("text"),
-                          py::arg("font_name"), py::arg("font_size")));
-    height.add(def_method(cls, "get_text_height_font", kAnytime, &get_text_height_font_default,
-                          py::arg("text"), py::arg("font_size")));
-    height.done();
+    def_measure<&Vandrel::get_text_width_font>(cls, "get_text_width_font");
+    def_measure<&Vandrel::get_text_height_font>(cls, "get_text_height_font");
     OverloadSet print(cls);
     print.add(def_method(cls, "draw_printf_font", kWindow, &draw_printf_font, py::arg("x"), py::arg("y"),
                          py::arg("color"), py::arg("font_name"), py::arg("font_size"), py::arg("text")));
@@ -594,8 +591,8 @@ void register_gui(GameClass& cls) {
            py::arg("value"), py::arg("index"));
     method(cls, "toggle_button", kWindow, &toggle_button, py::arg("x"), py::arg("y"), py::arg("w"),
            py::arg("h"), py::arg("text"), py::arg("toggled"), py::arg("color"));
-    method(cls, "slider", kWindow, &slider, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
-           py::arg("min_val"), py::arg("max_val"));
+    method(cls, "slider", kWindow, &ranged<&Vandrel::slider>, py::arg("x"), py::arg("y"), py::arg("w"),
+           py::arg("value"), py::arg("min_val"), py::arg("max_val"));
     method(cls, "progress_bar", kWindow, &Vandrel::progress_bar, py::arg("x"), py::arg("y"), py::arg("w"),
            py::arg("h"), py::arg("value"), py::arg("max_val"), py::arg("color"));
     method(cls, "spinner", kWindow, &spinner, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
@@ -619,12 +616,14 @@ void register_gui(GameClass& cls) {
            py::arg("title"), py::arg("open"));
     method(cls, "color_picker", kWindow, &color_picker, py::arg("x"), py::arg("y"), py::arg("colors"),
            py::arg("selected_index"));
-    method(cls, "knob", kWindow, &knob, py::arg("x"), py::arg("y"), py::arg("size"), py::arg("value"),
-           py::arg("min_val"), py::arg("max_val"));
+    method(cls, "knob", kWindow, &ranged<&Vandrel::knob>, py::arg("x"), py::arg("y"), py::arg("size"),
+           py::arg("value"), py::arg("min_val"), py::arg("max_val"));
     method(cls, "menu", kWindow, &menu, py::arg("x"), py::arg("y"), py::arg("items"), py::arg("open"));
     method(cls, "tab_panel", kWindow, &tab_panel, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
            py::arg("tabs"), py::arg("selected_tab"));
 }
+
+namespace {
 
 void register_colors(py::module_& m) {
     function(m, "COLOR_RGB", &color_rgb, "Create RGB color", py::arg("r"), py::arg("g"), py::arg("b"));
@@ -701,17 +700,9 @@ PYBIND11_MODULE(_vandrel, m) {
 
     register_colors(m);
 
-    GameClass cls(m, "Vandrel", py::module_local());
+    GameClass cls(m, "Vandrel", described("Vandrel").c_str(), py::module_local());
     cls.def(py::init<>());
-    register_window(cls);
-    register_draw(cls);
-    register_font(cls);
-    register_sprite(cls);
-    register_tilemap(cls);
-    register_input(cls);
-    register_audio(cls);
-    register_scene(cls);
-    register_gui(cls);
+    register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });
 

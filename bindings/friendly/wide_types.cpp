@@ -1,6 +1,7 @@
 // The checks behind the wide casters, and the explanations the fallback overloads raise with.
 #include "wide_types.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -104,21 +105,6 @@ std::optional<Color> parts_color(PyObject* seq) {
         parts[i] = *part;
     }
     return Color(parts[3]) << 24 | Color(parts[0]) << 16 | Color(parts[1]) << 8 | Color(parts[2]);
-}
-
-size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 std::string all_color_names() {
@@ -277,6 +263,24 @@ std::string got(py::handle obj) {
     std::string type = Py_TYPE(obj.ptr())->tp_name;
     const bool vowel = std::strchr("aeiouAEIOU", type[0]) != nullptr;
     return "got " + shown + " (" + (vowel ? "an " : "a ") + type + ")";
+}
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 const std::vector<NamedColor>& color_names() {

@@ -64,49 +64,30 @@ struct WideColorList {
 // What a parameter accepts, for the fallback overload's explanations and the text signatures.
 enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList };
 
-// The wide type standing for each engine parameter type.
+// The wide type standing for each engine parameter type, and what it accepts.
+template <typename WideType, Kind accepted>
+struct WideAs {
+    using type = WideType;
+    static constexpr Kind kind = accepted;
+};
 template <typename T>
 struct Wide;
 template <>
-struct Wide<int> {
-    using type = WideInt;
-    static constexpr Kind kind = Kind::Int;
-};
+struct Wide<int> : WideAs<WideInt, Kind::Int> {};
 template <>
-struct Wide<Color> {
-    using type = WideColor;
-    static constexpr Kind kind = Kind::Color;
-};
+struct Wide<Color> : WideAs<WideColor, Kind::Color> {};
 template <>
-struct Wide<double> {
-    using type = WideFloat;
-    static constexpr Kind kind = Kind::Float;
-};
+struct Wide<double> : WideAs<WideFloat, Kind::Float> {};
 template <>
-struct Wide<bool> {
-    using type = WideBool;
-    static constexpr Kind kind = Kind::Bool;
-};
+struct Wide<bool> : WideAs<WideBool, Kind::Bool> {};
 template <>
-struct Wide<const char*> {
-    using type = WideText;
-    static constexpr Kind kind = Kind::Text;
-};
+struct Wide<const char*> : WideAs<WideText, Kind::Text> {};
 template <>
-struct Wide<const std::vector<std::string>&> {
-    using type = WideTextList;
-    static constexpr Kind kind = Kind::TextList;
-};
+struct Wide<const std::vector<std::string>&> : WideAs<WideTextList, Kind::TextList> {};
 template <>
-struct Wide<const std::vector<Color>&> {
-    using type = WideColorList;
-    static constexpr Kind kind = Kind::ColorList;
-};
+struct Wide<const std::vector<Color>&> : WideAs<WideColorList, Kind::ColorList> {};
 template <>
-struct Wide<WideByte> {
-    using type = WideByte;
-    static constexpr Kind kind = Kind::Byte;
-};
+struct Wide<WideByte> : WideAs<WideByte, Kind::Byte> {};
 template <typename T>
 using wide_t = typename Wide<T>::type;
 
@@ -133,6 +114,9 @@ struct NamedColor {
     Color value;
 };
 const std::vector<NamedColor>& color_names();
+// Edits (insert, delete, replace a letter) from a to b, letters compared regardless of case; the
+// suggestions for a misspelt colour name or argument name are the nearest ones.
+size_t edit_distance(const std::string& a, const std::string& b);
 
 // The casters' fast path for an exact int: its value when it lies in [lo, hi], else nothing (the
 // slower readers then explain or accept what it is).
@@ -148,6 +132,44 @@ inline std::optional<long long> exact_int_in(PyObject* obj, long long lo, long l
 // ---- 3. Casters ----------------------------------------------------------------------------------
 // `convert` is ignored on purpose: the fast overload must take every acceptable value in pybind11's
 // first, no-conversion pass, or the fallback overload (which accepts anything) would run instead.
+// The names given to PYBIND11_TYPE_CASTER are the types the docstrings and the stub show.
+
+namespace friendly {
+
+// Stores a check's answer in a caster's value; true when there was one.
+template <typename Wide, typename T>
+bool take(Wide& wide, const std::optional<T>& answer) {
+    if (answer) wide.value = static_cast<decltype(wide.value)>(*answer);
+    return answer.has_value();
+}
+
+// A list or tuple whose every item `read` accepts, into `items`; anything else is refused.
+template <typename Item, typename Read>
+bool take_items(PyObject* obj, std::vector<Item>& items, Read read) {
+    if (!PyList_Check(obj) && !PyTuple_Check(obj)) return false;
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
+    items.clear();
+    items.reserve(size_t(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        auto item = read(PySequence_Fast_GET_ITEM(obj, i));
+        if (!item) return false;
+        items.push_back(std::move(*item));
+    }
+    return true;
+}
+
+inline std::optional<std::string> text_item(PyObject* item) {
+    if (!PyUnicode_Check(item)) return std::nullopt;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(item, &size);
+    if (!text) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return std::string(text, size_t(size));
+}
+
+}  // namespace friendly
 
 namespace pybind11::detail {
 
@@ -156,14 +178,10 @@ struct type_caster<friendly::WideInt> {
     PYBIND11_TYPE_CASTER(friendly::WideInt, const_name("float | int"));
     bool load(handle src, bool) {
         PyObject* obj = src.ptr();
-        if (PyLong_CheckExact(obj)) {  // the common case without a call
-            const auto v = friendly::exact_int_in(obj, INT32_MIN, INT32_MAX);
-            if (v) value.value = int(*v);
-            return bool(v);
-        }
-        auto v = friendly::whole_number(obj);
-        if (v) value.value = *v;
-        return bool(v);
+        // The common case without a call.
+        if (PyLong_CheckExact(obj))
+            return friendly::take(value, friendly::exact_int_in(obj, INT32_MIN, INT32_MAX));
+        return friendly::take(value, friendly::whole_number(obj));
     }
 };
 
@@ -172,9 +190,8 @@ struct type_caster<friendly::WideByte> {
     PYBIND11_TYPE_CASTER(friendly::WideByte, const_name("float | int"));
     bool load(handle src, bool) {
         auto v = friendly::whole_number(src.ptr());
-        if (!v || *v < 0 || *v > 255) return false;
-        value.value = *v;
-        return true;
+        if (v && (*v < 0 || *v > 255)) v.reset();
+        return friendly::take(value, v);
     }
 };
 
@@ -183,14 +200,9 @@ struct type_caster<friendly::WideColor> {
     PYBIND11_TYPE_CASTER(friendly::WideColor, const_name("ColorLike"));
     bool load(handle src, bool) {
         PyObject* obj = src.ptr();
-        if (PyLong_CheckExact(obj)) {
-            const auto v = friendly::exact_int_in(obj, 0, 0xFFFFFFFFLL);
-            if (v) value.value = Color(*v);
-            return bool(v);
-        }
-        auto v = friendly::color_value(obj);
-        if (v) value.value = *v;
-        return bool(v);
+        if (PyLong_CheckExact(obj))
+            return friendly::take(value, friendly::exact_int_in(obj, 0, 0xFFFFFFFFLL));
+        return friendly::take(value, friendly::color_value(obj));
     }
 };
 
@@ -202,20 +214,14 @@ struct type_caster<friendly::WideFloat> {
             value.value = PyFloat_AS_DOUBLE(src.ptr());
             return true;
         }
-        auto v = friendly::real_number(src.ptr());
-        if (v) value.value = *v;
-        return bool(v);
+        return friendly::take(value, friendly::real_number(src.ptr()));
     }
 };
 
 template <>
 struct type_caster<friendly::WideBool> {
     PYBIND11_TYPE_CASTER(friendly::WideBool, const_name("bool"));
-    bool load(handle src, bool) {
-        auto v = friendly::truth_value(src.ptr());
-        if (v) value.value = *v;
-        return bool(v);
-    }
+    bool load(handle src, bool) { return friendly::take(value, friendly::truth_value(src.ptr())); }
 };
 
 template <>
@@ -237,43 +243,15 @@ struct type_caster<friendly::WideText> {
 
 template <>
 struct type_caster<friendly::WideTextList> {
-    PYBIND11_TYPE_CASTER(friendly::WideTextList, const_name("list[str]"));
-    bool load(handle src, bool) {
-        PyObject* obj = src.ptr();
-        if (!PyList_Check(obj) && !PyTuple_Check(obj)) return false;
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-        value.value.clear();
-        value.value.reserve(size_t(n));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            PyObject* item = PySequence_Fast_GET_ITEM(obj, i);
-            if (!PyUnicode_Check(item)) return false;
-            Py_ssize_t size = 0;
-            const char* text = PyUnicode_AsUTF8AndSize(item, &size);
-            if (!text) {
-                PyErr_Clear();
-                return false;
-            }
-            value.value.emplace_back(text, size_t(size));
-        }
-        return true;
-    }
+    PYBIND11_TYPE_CASTER(friendly::WideTextList, const_name("Sequence[str]"));
+    bool load(handle src, bool) { return friendly::take_items(src.ptr(), value.value, friendly::text_item); }
 };
 
 template <>
 struct type_caster<friendly::WideColorList> {
-    PYBIND11_TYPE_CASTER(friendly::WideColorList, const_name("list[ColorLike]"));
+    PYBIND11_TYPE_CASTER(friendly::WideColorList, const_name("Sequence[ColorLike]"));
     bool load(handle src, bool) {
-        PyObject* obj = src.ptr();
-        if (!PyList_Check(obj) && !PyTuple_Check(obj)) return false;
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(obj);
-        value.value.clear();
-        value.value.reserve(size_t(n));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            auto color = friendly::color_value(PySequence_Fast_GET_ITEM(obj, i));
-            if (!color) return false;
-            value.value.push_back(*color);
-        }
-        return true;
+        return friendly::take_items(src.ptr(), value.value, friendly::color_value);
     }
 };
 

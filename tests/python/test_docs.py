@@ -85,9 +85,13 @@ def test_help_shows_plain_types_and_hex_colours(method, line):
     assert getattr(vd.Vandrel, method).__doc__.splitlines()[0] == line
 
 
-def test_stub_and_reference_are_up_to_date():
+def test_stubs_and_reference_are_up_to_date():
     """Fails after a binding or a docstring changed without running scripts/gen_docs.py."""
-    for path, text in _generator().outputs(vd).items():
+    import vandrel
+
+    files = _generator().outputs(vd, vandrel)
+    assert ROOT / "vandrel" / "__init__.pyi" in files
+    for path, text in files.items():
         assert path.read_text() == text, f"{path.relative_to(ROOT)} is stale: run scripts/gen_docs.py"
 
 

@@ -46,13 +46,10 @@ def core_signatures(function):
 
 
 def vandrel_signatures(function):
-    """The same for a vandrel function: its text signature, or one line per overload."""
-    try:
-        signature = inspect.signature(function)
-    except ValueError:  # overloads: one "name(a, b, c)" line each
-        return [[(p.strip(), REQUIRED) for p in line[line.index("(") + 1:-1].split(",")]
-                for line in function.__doc__.splitlines()
-                if line.startswith(function.__name__ + "(") and line.endswith(")")]
+    """The same for a vandrel function: its text signature, or its typed line per overload."""
+    signature = inspect.signature(function)
+    if any(p.kind is p.VAR_POSITIONAL for p in signature.parameters.values()):
+        return core_signatures(function)
     return [[(p.name, REQUIRED if p.default is p.empty else p.default)
              for p in signature.parameters.values() if p.name != "self"]]
 
