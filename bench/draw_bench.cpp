@@ -4,9 +4,11 @@
 //   translucent fill_rect (alpha 128) against memcpy of a buffer of the same size (at least 0.60).
 // Spans (filled circles), long diagonal lines, bitmap text and the small shapes games draw by the
 // thousand are reported as pixels, glyphs or calls per second so that later work can see where
-// time goes.
+// time goes; the small shapes are also timed against the bare pixel work they do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +291,45 @@ void print_ratios() {
     print_ratio("fill_rect opaque / memset", throughput_ratio(fill_opaque, memset_frame), 0.90);
     print_ratio("fill_rect alpha 128 / memcpy", throughput_ratio(fill_alpha, memcpy_frame), 0.60);
     print_ratio("blend scalar / memcpy", throughput_ratio(blend_scalar, memcpy_frame), 0, "for comparison");
+
+    // The small shapes against the bare pixel work they do, so that what is left is set-up per call.
+    print_header("2000 small shapes on a 640 x 480 frame, throughput / the same pixels written bare");
+    SmallFrame circles(1, 1), rects(50, 40);
+    int32_t half[21];
+    for (int dy = 0; dy <= 20; ++dy) half[dy] = int32_t(std::sqrt(1.0 - dy * dy / 400.0) * 20 + 0.5);
+    auto fill_circles = [&] {
+        for (const auto& p : circles.at) circles.e.fill_circle(p.first, p.second, 20, 0xFF3366CCu);
+        benchmark::ClobberMemory();
+    };
+    // The same spans from a table of half widths, cut to the frame by hand.
+    auto bare_spans = [&] {
+        Color* pixels = circles.e.framebuffer.get();
+        for (const auto& p : circles.at) {
+            for (int y = std::max(0, p.second - 20); y <= std::min(479, p.second + 20); ++y) {
+                const int h = half[std::abs(y - p.second)];
+                const int x0 = std::max(0, p.first - h), x1 = std::min(639, p.first + h);
+                std::fill_n(pixels + y * 640 + x0, x1 - x0 + 1, 0xFF3366CCu);
+            }
+        }
+        benchmark::ClobberMemory();
+    };
+    auto fill_rects = [&] {
+        for (const auto& p : rects.at) rects.e.fill_rect(p.first, p.second, 50, 40, 0x80C86432u);
+        benchmark::ClobberMemory();
+    };
+    // The same rows, one blend_fill call each, as rectangles were drawn before they went a block
+    // at a time.
+    auto row_by_row = [&] {
+        Color* pixels = rects.e.framebuffer.get();
+        for (const auto& p : rects.at)
+            for (int y = p.second; y < p.second + 40; ++y)
+                blend_fill(pixels + y * 640 + p.first, 50, 0x80C86432u);
+        benchmark::ClobberMemory();
+    };
+    print_ratio("fill_circle r20 opaque / bare spans", throughput_ratio(fill_circles, bare_spans), 0,
+                "1.0 would be no set-up at all");
+    print_ratio("fill_rect 50x40 alpha 128 / blend_fill per row", throughput_ratio(fill_rects, row_by_row), 0,
+                "above 1: the block form pays");
 }
 
 }  // namespace

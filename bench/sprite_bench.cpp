@@ -23,6 +23,7 @@
 #include "engine.h"
 #include "framebuffer.h"
 #include "paired_timing.h"
+#include "sprite/key_rows.h"
 
 namespace {
 
@@ -264,7 +265,19 @@ void print_ratios() {
             for (size_t i = 0; i < 500; ++i) s.e.draw_sprite(s.opaque, s.at[i].first, s.at[i].second);
             benchmark::ClobberMemory();
         };
+        // The keyed rows one kernel call each, as they were drawn before a blit became one call.
+        auto keyed_by_row = [&] {
+            const SpriteSlot& sprite = s.e.sprites[size_t(s.keyed)];
+            Color* frame = s.e.framebuffer.get();
+            for (const auto& p : s.at)
+                for (int j = 0; j < 64; ++j)
+                    key_copy_row(frame + (p.second + j) * 640 + p.first, sprite.pixels.get() + j * 64, 64,
+                                 sprite.color_key, 1);
+            benchmark::ClobberMemory();
+        };
         print_ratio("2000 colour-keyed discs / 2000 opaque 64x64 blits", throughput_ratio(keyed, opaque));
+        print_ratio("2000 colour-keyed discs / the same rows one call each",
+                    throughput_ratio(keyed, keyed_by_row), 0, "above 1: one call per sprite pays");
         print_ratio("2000 alpha discs / 2000 opaque 64x64 blits", throughput_ratio(faded, opaque));
         print_ratio("500 rotated 64x64 / 500 opaque 64x64 blits", throughput_ratio(turned, opaque500));
     }

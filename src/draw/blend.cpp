@@ -1,8 +1,5 @@
 // Bulk blending: scalar reference loops, SSE2 and AVX2 forms, and the run-time choice between them.
-//
-// The vector forms widen each 8-bit channel to 16 bits, form s*a + d*(255-a) (at most 65025, so it
-// fits an unsigned 16-bit lane) and divide by 255 exactly: for every v below 65536,
-// v / 255 == (v * 0x8081) >> 23, which is one unsigned high multiply and a shift by 7.
+// The vector arithmetic, exact division by 255 included, is in draw/blend_lanes.h.
 #include "blend.h"
 
 #include <algorithm>
@@ -10,6 +7,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #define VANDREL_X86 1
 #include <immintrin.h>
+
+#include "draw/blend_lanes.h"
 #else
 #define VANDREL_X86 0
 #endif
@@ -24,6 +23,10 @@ void fill_scalar(Color* dst, size_t n, Color src) {
         return;
     }
     for (size_t i = 0; i < n; ++i) dst[i] = blend_color(dst[i], src);
+}
+
+void fill_rows_scalar(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    for (size_t r = 0; r < rows; ++r, dst += stride) fill_scalar(dst, n, src);
 }
 
 void copy_scalar(Color* dst, const Color* src, size_t n) {
@@ -43,115 +46,113 @@ inline void split_source(Color src, short* lanes) {
     lanes[3] = 0;
 }
 
-// v / 255 for every unsigned 16-bit lane.
-inline __m128i div255_sse2(__m128i v) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+using blend_lanes::div255_avx2;
+using blend_lanes::div255_sse2;
+
+// One colour over runs of pixels. A run's last partial vector is blended from the pixels as they
+// were before the run was touched and stored after the whole vectors, overlapping the last of them:
+// the overlapped pixels receive the same values twice, and no pixel goes through a scalar tail.
+struct FillSse2 {
+    __m128i sa, ia;
+    explicit FillSse2(Color src) {
+        short l[4];
+        split_source(src, l);
+        sa = _mm_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0]);
+        ia = _mm_set1_epi16(static_cast<short>(255 - (src >> 24)));
+    }
+    __m128i operator()(__m128i d) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), sa);
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), sa);
+        return _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)),
+                            _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+};
+
+// n >= 4.
+inline void fill_run_sse2(const FillSse2& blend, Color* dst, size_t n) {
+    auto at = [&](size_t i) { return reinterpret_cast<__m128i*>(dst + i); };
+    const __m128i last = blend(_mm_loadu_si128(at(n - 4)));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(at(i), blend(_mm_loadu_si128(at(i))));
+    if (i < n) _mm_storeu_si128(at(n - 4), last);
 }
 
-__attribute__((target("avx2"))) inline __m256i div255_avx2(__m256i v) {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+struct FillAvx2 {
+    __m256i sa, ia;
+    __attribute__((target("avx2"))) explicit FillAvx2(Color src) {
+        short l[4];
+        split_source(src, l);
+        sa = _mm256_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0], l[3],
+                              l[2], l[1], l[0]);
+        ia = _mm256_set1_epi16(static_cast<short>(255 - (src >> 24)));
+    }
+    __attribute__((target("avx2"))) __m256i operator()(__m256i d) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia), sa);
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia), sa);
+        return _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)),
+                               _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+};
+
+// n >= 8.
+__attribute__((target("avx2"))) inline void fill_run_avx2(const FillAvx2& blend, Color* dst, size_t n) {
+    auto at = [&](size_t i) { return reinterpret_cast<__m256i*>(dst + i); };
+    const __m256i last = blend(_mm256_loadu_si256(at(n - 8)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(at(i), blend(_mm256_loadu_si256(at(i))));
+    if (i < n) _mm256_storeu_si256(at(n - 8), last);
 }
 
 }  // namespace
 
+void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    const uint32_t a = src >> 24;
+    if (a == 0 || a == 255 || n < 4) {
+        fill_rows_scalar(dst, stride, n, rows, src);
+        return;
+    }
+    const FillSse2 blend(src);
+    for (size_t r = 0; r < rows; ++r, dst += stride) fill_run_sse2(blend, dst, n);
+}
+
+__attribute__((target("avx2"))) void fill_rows_avx2(Color* dst, size_t stride, size_t n, size_t rows,
+                                                    Color src) {
+    const uint32_t a = src >> 24;
+    if (a == 0 || a == 255 || n < 8) {
+        fill_rows_sse2(dst, stride, n, rows, src);
+        return;
+    }
+    const FillAvx2 blend(src);
+    for (size_t r = 0; r < rows; ++r, dst += stride) fill_run_avx2(blend, dst, n);
+}
+
 void fill_sse2(Color* dst, size_t n, Color src) {
-    uint32_t a = src >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-        std::fill_n(dst, n, src);
-        return;
-    }
-    short l[4];
-    split_source(src, l);
-    const __m128i sa = _mm_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0]);
-    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - a));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), ia), sa);
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ia), sa);
-        __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
-    }
-    for (; i < n; ++i) dst[i] = blend_color(dst[i], src);
+    fill_rows_sse2(dst, 0, n, 1, src);
 }
 
-__attribute__((target("avx2"))) void fill_avx2(Color* dst, size_t n, Color src) {
-    uint32_t a = src >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-        std::fill_n(dst, n, src);
-        return;
-    }
-    short l[4];
-    split_source(src, l);
-    const __m256i sa = _mm256_set_epi16(l[3], l[2], l[1], l[0], l[3], l[2], l[1], l[0], l[3], l[2], l[1],
-                                        l[0], l[3], l[2], l[1], l[0]);
-    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - a));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), ia), sa);
-        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), ia), sa);
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-    }
-    for (; i < n; ++i) dst[i] = blend_color(dst[i], src);
+void fill_avx2(Color* dst, size_t n, Color src) {
+    fill_rows_avx2(dst, 0, n, 1, src);
 }
 
-// Per-pixel alpha: the alpha word of each pixel is spread over its four lanes with the 16-bit
-// shuffles. Alpha 255 needs no special case (s*255/255 == s and the alpha byte is forced to 255),
-// but alpha 0 must leave dst's alpha byte alone, so those pixels are restored through a mask.
+// Per-pixel alpha, four or eight pixels at a time.
 void copy_sse2(Color* dst, const Color* src, size_t n) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i slo = _mm_unpacklo_epi8(s, zero);
-        __m128i shi = _mm_unpackhi_epi8(s, zero);
-        __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-        __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, alo),
-                                   _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi),
-                                   _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
-        __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
-        __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero);
-        out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(out, blend_lanes::over_sse2(_mm_loadu_si128(out), s));
     }
     for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
 }
 
 __attribute__((target("avx2"))) void copy_avx2(Color* dst, const Color* src, size_t n) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i slo = _mm256_unpacklo_epi8(s, zero);
-        __m256i shi = _mm256_unpackhi_epi8(s, zero);
-        __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-        __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-        __m256i lo =
-            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
-        __m256i hi =
-            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
-        __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
-        out = _mm256_blendv_epi8(out, d, keep);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(out, blend_lanes::over_avx2(_mm256_loadu_si256(out), s));
     }
     for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
 }
@@ -166,6 +167,12 @@ bool blend_has_avx2() {
 
 #else  // not x86: the scalar loops stand in for the vector forms.
 
+void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    fill_rows_scalar(dst, stride, n, rows, src);
+}
+void fill_rows_avx2(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    fill_rows_scalar(dst, stride, n, rows, src);
+}
 void fill_sse2(Color* dst, size_t n, Color src) {
     fill_scalar(dst, n, src);
 }
@@ -189,11 +196,18 @@ bool blend_has_avx2() {
 namespace {
 
 using FillFn = void (*)(Color*, size_t, Color);
+using FillRowsFn = void (*)(Color*, size_t, size_t, size_t, Color);
 using CopyFn = void (*)(Color*, const Color*, size_t);
 
 // Chosen once, on first use; the function-local statics make the choice thread-safe.
 FillFn fill_fn() {
     static const FillFn fn = blend_impl::blend_has_avx2() ? blend_impl::fill_avx2 : blend_impl::fill_sse2;
+    return fn;
+}
+
+FillRowsFn fill_rows_fn() {
+    static const FillRowsFn fn =
+        blend_impl::blend_has_avx2() ? blend_impl::fill_rows_avx2 : blend_impl::fill_rows_sse2;
     return fn;
 }
 
@@ -216,6 +230,16 @@ void blend_fill(Color* dst, size_t n, Color src) {
         return;
     }
     fill_fn()(dst, n, src);
+}
+
+void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    const uint32_t a = src >> 24;
+    if (a == 0 || n == 0) return;
+    if (a == 255) {
+        for (size_t r = 0; r < rows; ++r, dst += stride) std::fill_n(dst, n, src);
+        return;
+    }
+    fill_rows_fn()(dst, stride, n, rows, src);
 }
 
 void blend_copy(Color* dst, const Color* src, size_t n) {

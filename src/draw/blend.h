@@ -26,6 +26,10 @@ inline Color blend_color(Color dst, Color src) {
 // Blends one colour over n consecutive pixels. Alpha 0 touches nothing, alpha 255 is a plain fill.
 void blend_fill(Color* dst, size_t n, Color src);
 
+// blend_fill over `rows` runs of n pixels, each `stride` pixels after the one before: a small
+// rectangle in one call, with the vector constants set up once rather than once per row.
+void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src);
+
 // Blends n source pixels, each with its own alpha, over dst: alpha 0 pixels are skipped, alpha 255
 // pixels are stored as they are. dst and src must not overlap.
 void blend_copy(Color* dst, const Color* src, size_t n);
@@ -38,6 +42,9 @@ bool blend_has_avx2();
 void fill_scalar(Color* dst, size_t n, Color src);
 void fill_sse2(Color* dst, size_t n, Color src);
 void fill_avx2(Color* dst, size_t n, Color src);
+void fill_rows_scalar(Color* dst, size_t stride, size_t n, size_t rows, Color src);
+void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src);
+void fill_rows_avx2(Color* dst, size_t stride, size_t n, size_t rows, Color src);
 void copy_scalar(Color* dst, const Color* src, size_t n);
 void copy_sse2(Color* dst, const Color* src, size_t n);
 void copy_avx2(Color* dst, const Color* src, size_t n);

@@ -224,7 +224,7 @@ void Canvas::fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) 
         blend_fill(first, count * size_t(box.y1 - box.y0), color);
         return;
     }
-    for (int64_t y_row = box.y0; y_row < box.y1; ++y_row) blend_fill(row(y_row) + box.x0, count, color);
+    blend_fill_rows(first, stride, count, size_t(box.y1 - box.y0), color);
 }
 
 // ---- Lines -------------------------------------------------------------------------------------
@@ -379,20 +379,82 @@ void Canvas::draw_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color 
     }
 }
 
+namespace {
+
+// The half width of the row dy rows from the centre of an ellipse with radii rx, ry (ry2 = ry^2),
+// rounded from the ellipse equation. Depends on dy only through dy^2, so rows above and below the
+// centre share it.
+inline int64_t ellipse_half_width(int64_t dy, int64_t rx, double ry2) {
+    double t = 1.0 - double(dy) * double(dy) / ry2;
+    if (t < 0) t = 0;
+    return int64_t(std::sqrt(t) * rx + 0.5);
+}
+
+// The half widths of the last filled ellipse of moderate size on this thread, by distance from
+// its centre row. Scripts fill many ellipses of one size (bullets, particles, dots), and the
+// division and square root per row cost more than filling a small row.
+constexpr int64_t kMaxCachedRadius = 1024;
+struct HalfWidths {
+    int64_t rx = -1, ry = -1;  // the radii the table holds, -1 while empty
+    int32_t half[kMaxCachedRadius + 1];
+};
+thread_local HalfWidths last_half_widths;
+
+// The table for (rx, ry), both at most kMaxCachedRadius, filled by the same rule as the uncached
+// rows so that both give the same pixels.
+const int32_t* half_widths(int64_t rx, int64_t ry) {
+    HalfWidths& table = last_half_widths;
+    if (table.rx != rx || table.ry != ry) {
+        const double ry2 = double(ry) * double(ry);
+        for (int64_t dy = 0; dy <= ry; ++dy) table.half[dy] = int32_t(ellipse_half_width(dy, rx, ry2));
+        table.rx = rx;
+        table.ry = ry;
+    }
+    return table.half;
+}
+
+// Rows [first, last] of the ellipse, each span cut to the clip's columns; one loop per blending mode.
+template <bool Opaque, class Half>
+void fill_ellipse_rows(const Canvas& canvas, int64_t cx, int64_t cy, int64_t first, int64_t last,
+                       Half&& half_of, Color color) {
+    const int64_t left = canvas.clip.x0, right = canvas.clip.x1;
+    for (int64_t row = first; row <= last; ++row) {
+        const int64_t half = half_of(row - cy);
+        const int64_t x0 = std::max(cx - half, left), x1 = std::min(cx + half + 1, right);
+        if (x0 >= x1) continue;
+        Color* run = canvas.row(row) + x0;
+        if (Opaque)
+            std::fill_n(run, size_t(x1 - x0), color);
+        else
+            blend_fill(run, size_t(x1 - x0), color);
+    }
+}
+
+}  // namespace
+
 // One span per row, half width rounded from the ellipse equation. Clips and blends each pixel once.
 void Canvas::fill_ellipse(int64_t cx, int64_t cy, int64_t rx, int64_t ry, Color color) const {
     if (!can_draw(color)) return;
     if (degenerate_ellipse(*this, cx, cy, rx, ry, color)) return;
     int64_t first, last;
     clip_rows(clip, cy - ry, cy + ry, &first, &last);
-    const double ry2 = double(ry) * double(ry);
-    for (int64_t row = first; row <= last; ++row) {
-        const int64_t dy = row - cy;
-        double t = 1.0 - double(dy) * double(dy) / ry2;
-        if (t < 0) t = 0;
-        const int64_t half = int64_t(std::sqrt(t) * rx + 0.5);
-        span(*this, cx - half, cx + half, row, color);
+    if (first > last) return;
+    const bool opaque = (color >> 24) == 255;
+    if (rx <= kMaxCachedRadius && ry <= kMaxCachedRadius) {
+        const int32_t* table = half_widths(rx, ry);
+        auto half_of = [table](int64_t dy) { return int64_t(table[dy < 0 ? -dy : dy]); };
+        if (opaque)
+            fill_ellipse_rows<true>(*this, cx, cy, first, last, half_of, color);
+        else
+            fill_ellipse_rows<false>(*this, cx, cy, first, last, half_of, color);
+        return;
     }
+    const double ry2 = double(ry) * double(ry);
+    auto half_of = [rx, ry2](int64_t dy) { return ellipse_half_width(dy, rx, ry2); };
+    if (opaque)
+        fill_ellipse_rows<true>(*this, cx, cy, first, last, half_of, color);
+    else
+        fill_ellipse_rows<false>(*this, cx, cy, first, last, half_of, color);
 }
 
 // ---- Triangles ---------------------------------------------------------------------------------

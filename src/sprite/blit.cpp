@@ -94,38 +94,43 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
     const int64_t first_col = flip_h ? int64_t(sx) + sw - 1 - i0 : int64_t(sx) + i0;
     const Color key = sprite.color_key;
     const int64_t sprite_width = sprite.width;
-    auto dst_row = [&](int64_t j) { return target.row(y + j) + visible.x0; };
-    auto src_row = [&](int64_t j) {
-        const int64_t row = flip_v ? int64_t(sy) + sh - 1 - j : int64_t(sy) + j;
-        return sprite.pixels.get() + row * sprite_width + first_col;
-    };
+    const int64_t first_row = flip_v ? int64_t(sy) + sh - 1 - j0 : int64_t(sy) + j0;
+
+    // The rows below the first lie a fixed distance apart in both images. The row loops walk
+    // pointers held in locals: every store a row makes could alias a field read through a reference,
+    // which would then be read again for every row.
+    Color* dst = target.row(y + j0) + visible.x0;
+    const Color* src = sprite.pixels.get() + first_row * sprite_width + first_col;
+    const ptrdiff_t dst_stride = ptrdiff_t(target.stride);
+    const ptrdiff_t src_stride = flip_v ? -ptrdiff_t(sprite_width) : ptrdiff_t(sprite_width);
+    const size_t rows = size_t(j1 - j0);
+    const KeyBlock block{dst, dst_stride, src, src_stride, n, rows};
 
     switch (flags & kSpritePixelRule) {
         case 0:
-            for (int64_t j = j0; j < j1; ++j) {
+            for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride) {
                 if (flip_h) {
-                    copy_row_reversed(dst_row(j), src_row(j), n);
+                    copy_row_reversed(dst, src, n);
                 } else {
-                    std::memcpy(dst_row(j), src_row(j), n * sizeof(Color));
+                    std::memcpy(dst, src, n * sizeof(Color));
                 }
             }
             break;
         case kSpriteColorKey:
-            for (int64_t j = j0; j < j1; ++j) key_copy_row(dst_row(j), src_row(j), n, key, step);
+            key_copy_block(block, key, step);
             break;
         case kSpriteAlpha:
             // A mirrored row goes through the keyed blend with key 0x00000000: that pixel has
             // alpha 0, which the blend leaves alone anyway, so the key changes nothing.
-            for (int64_t j = j0; j < j1; ++j) {
-                if (flip_h) {
-                    key_blend_row(dst_row(j), src_row(j), n, 0u, step);
-                } else {
-                    blend_copy(dst_row(j), src_row(j), n);
-                }
+            if (flip_h) {
+                key_blend_block(block, 0u, step);
+            } else {
+                for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
+                    blend_copy(dst, src, n);
             }
             break;
         default:
-            for (int64_t j = j0; j < j1; ++j) key_blend_row(dst_row(j), src_row(j), n, key, step);
+            key_blend_block(block, key, step);
             break;
     }
 }

@@ -18,6 +18,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #define VANDREL_X86 1
 #include <immintrin.h>
+
+#include "draw/blend_lanes.h"
 #else
 #define VANDREL_X86 0
 #endif
@@ -52,28 +54,6 @@ inline __m128i load4(const Color* src, size_t k) {
     return _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
-inline __m128i div255_sse2(__m128i v) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-// blend_color for four pixels whose alphas are neither all 0 nor all 255.
-inline __m128i blend4(__m128i d, __m128i s) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, alo),
-                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, ahi),
-                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
-    const __m128i out = _mm_or_si128(_mm_packus_epi16(div255_sse2(lo), div255_sse2(hi)), opaque);
-    // Alpha 0 must keep dst whole, alpha byte included.
-    const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(s, opaque), zero);
-    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
-}
-
 template <bool Mirrored>
 void copy_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
     const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
@@ -104,7 +84,7 @@ void blend_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
             _mm_storeu_si128(out, s);
             continue;
         }
-        _mm_storeu_si128(out, blend4(_mm_loadu_si128(out), s));
+        _mm_storeu_si128(out, blend_lanes::over_sse2(_mm_loadu_si128(out), s));
     }
     if (k < n) blend_scalar(dst + k, Mirrored ? src - k : src + k, n - k, key, Mirrored ? -1 : 1);
 }
@@ -116,28 +96,6 @@ __attribute__((target("avx2"))) inline __m256i load8(const Color* src, size_t k)
     if (!Mirrored) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - k - 7));
     return _mm256_permutevar8x32_epi32(s, _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-__attribute__((target("avx2"))) inline __m256i div255_avx2(__m256i v) {
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-}
-
-__attribute__((target("avx2"))) inline __m256i blend8(__m256i d, __m256i s) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-    const __m256i lo =
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)));
-    const __m256i hi =
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)));
-    const __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
-    const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
-    return _mm256_blendv_epi8(out, d, keep);
 }
 
 template <bool Mirrored>
@@ -168,7 +126,7 @@ __attribute__((target("avx2"))) void blend_avx2_dir(Color* dst, const Color* src
             _mm256_storeu_si256(out, s);
             continue;
         }
-        _mm256_storeu_si256(out, blend8(_mm256_loadu_si256(out), s));
+        _mm256_storeu_si256(out, blend_lanes::over_avx2(_mm256_loadu_si256(out), s));
     }
     if (k < n) blend_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
 }
@@ -196,18 +154,86 @@ __attribute__((target("avx512f"))) void copy_avx512_dir(Color* dst, const Color*
     }
 }
 
+// ---- Blocks of rows -------------------------------------------------------------------------------
+// A whole blit in one call: the kernel is chosen and its constants set up once per block, not once
+// per row, which matters for small sprites (a 64 x 64 sprite is 64 rows of a few vector steps).
+
+template <bool Mirrored>
+void copy_sse2_rows(const KeyBlock& b, Color key) {
+    // Copied out of the block: the kernel's stores could alias it, so its fields would otherwise be
+    // read again for every row.
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_sse2_dir<Mirrored>(dst, src, block.n, key);
+}
+
+template <bool Mirrored>
+void blend_sse2_rows(const KeyBlock& b, Color key) {
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        blend_sse2_dir<Mirrored>(dst, src, block.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void copy_avx2_rows(const KeyBlock& b, Color key) {
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_avx2_dir<Mirrored>(dst, src, block.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) void blend_avx2_rows(const KeyBlock& b, Color key) {
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        blend_avx2_dir<Mirrored>(dst, src, block.n, key);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx512f"))) void copy_avx512_rows(const KeyBlock& b, Color key) {
+    const KeyBlock block = b;
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    for (size_t r = 0; r < block.rows; ++r, dst += block.dst_stride, src += block.src_stride)
+        copy_avx512_dir<Mirrored>(dst, src, block.n, key);
+}
+
+// One row as a block.
+inline KeyBlock one_row(Color* dst, const Color* src, size_t n) {
+    return KeyBlock{dst, 0, src, 0, n, 1};
+}
+
 }  // namespace
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_sse2_dir<true>(dst, src, n, key) : copy_sse2_dir<false>(dst, src, n, key);
+    copy_sse2_block(one_row(dst, src, n), key, step);
+}
+
+void copy_sse2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_sse2_rows<true>(block, key) : copy_sse2_rows<false>(block, key);
 }
 
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_avx2_dir<true>(dst, src, n, key) : copy_avx2_dir<false>(dst, src, n, key);
+    copy_avx2_block(one_row(dst, src, n), key, step);
+}
+
+void copy_avx2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_avx2_rows<true>(block, key) : copy_avx2_rows<false>(block, key);
 }
 
 void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? copy_avx512_dir<true>(dst, src, n, key) : copy_avx512_dir<false>(dst, src, n, key);
+    copy_avx512_block(one_row(dst, src, n), key, step);
+}
+
+void copy_avx512_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? copy_avx512_rows<true>(block, key) : copy_avx512_rows<false>(block, key);
 }
 
 bool has_avx512() {
@@ -219,11 +245,19 @@ bool has_avx512() {
 }
 
 void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? blend_sse2_dir<true>(dst, src, n, key) : blend_sse2_dir<false>(dst, src, n, key);
+    blend_sse2_block(one_row(dst, src, n), key, step);
+}
+
+void blend_sse2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? blend_sse2_rows<true>(block, key) : blend_sse2_rows<false>(block, key);
 }
 
 void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
-    step < 0 ? blend_avx2_dir<true>(dst, src, n, key) : blend_avx2_dir<false>(dst, src, n, key);
+    blend_avx2_block(one_row(dst, src, n), key, step);
+}
+
+void blend_avx2_block(const KeyBlock& block, Color key, int step) {
+    step < 0 ? blend_avx2_rows<true>(block, key) : blend_avx2_rows<false>(block, key);
 }
 
 #else  // not x86: the scalar loops stand in for the vector forms.
@@ -246,43 +280,79 @@ void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
 void blend_avx2(Color* dst, const Color* src, size_t n, Color key, int step) {
     blend_scalar(dst, src, n, key, step);
 }
+void copy_avx512_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void copy_sse2_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void copy_avx2_block(const KeyBlock& block, Color key, int step) {
+    copy_scalar_block(block, key, step);
+}
+void blend_sse2_block(const KeyBlock& block, Color key, int step) {
+    blend_scalar_block(block, key, step);
+}
+void blend_avx2_block(const KeyBlock& block, Color key, int step) {
+    blend_scalar_block(block, key, step);
+}
 
 #endif
+
+void copy_scalar_block(const KeyBlock& block, Color key, int step) {
+    for (size_t r = 0; r < block.rows; ++r)
+        copy_scalar(block.dst + ptrdiff_t(r) * block.dst_stride, block.src + ptrdiff_t(r) * block.src_stride,
+                    block.n, key, step);
+}
+
+void blend_scalar_block(const KeyBlock& block, Color key, int step) {
+    for (size_t r = 0; r < block.rows; ++r)
+        blend_scalar(block.dst + ptrdiff_t(r) * block.dst_stride, block.src + ptrdiff_t(r) * block.src_stride,
+                     block.n, key, step);
+}
 
 }  // namespace key_rows_impl
 
 namespace {
 
-using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
+using BlockFn = void (*)(const KeyBlock&, Color, int);
 
-// Sprite rows are short (a 64-pixel row is eight AVX2 steps), so the choice of implementation must
-// cost no more than an indirect jump per row: each pointer starts at a resolver that stores the
-// choice and then passes the row on. Racing resolvers store the same value.
-void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step);
-void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step);
-std::atomic<RowFn> copy_fn{resolve_copy};
-std::atomic<RowFn> blend_fn{resolve_blend};
+// Sprites are small, so the choice of implementation must cost no more than an indirect jump per
+// blit: each pointer starts at a resolver that stores the choice and then passes the block on.
+// Racing resolvers store the same value.
+void resolve_copy(const KeyBlock& block, Color key, int step);
+void resolve_blend(const KeyBlock& block, Color key, int step);
+std::atomic<BlockFn> copy_fn{resolve_copy};
+std::atomic<BlockFn> blend_fn{resolve_blend};
 
-void resolve_copy(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512
-                     : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2
-                                                    : key_rows_impl::copy_sse2;
+void resolve_copy(const KeyBlock& block, Color key, int step) {
+    const BlockFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512_block
+                       : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2_block
+                                                      : key_rows_impl::copy_sse2_block;
     copy_fn.store(fn, std::memory_order_relaxed);
-    fn(dst, src, n, key, step);
+    fn(block, key, step);
 }
 
-void resolve_blend(Color* dst, const Color* src, size_t n, Color key, int step) {
-    const RowFn fn = blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2 : key_rows_impl::blend_sse2;
+void resolve_blend(const KeyBlock& block, Color key, int step) {
+    const BlockFn fn =
+        blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2_block : key_rows_impl::blend_sse2_block;
     blend_fn.store(fn, std::memory_order_relaxed);
-    fn(dst, src, n, key, step);
+    fn(block, key, step);
 }
 
 }  // namespace
 
+void key_copy_block(const KeyBlock& block, Color key, int step) {
+    copy_fn.load(std::memory_order_relaxed)(block, key, step);
+}
+
+void key_blend_block(const KeyBlock& block, Color key, int step) {
+    blend_fn.load(std::memory_order_relaxed)(block, key, step);
+}
+
 void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step) {
-    copy_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+    key_copy_block(KeyBlock{dst, 0, src, 0, n, 1}, key, step);
 }
 
 void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step) {
-    blend_fn.load(std::memory_order_relaxed)(dst, src, n, key, step);
+    key_blend_block(KeyBlock{dst, 0, src, 0, n, 1}, key, step);
 }

@@ -153,3 +153,43 @@ TEST(BlendCopy, RandomRunsAtOddOffsets) {
         }
     }
 }
+
+// Blocks of rows, as a translucent rectangle draws them: every row of the block blended exactly
+// once (a vector tail stored over pixels already blended would blend them twice), the pixels
+// between the rows and around the block left alone. Widths cover the scalar, four-wide and
+// eight-wide cases and their overlapping tails.
+TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
+    using RowsFn = void (*)(Color*, size_t, size_t, size_t, Color);
+    const struct {
+        const char* name;
+        RowsFn fn;
+        bool needs_avx2;
+    } paths[] = {
+        {"scalar", blend_impl::fill_rows_scalar, false},
+        {"sse2", blend_impl::fill_rows_sse2, false},
+        {"avx2", blend_impl::fill_rows_avx2, true},
+        {"dispatch", blend_fill_rows, false},
+    };
+    std::mt19937 rng(99);
+    const bool avx2 = blend_impl::blend_has_avx2();
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = rng() % 4 == 0 ? rng() % 10 : rng() % 70;
+        const size_t stride = n + rng() % 9;  // 0 to 8 untouched pixels between rows
+        const size_t rows = 1 + rng() % 6, off = rng() % 8;
+        const uint32_t alpha = rng() % 5 == 0 ? (rng() % 2 ? 0u : 255u) : rng() & 0xFF;
+        const Color src = alpha << 24 | (Color(rng()) & 0x00FFFFFFu);
+        std::vector<Color> base(off + stride * rows + n + 8);
+        for (Color& p : base) p = Color(rng());
+        std::vector<Color> want = base;
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t k = 0; k < n; ++k)
+                want[off + r * stride + k] = reference(base[off + r * stride + k], src);
+        for (const auto& path : paths) {
+            if (path.needs_avx2 && !avx2) continue;
+            std::vector<Color> got = base;
+            path.fn(got.data() + off, stride, n, rows, src);
+            ASSERT_EQ(got, want) << path.name << " n " << n << " stride " << stride << " rows " << rows
+                                 << " alpha " << alpha;
+        }
+    }
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/blend.h"
 #include "engine.h"
 #include "framebuffer.h"
 
@@ -774,3 +777,63 @@ TEST(Text, ScratchMapsAllocatedOnceAndKept) {
 }
 
 }  // namespace
+
+// Filled ellipses against their rule written out per pixel: row dy from the centre covers the
+// columns within round(sqrt(1 - dy^2 / ry^2) * rx) of it, a zero radius gives a line or a point, a
+// negative one nothing. Clips at all four edges, radii from tiny to beyond the sizes whose rows are
+// kept from one call to the next, and sequences that switch between sizes (and swap rx and ry), so
+// that rows kept from an earlier ellipse cannot leak into the next.
+TEST(Shapes, FilledEllipseMatchesItsRowRule) {
+    std::mt19937 rng(2026);
+    auto covered = [](int64_t x, int64_t y, int64_t cx, int64_t cy, int64_t rx, int64_t ry) {
+        if (rx < 0 || ry < 0) return false;
+        const int64_t dy = y - cy, dx = x - cx;
+        if (ry == 0) return dy == 0 && std::llabs(dx) <= rx;
+        if (std::llabs(dy) > ry) return false;
+        double t = 1.0 - double(dy) * double(dy) / (double(ry) * double(ry));
+        if (t < 0) t = 0;
+        return std::llabs(dx) <= int64_t(std::sqrt(t) * double(rx) + 0.5);
+    };
+    const int radii[] = {-3, -1, 0, 1, 2, 3, 7, 20, 1023, 1024, 1025, 1500};
+    int64_t previous_rx = 0, previous_ry = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Frame f(48, 36, kBase);
+        const int clip_x = int(rng() % 20), clip_y = int(rng() % 16);
+        f.e.set_clip(clip_x, clip_y, 1 + int(rng() % 40), 1 + int(rng() % 30));
+        int64_t rx, ry;
+        switch (round % 4) {
+            case 0:  // the same size as the previous ellipse, or its mirror image
+                rx = round % 8 == 0 ? previous_ry : previous_rx;
+                ry = round % 8 == 0 ? previous_rx : previous_ry;
+                break;
+            case 1:
+                rx = ry = radii[rng() % std::size(radii)];
+                break;
+            default:
+                rx = radii[rng() % std::size(radii)];
+                ry = rng() % 2 ? radii[rng() % std::size(radii)] : int64_t(rng() % 30);
+                break;
+        }
+        previous_rx = rx;
+        previous_ry = ry;
+        // Centres near the frame, or a large ellipse's centre placed so that its edge crosses it.
+        int64_t cx = int64_t(rng() % 70) - 10, cy = int64_t(rng() % 60) - 10;
+        if (rx > 100 && rng() % 2) cx = rng() % 2 ? -rx + int64_t(rng() % 40) : 47 + rx - int64_t(rng() % 40);
+        if (ry > 100 && rng() % 2) cy = rng() % 2 ? -ry + int64_t(rng() % 30) : 35 + ry - int64_t(rng() % 30);
+        const Color color = rng() % 2 ? kHalf : 0xFF000000u | Color(rng());
+        if (rx == ry && rng() % 2)
+            f.e.fill_circle(int(cx), int(cy), int(rx), color);
+        else
+            f.e.fill_ellipse(int(cx), int(cy), int(rx), int(ry), color);
+
+        const int clip_w = f.e.get_clip_w(), clip_h = f.e.get_clip_h();
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool inside = x >= clip_x && x < clip_x + clip_w && y >= clip_y && y < clip_y + clip_h;
+                const Color want =
+                    inside && covered(x, y, cx, cy, rx, ry) ? blend_color(kBase, color) : kBase;
+                ASSERT_EQ(f.at(x, y), want) << "round " << round << " centre " << cx << "," << cy << " radii "
+                                            << rx << "," << ry << " at " << x << "," << y;
+            }
+    }
+}

@@ -168,6 +168,92 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
     }
 }
 
+// ---- Blocks of rows -----------------------------------------------------------------------------
+
+namespace {
+
+using BlockFn = void (*)(const KeyBlock&, Color, int);
+
+struct BlockPath {
+    const char* name;
+    BlockFn fn;
+    Needs needs;
+};
+
+const BlockPath kCopyBlockPaths[] = {
+    {"scalar", key_rows_impl::copy_scalar_block, Needs::nothing},
+    {"sse2", key_rows_impl::copy_sse2_block, Needs::nothing},
+    {"avx2", key_rows_impl::copy_avx2_block, Needs::avx2},
+    {"avx512", key_rows_impl::copy_avx512_block, Needs::avx512},
+    {"dispatch", key_copy_block, Needs::nothing},
+};
+
+const BlockPath kBlendBlockPaths[] = {
+    {"scalar", key_rows_impl::blend_scalar_block, Needs::nothing},
+    {"sse2", key_rows_impl::blend_sse2_block, Needs::nothing},
+    {"avx2", key_rows_impl::blend_avx2_block, Needs::avx2},
+    {"dispatch", key_blend_block, Needs::nothing},
+};
+
+// Random sprites drawn as blocks into a larger frame, mirrored either way or both: each block row
+// must follow the rule pixel by pixel from its own source row, and nothing outside the block may
+// change (the row strides and a mirrored block's negative source stride are where a block form
+// can go wrong where the row form cannot).
+void check_random_blocks(const BlockPath& path, bool blend, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 1500; ++round) {
+        const size_t width = 1 + rng() % 80, height = 1 + rng() % 12;
+        const Color key = random_key(rng);
+        std::vector<Color> sprite;
+        for (size_t r = 0; r < height; ++r) {
+            const std::vector<Color> row = random_row(rng, width, key);
+            sprite.insert(sprite.end(), row.begin(), row.end());
+        }
+        const size_t n = 1 + rng() % width, rows = 1 + rng() % height;
+        const size_t col = rng() % (width - n + 1), top = rng() % (height - rows + 1);
+        const bool flip_h = rng() % 2, flip_v = rng() % 2;
+        const size_t stride = n + rng() % 20, off = rng() % 8;
+        std::vector<Color> frame(off + stride * rows + 16);
+        for (Color& p : frame) p = Color(rng());
+        std::vector<Color> want = frame;
+        for (size_t r = 0; r < rows; ++r) {
+            const size_t src_row = flip_v ? top + rows - 1 - r : top + r;
+            for (size_t k = 0; k < n; ++k) {
+                const Color p = sprite[src_row * width + (flip_h ? col + n - 1 - k : col + k)];
+                Color& d = want[off + r * stride + k];
+                if (p != key) d = blend ? blend_color(d, p) : p;
+            }
+        }
+        const size_t first_row = flip_v ? top + rows - 1 : top;
+        const KeyBlock block{frame.data() + off,
+                             ptrdiff_t(stride),
+                             sprite.data() + first_row * width + (flip_h ? col + n - 1 : col),
+                             flip_v ? -ptrdiff_t(width) : ptrdiff_t(width),
+                             n,
+                             rows};
+        path.fn(block, key, flip_h ? -1 : 1);
+        ASSERT_EQ(frame, want) << path.name << (blend ? " blend" : " copy") << " round " << round << " n "
+                               << n << " rows " << rows << " flip " << flip_h << flip_v;
+    }
+}
+
+}  // namespace
+
+TEST(KeyBlocks, EveryPathFollowsTheRuleRowByRow) {
+    for (const bool blend : {false, true}) {
+        for (const BlockPath& path :
+             blend ? std::vector<BlockPath>(std::begin(kBlendBlockPaths), std::end(kBlendBlockPaths))
+                   : std::vector<BlockPath>(std::begin(kCopyBlockPaths), std::end(kCopyBlockPaths))) {
+            if (!runs_here(RowPath{path.name, nullptr, path.needs})) {
+                std::printf("skipped %s: not supported here\n", path.name);
+                continue;
+            }
+            SCOPED_TRACE(path.name);
+            check_random_blocks(path, blend, blend ? 41 : 42);
+        }
+    }
+}
+
 // ---- Rotated rows -------------------------------------------------------------------------------
 
 namespace {
