@@ -218,11 +218,37 @@ CopyFn copy_fn() {
 
 }  // namespace
 
+void store_fill(Color* dst, size_t n, Color color) {
+#if defined(__x86_64__)
+    constexpr size_t kStringStoreMin = 256;  // below this the string store's start-up costs more
+    if (n >= kStringStoreMin) {
+        if (reinterpret_cast<uintptr_t>(dst) % 8 != 0) {
+            *dst++ = color;
+            --n;
+        }
+        const uint64_t pair = uint64_t(color) << 32 | color;
+        size_t pairs = n / 2;
+        asm volatile("rep stosq" : "+D"(dst), "+c"(pairs) : "a"(pair) : "memory");
+        if (n % 2 != 0) *dst = color;  // the string store left dst just past the pairs
+        return;
+    }
+#endif
+    std::fill_n(dst, n, color);
+}
+
+void store_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color color) {
+    if (n == stride) {
+        store_fill(dst, n * rows, color);
+        return;
+    }
+    for (size_t r = 0; r < rows; ++r, dst += stride) store_fill(dst, n, color);
+}
+
 void blend_fill(Color* dst, size_t n, Color src) {
     uint32_t a = src >> 24;
     if (a == 0 || n == 0) return;
     if (a == 255) {
-        std::fill_n(dst, n, src);
+        store_fill(dst, n, src);
         return;
     }
     if (n < 4) {
@@ -236,7 +262,7 @@ void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src
     const uint32_t a = src >> 24;
     if (a == 0 || n == 0) return;
     if (a == 255) {
-        for (size_t r = 0; r < rows; ++r, dst += stride) std::fill_n(dst, n, src);
+        store_fill_rows(dst, stride, n, rows, src);
         return;
     }
     fill_rows_fn()(dst, stride, n, rows, src);

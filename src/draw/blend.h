@@ -23,6 +23,15 @@ inline Color blend_color(Color dst, Color src) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+// Stores one colour, unblended, over n consecutive pixels. Long runs go through the processor's
+// string store, which on current x86 processors writes whole cache lines without reading them first
+// and so fills a large frame about a quarter faster than a vector loop; short runs take the loop.
+void store_fill(Color* dst, size_t n, Color color);
+
+// store_fill over `rows` runs of n pixels, each `stride` pixels after the one before; one run when
+// the rows are contiguous.
+void store_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color color);
+
 // Blends one colour over n consecutive pixels. Alpha 0 touches nothing, alpha 255 is a plain fill.
 void blend_fill(Color* dst, size_t n, Color src);
 

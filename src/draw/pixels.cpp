@@ -25,11 +25,8 @@ void vandrel::Canvas::blend_point(int64_t x, int64_t y, Color color) const {
 // store loop per row.
 void vandrel::Canvas::fill_clip(Color color) const {
     if (!ready()) return;
-    Color* first = row(clip.y0) + clip.x0;
-    const size_t count = size_t(clip.x1 - clip.x0);
-    std::fill_n(first, count, color);
-    for (int64_t y = clip.y0 + 1; y < clip.y1; ++y)
-        std::memcpy(row(y) + clip.x0, first, count * sizeof(Color));
+    store_fill_rows(row(clip.y0) + clip.x0, stride, size_t(clip.x1 - clip.x0), size_t(clip.y1 - clip.y0),
+                    color);
 }
 
 namespace {

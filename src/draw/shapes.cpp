@@ -205,7 +205,6 @@ void Canvas::draw_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) 
     }
 }
 
-// An opaque colour fills the first row and copies it down.
 void Canvas::fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) const {
     if (w <= 0 || h <= 0 || !can_draw(color)) return;
     const Box box = Box::of_size(x, y, w, h).intersect(clip);
@@ -213,10 +212,7 @@ void Canvas::fill_rect(int64_t x, int64_t y, int64_t w, int64_t h, Color color) 
     const size_t count = size_t(box.x1 - box.x0);
     Color* first = row(box.y0) + box.x0;
     if ((color >> 24) == 255) {
-        std::fill_n(first, count, color);
-        for (int64_t y_row = box.y0 + 1; y_row < box.y1; ++y_row) {
-            std::memcpy(row(y_row) + box.x0, first, count * sizeof(Color));
-        }
+        store_fill_rows(first, stride, count, size_t(box.y1 - box.y0), color);
         return;
     }
     // Full-width rectangles are one contiguous block: one long run keeps the vector loop busy.

@@ -193,3 +193,36 @@ TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
         }
     }
 }
+
+// The string store writes pairs of pixels from an 8-byte boundary: every length either side of its
+// threshold, both alignments and odd tails must fill exactly [0, n) and leave the guards alone.
+TEST(StoreFill, ExactRunsAtEveryLengthAndAlignment) {
+    constexpr Color kGuard = 0x12345678u, kColor = 0xFFA0B0C0u;
+    for (size_t offset : {0u, 1u, 2u, 3u}) {
+        for (size_t n : {0u, 1u, 2u, 3u, 255u, 256u, 257u, 258u, 511u, 1000u, 1920u, 4097u}) {
+            std::vector<Color> buffer(n + 16, kGuard);
+            store_fill(buffer.data() + offset, n, kColor);
+            for (size_t k = 0; k < buffer.size(); ++k) {
+                const bool inside = k >= offset && k < offset + n;
+                ASSERT_EQ(buffer[k], inside ? kColor : kGuard)
+                    << "offset " << offset << " n " << n << " at " << k;
+            }
+        }
+    }
+}
+
+TEST(StoreFill, RowsOfAWiderBufferAndContiguousBlocks) {
+    constexpr Color kGuard = 0x0u, kColor = 0xFF102030u;
+    struct Case {
+        size_t stride, n, rows, x;
+    } cases[] = {{600, 300, 4, 7}, {600, 600, 5, 0}, {40, 10, 3, 1}, {1920, 1919, 3, 1}};
+    for (const Case& c : cases) {
+        std::vector<Color> buffer(c.stride * (c.rows + 2), kGuard);
+        store_fill_rows(buffer.data() + c.stride + c.x, c.stride, c.n, c.rows, kColor);
+        for (size_t k = 0; k < buffer.size(); ++k) {
+            const size_t row = k / c.stride, col = k % c.stride;
+            const bool inside = row >= 1 && row <= c.rows && col >= c.x && col < c.x + c.n;
+            ASSERT_EQ(buffer[k], inside ? kColor : kGuard) << "stride " << c.stride << " at " << k;
+        }
+    }
+}
