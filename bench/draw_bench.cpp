@@ -285,7 +285,9 @@ void print_ratios() {
     };
     char what[96];
     std::snprintf(what, sizeof what, "1920 x 1080 frame, %s blend path, throughput / reference",
-                  blend_impl::blend_has_avx2() ? "AVX2" : "SSE2");
+                  blend_impl::blend_has_avx512() ? "AVX-512"
+                  : blend_impl::blend_has_avx2() ? "AVX2"
+                                                 : "SSE2");
     print_header(what);
     print_ratio("clear opaque / memset", throughput_ratio(clear, memset_frame), 0.90);
     print_ratio("fill_rect opaque / memset", throughput_ratio(fill_opaque, memset_frame), 0.90);

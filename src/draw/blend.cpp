@@ -105,6 +105,39 @@ __attribute__((target("avx2"))) inline void fill_run_avx2(const FillAvx2& blend,
     if (i < n) _mm256_storeu_si256(at(n - 8), last);
 }
 
+// Sixteen pixels at a time: the AVX2 form on twice the width. The byte unpacks and the pack work
+// within each 128-bit lane, as in the narrower forms, so every lane holds the same arithmetic.
+struct FillAvx512 {
+    __m512i sa, ia;
+    __attribute__((target("avx512f,avx512bw"))) explicit FillAvx512(Color src) {
+        short l[4];
+        split_source(src, l);
+        const uint64_t lanes = uint64_t(uint16_t(l[0])) | uint64_t(uint16_t(l[1])) << 16 |
+                               uint64_t(uint16_t(l[2])) << 32 | uint64_t(uint16_t(l[3])) << 48;
+        sa = _mm512_set1_epi64(static_cast<long long>(lanes));
+        ia = _mm512_set1_epi16(static_cast<short>(255 - (src >> 24)));
+    }
+    __attribute__((target("avx512f,avx512bw"))) __m512i operator()(__m512i d) const {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i divisor = _mm512_set1_epi16(static_cast<short>(0x8081));
+        const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), ia), sa);
+        const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), ia), sa);
+        const __m512i lo255 = _mm512_srli_epi16(_mm512_mulhi_epu16(lo, divisor), 7);
+        const __m512i hi255 = _mm512_srli_epi16(_mm512_mulhi_epu16(hi, divisor), 7);
+        return _mm512_or_si512(_mm512_packus_epi16(lo255, hi255),
+                               _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
+    }
+};
+
+// n >= 16.
+__attribute__((target("avx512f,avx512bw"))) inline void fill_run_avx512(const FillAvx512& blend, Color* dst,
+                                                                        size_t n) {
+    const __m512i last = blend(_mm512_loadu_si512(dst + n - 16));
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) _mm512_storeu_si512(dst + i, blend(_mm512_loadu_si512(dst + i)));
+    if (i < n) _mm512_storeu_si512(dst + n - 16, last);
+}
+
 }  // namespace
 
 void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
@@ -128,8 +161,23 @@ __attribute__((target("avx2"))) void fill_rows_avx2(Color* dst, size_t stride, s
     for (size_t r = 0; r < rows; ++r, dst += stride) fill_run_avx2(blend, dst, n);
 }
 
+__attribute__((target("avx512f,avx512bw"))) void fill_rows_avx512(Color* dst, size_t stride, size_t n,
+                                                                  size_t rows, Color src) {
+    const uint32_t a = src >> 24;
+    if (a == 0 || a == 255 || n < 16) {
+        fill_rows_avx2(dst, stride, n, rows, src);
+        return;
+    }
+    const FillAvx512 blend(src);
+    for (size_t r = 0; r < rows; ++r, dst += stride) fill_run_avx512(blend, dst, n);
+}
+
 void fill_sse2(Color* dst, size_t n, Color src) {
     fill_rows_sse2(dst, 0, n, 1, src);
+}
+
+void fill_avx512(Color* dst, size_t n, Color src) {
+    fill_rows_avx512(dst, 0, n, 1, src);
 }
 
 void fill_avx2(Color* dst, size_t n, Color src) {
@@ -165,6 +213,14 @@ bool blend_has_avx2() {
     return has;
 }
 
+bool blend_has_avx512() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return has;
+}
+
 #else  // not x86: the scalar loops stand in for the vector forms.
 
 void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
@@ -179,6 +235,12 @@ void fill_sse2(Color* dst, size_t n, Color src) {
 void fill_avx2(Color* dst, size_t n, Color src) {
     fill_scalar(dst, n, src);
 }
+void fill_rows_avx512(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
+    fill_rows_scalar(dst, stride, n, rows, src);
+}
+void fill_avx512(Color* dst, size_t n, Color src) {
+    fill_scalar(dst, n, src);
+}
 void copy_sse2(Color* dst, const Color* src, size_t n) {
     copy_scalar(dst, src, n);
 }
@@ -186,6 +248,9 @@ void copy_avx2(Color* dst, const Color* src, size_t n) {
     copy_scalar(dst, src, n);
 }
 bool blend_has_avx2() {
+    return false;
+}
+bool blend_has_avx512() {
     return false;
 }
 
@@ -201,13 +266,16 @@ using CopyFn = void (*)(Color*, const Color*, size_t);
 
 // Chosen once, on first use; the function-local statics make the choice thread-safe.
 FillFn fill_fn() {
-    static const FillFn fn = blend_impl::blend_has_avx2() ? blend_impl::fill_avx2 : blend_impl::fill_sse2;
+    static const FillFn fn = blend_impl::blend_has_avx512() ? blend_impl::fill_avx512
+                             : blend_impl::blend_has_avx2() ? blend_impl::fill_avx2
+                                                            : blend_impl::fill_sse2;
     return fn;
 }
 
 FillRowsFn fill_rows_fn() {
-    static const FillRowsFn fn =
-        blend_impl::blend_has_avx2() ? blend_impl::fill_rows_avx2 : blend_impl::fill_rows_sse2;
+    static const FillRowsFn fn = blend_impl::blend_has_avx512() ? blend_impl::fill_rows_avx512
+                                 : blend_impl::blend_has_avx2() ? blend_impl::fill_rows_avx2
+                                                                : blend_impl::fill_rows_sse2;
     return fn;
 }
 

@@ -45,15 +45,18 @@ void blend_copy(Color* dst, const Color* src, size_t n);
 
 // The individual implementations behind the two dispatchers, exposed so that tests can hold each
 // one against the scalar rule and benchmarks can time them. The AVX2 forms may only be called when
-// blend_has_avx2() is true.
+// blend_has_avx2() is true, the AVX-512 forms when blend_has_avx512() is.
 namespace blend_impl {
 bool blend_has_avx2();
+bool blend_has_avx512();  // AVX-512 F and BW
 void fill_scalar(Color* dst, size_t n, Color src);
 void fill_sse2(Color* dst, size_t n, Color src);
 void fill_avx2(Color* dst, size_t n, Color src);
 void fill_rows_scalar(Color* dst, size_t stride, size_t n, size_t rows, Color src);
 void fill_rows_sse2(Color* dst, size_t stride, size_t n, size_t rows, Color src);
 void fill_rows_avx2(Color* dst, size_t stride, size_t n, size_t rows, Color src);
+void fill_avx512(Color* dst, size_t n, Color src);
+void fill_rows_avx512(Color* dst, size_t stride, size_t n, size_t rows, Color src);
 void copy_scalar(Color* dst, const Color* src, size_t n);
 void copy_sse2(Color* dst, const Color* src, size_t n);
 void copy_avx2(Color* dst, const Color* src, size_t n);

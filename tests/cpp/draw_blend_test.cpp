@@ -11,10 +11,14 @@
 
 namespace {
 
+bool always() {
+    return true;
+}
+
 struct FillPath {
     const char* name;
     void (*fn)(Color*, size_t, Color);
-    bool needs_avx2;
+    bool (*available)();
 };
 
 struct CopyPath {
@@ -24,10 +28,11 @@ struct CopyPath {
 };
 
 const FillPath kFillPaths[] = {
-    {"scalar", blend_impl::fill_scalar, false},
-    {"sse2", blend_impl::fill_sse2, false},
-    {"avx2", blend_impl::fill_avx2, true},
-    {"dispatch", blend_fill, false},
+    {"scalar", blend_impl::fill_scalar, always},
+    {"sse2", blend_impl::fill_sse2, always},
+    {"avx2", blend_impl::fill_avx2, blend_impl::blend_has_avx2},
+    {"avx512", blend_impl::fill_avx512, blend_impl::blend_has_avx512},
+    {"dispatch", blend_fill, always},
 };
 
 const CopyPath kCopyPaths[] = {
@@ -86,9 +91,8 @@ TEST(BlendColor, MatchesIndependentReferenceExhaustively) {
 // Every alpha, every source channel value, every destination channel value, through every path.
 TEST(BlendFill, AllPathsBitIdenticalForEveryCombination) {
     const std::vector<Color> base = destination_row();
-    bool avx2 = blend_impl::blend_has_avx2();
     for (const FillPath& path : kFillPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+        if (!path.available()) continue;
         std::vector<Color> got(base.size());
         for (uint32_t a = 0; a < 256; ++a)
             for (uint32_t s = 0; s < 256; ++s) {
@@ -146,7 +150,7 @@ TEST(BlendCopy, RandomRunsAtOddOffsets) {
         for (size_t i = 0; i < dst.size(); ++i)
             want[i] = (i >= off && i < off + n) ? reference(dst[i], one) : dst[i];
         for (const FillPath& path : kFillPaths) {
-            if (path.needs_avx2 && !avx2) continue;
+            if (!path.available()) continue;
             std::vector<Color> got = dst;
             path.fn(got.data() + off, n, one);
             ASSERT_EQ(got, want) << path.name << " off " << off << " n " << n;
@@ -163,15 +167,15 @@ TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
     const struct {
         const char* name;
         RowsFn fn;
-        bool needs_avx2;
+        bool (*available)();
     } paths[] = {
-        {"scalar", blend_impl::fill_rows_scalar, false},
-        {"sse2", blend_impl::fill_rows_sse2, false},
-        {"avx2", blend_impl::fill_rows_avx2, true},
-        {"dispatch", blend_fill_rows, false},
+        {"scalar", blend_impl::fill_rows_scalar, always},
+        {"sse2", blend_impl::fill_rows_sse2, always},
+        {"avx2", blend_impl::fill_rows_avx2, blend_impl::blend_has_avx2},
+        {"avx512", blend_impl::fill_rows_avx512, blend_impl::blend_has_avx512},
+        {"dispatch", blend_fill_rows, always},
     };
     std::mt19937 rng(99);
-    const bool avx2 = blend_impl::blend_has_avx2();
     for (int round = 0; round < 3000; ++round) {
         const size_t n = rng() % 4 == 0 ? rng() % 10 : rng() % 70;
         const size_t stride = n + rng() % 9;  // 0 to 8 untouched pixels between rows
@@ -185,7 +189,7 @@ TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
             for (size_t k = 0; k < n; ++k)
                 want[off + r * stride + k] = reference(base[off + r * stride + k], src);
         for (const auto& path : paths) {
-            if (path.needs_avx2 && !avx2) continue;
+            if (!path.available()) continue;
             std::vector<Color> got = base;
             path.fn(got.data() + off, stride, n, rows, src);
             ASSERT_EQ(got, want) << path.name << " n " << n << " stride " << stride << " rows " << rows
