@@ -37,7 +37,7 @@ build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COM
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  for harness in build-fuzz/*_fuzz; do [ -x "$harness" ] && names+=("$(basename "$harness")"); done
+  for harness in build-fuzz/*_fuzz; do [ -f "$harness" ] && [ -x "$harness" ] && names+=("$(basename "$harness")"); done
   names+=(api)
 fi
 

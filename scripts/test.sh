@@ -143,7 +143,8 @@ if command -v clang++ >/dev/null 2>&1; then
   step "fuzz build" build_tree build-fuzz -DVANDREL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "${werror[@]}"
   for fuzzer in build-fuzz/*_fuzz; do
-    [ -x "$fuzzer" ] && step "fuzz $(basename "$fuzzer")" run_fuzzer "$fuzzer"
+    # Only the harness programs: their corpus-* and findings-* folders end in _fuzz too.
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] && step "fuzz $(basename "$fuzzer")" run_fuzzer "$fuzzer"
   done
 fi
 
