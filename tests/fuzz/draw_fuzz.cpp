@@ -10,22 +10,13 @@
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "fuzz_input.h"
 
 namespace {
 
 constexpr int kW = 37, kH = 23;
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v = v << 8 | (n ? *p : 0);
-            if (n) ++p, --n;
-        }
-        return v;
-    }
+struct Reader : FuzzInput {
     // Mostly small coordinates near the frame, sometimes anything at all.
     int32_t coord() {
         uint32_t v = u32();
@@ -97,7 +88,7 @@ void draw(Vandrel& e, int op, const int32_t* a, Color color, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader in{data, size};
+    Reader in{{data, size}};
     Color background[kW * kH];
     for (int i = 0; i < kW * kH; ++i) background[i] = 0xFF000000u | uint32_t(i * 2654435761u);
     Vandrel whole, clipped;

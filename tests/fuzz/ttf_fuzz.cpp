@@ -9,23 +9,14 @@
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "fuzz_input.h"
 
 namespace {
 
 constexpr int kW = 48, kH = 32;
 const char* const kFonts[] = {"sans", "serif", "monospace", "Noto Sans CJK", ""};
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v = v << 8 | (n ? *p : 0);
-            if (n) ++p, --n;
-        }
-        return v;
-    }
+struct Reader : FuzzInput {
     // Mostly near the frame, sometimes anything at all.
     int32_t coord() {
         const uint32_t v = u32();
@@ -51,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         attach_framebuffer(*e, kW, kH);
         return e;
     }();
-    Reader in{data, size};
+    Reader in{{data, size}};
     Color background[kW * kH];
     for (int i = 0; i < kW * kH; ++i) background[i] = 0xFF000000u | uint32_t(i * 2654435761u);
     std::memcpy(engine->framebuffer.get(), background, sizeof background);
