@@ -414,6 +414,23 @@ TEST(Clip, RandomClipEqualsMaskedUnclippedDrawing) {
     }
 }
 
+// The plain reference walks: how often each frame pixel is plotted by points put one at a time or
+// mirrored into the four quadrants around (cx, cy), as circle and ellipse outlines are.
+struct Walk {
+    int64_t cx, cy;
+    int w, h;
+    std::map<Pixel, int> counts;
+    void put(int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) ++counts[{int(x), int(y)}];
+    }
+    void put4(int64_t x, int64_t y) {
+        put(cx + x, cy + y);
+        if (x != 0) put(cx - x, cy + y);
+        if (y != 0) put(cx + x, cy - y);
+        if (x != 0 && y != 0) put(cx - x, cy - y);
+    }
+};
+
 // A large circle whose arc crosses the frame, drawn as it is and walked step by step from the top
 // by a plain midpoint walk: the same pixels, each blended once, at every angle and size.
 TEST(Shapes, LargeCircleCrossingTheFrameMatchesAFullWalk) {
@@ -424,24 +441,15 @@ TEST(Shapes, LargeCircleCrossingTheFrameMatchesAFullWalk) {
         const double angle = double(rng() % 3600) / 10.0 * 3.14159265358979 / 180.0;
         const int cx = int(80 - std::llround(double(r) * std::cos(angle))) + int(rng() % 21) - 10;
         const int cy = int(60 - std::llround(double(r) * std::sin(angle))) + int(rng() % 21) - 10;
-        std::map<Pixel, int> want;
-        auto put = [&](int64_t x, int64_t y) {
-            if (x >= 0 && y >= 0 && x < W && y < H) ++want[{int(x), int(y)}];
-        };
-        auto put4 = [&](int64_t x, int64_t y) {
-            put(cx + x, cy + y);
-            if (x != 0) put(cx - x, cy + y);
-            if (y != 0) put(cx + x, cy - y);
-            if (x != 0 && y != 0) put(cx - x, cy - y);
-        };
+        Walk walk{cx, cy, W, H, {}};
         for (int64_t x = 0, y = r, d = 1 - r; x <= y; ++x) {
-            put4(x, y);
+            walk.put4(x, y);
             if (x != y) {
                 if (x == 0) {
-                    put(cx + y, cy);
-                    put(cx - y, cy);
+                    walk.put(cx + y, cy);
+                    walk.put(cx - y, cy);
                 } else {
-                    put4(y, x);
+                    walk.put4(y, x);
                 }
             }
             if (d < 0) {
@@ -453,7 +461,8 @@ TEST(Shapes, LargeCircleCrossingTheFrameMatchesAFullWalk) {
         }
         Frame f(W, H, kBase);
         f.e.draw_circle(cx, cy, int(r), kHalf);
-        ASSERT_EQ(f.blend_counts(), want) << "round " << round << " r " << r << " at " << cx << "," << cy;
+        ASSERT_EQ(f.blend_counts(), walk.counts)
+            << "round " << round << " r " << r << " at " << cx << "," << cy;
     }
 }
 
@@ -475,23 +484,14 @@ TEST(Shapes, EllipseMatchesThePlainWalkRandomised) {
         const double angle = double(rng() % 3600) / 10.0 * 3.14159265358979 / 180.0;
         const int cx = int(80 - std::llround(double(rx) * std::cos(angle))) + int(rng() % 21) - 10;
         const int cy = int(60 - std::llround(double(ry) * std::sin(angle))) + int(rng() % 21) - 10;
-        std::map<Pixel, int> want;
-        auto put = [&](int64_t x, int64_t y) {
-            if (x >= 0 && y >= 0 && x < W && y < H) ++want[{int(x), int(y)}];
-        };
-        auto put4 = [&](int64_t x, int64_t y) {
-            put(cx + x, cy + y);
-            if (x != 0) put(cx - x, cy + y);
-            if (y != 0) put(cx + x, cy - y);
-            if (x != 0 && y != 0) put(cx - x, cy - y);
-        };
+        Walk walk{cx, cy, W, H, {}};
         using i128 = __int128;
         const i128 A = i128(rx) * rx, B = i128(ry) * ry;
         int64_t x = 0, y = ry;
         i128 px = 0, py = 2 * A * ry;
         double d1 = double(B - i128(ry) * A) + 0.25 * double(A);
         for (;;) {
-            put4(x, y);
+            walk.put4(x, y);
             ++x;
             px += 2 * B;
             if (d1 < 0) {
@@ -505,7 +505,7 @@ TEST(Shapes, EllipseMatchesThePlainWalkRandomised) {
         }
         double d2 = double(B) * (x + 0.5) * (x + 0.5) + double(A * (i128(y - 1) * (y - 1))) - double(A * B);
         while (y >= 0) {
-            put4(x, y);
+            walk.put4(x, y);
             --y;
             py -= 2 * A;
             if (d2 > 0) {
@@ -518,7 +518,7 @@ TEST(Shapes, EllipseMatchesThePlainWalkRandomised) {
         }
         Frame f(W, H, kBase);
         f.e.draw_ellipse(cx, cy, int(rx), int(ry), kHalf);
-        ASSERT_EQ(f.blend_counts(), want) << "round " << round << " radii " << rx << "," << ry;
+        ASSERT_EQ(f.blend_counts(), walk.counts) << "round " << round << " radii " << rx << "," << ry;
     }
 }
 
