@@ -12,6 +12,7 @@ import pytest
 
 import _pyselvane as core
 import vandrel as vd
+from signature_text import split_params
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 TYPED_LINE = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\) -> (.*)$", re.MULTILINE)
@@ -23,16 +24,7 @@ def typed_lines(function):
     for name, params, result in TYPED_LINE.findall(function.__doc__ or ""):
         if name != function.__name__ or params.endswith("*args, **kwargs"):
             continue
-        depth, current, parts = 0, "", []
-        for char in params + ",":
-            depth += char in "[("
-            depth -= char in "])"
-            if char == "," and depth == 0:
-                parts.append(current.strip())
-                current = ""
-            else:
-                current += char
-        parts = [part for part in parts if part not in ("self", "/")]
+        parts = [part for part in split_params(params) if part not in ("self", "/")]
         lines.append(([tuple(part.split(" = ")[0].split(": ", 1)) for part in parts], result))
     return lines
 

@@ -8,25 +8,10 @@ import pytest
 
 import _pyselvane as core
 import vandrel as vd
+from signature_text import split_params
 
 REQUIRED = "<no default>"
 CORE_SIGNATURE = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\) -> ", re.MULTILINE)
-
-
-def split_params(text):
-    """Splits pybind11's parameter text at top-level commas (types may hold brackets)."""
-    parts, depth, current = [], 0, ""
-    for char in text:
-        depth += char in "[("
-        depth -= char in "])"
-        if char == "," and depth == 0:
-            parts.append(current.strip())
-            current = ""
-        else:
-            current += char
-    if current.strip():
-        parts.append(current.strip())
-    return parts
 
 
 def core_signatures(function):
