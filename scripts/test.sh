@@ -130,8 +130,11 @@ run_fuzzer() {
   mapfile -t flags < <(fuzz_flags "$name")
   local dirs=("$work"); [ -d "$seeds" ] && dirs+=("$seeds")
   # A crash or slow input is saved in $findings; scripts/fuzz_long.sh runs the same harnesses for
-  # as long as wanted and keeps the new corpus entries.
-  if "$1" -max_total_time="${FUZZ_SECONDS:-20}" "${flags[@]}" -artifact_prefix="$findings" "${dirs[@]}" \
+  # as long as wanted, from a new seed each time, and keeps the new corpus entries. Here the seed
+  # is fixed, so that runs on a clean tree walk the same inputs as far as their time allows, and a
+  # finding there is one a change brought, not one that chance met.
+  if "$1" -seed="${FUZZ_SEED:-1}" -max_total_time="${FUZZ_SECONDS:-20}" "${flags[@]}" \
+      -artifact_prefix="$findings" "${dirs[@]}" \
       >"$log" 2>&1; then
     grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log"
   else

@@ -381,7 +381,7 @@ bool delete_save_key(const char* filename, const char* key) {
 }
 
 bool delete_save(const char* filename) {
-    // Only a save file (or a link to one, which goes alone) is removed: a script run as root must
+    // Only a regular file (or a link, which goes alone) is removed: a script run as root must
     // never unlink a device such as /dev/null, and unlink, not remove, so a folder never goes.
     struct stat info;
     if (!filename || ::lstat(filename, &info) != 0) return false;

@@ -258,6 +258,16 @@ Verdict screen_tga(const Header& h) {
     return v;
 }
 
+// XCF: "gimp xcf ", a version and a NUL, then the canvas width and height. The decoder reserves
+// and clears two canvas-sized pictures before it reads a single tile, so a file of a few bytes
+// declaring millions of rows would cost gigabytes before failing.
+Verdict screen_xcf(const Header& h) {
+    Verdict v;
+    v.width = be32(h.bytes + 14);
+    v.height = be32(h.bytes + 18);
+    return v;
+}
+
 struct Signature {
     const char* magic;
     size_t magic_length;
@@ -271,6 +281,7 @@ const Signature kSignatures[] = {
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
     {"\xFF\xD8\xFF", 3, 3, screen_jpeg},
+    {"gimp xcf ", 9, 22, screen_xcf},
 };
 constexpr size_t kTgaHeaderLength = 18;
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -17,10 +18,11 @@ struct Allocator {
     SDL_free_func free_fn = nullptr;
 };
 Allocator wrapped;
-std::atomic<int> active{0};
+// Whatever thread allocates sees the ceiling; only the script's thread sets it.
+std::atomic<size_t> ceiling{SIZE_MAX};
 
 bool too_large(size_t n) {
-    return n > SdlAllocationCap::kLargestBlock && active.load(std::memory_order_relaxed) > 0;
+    return n > ceiling.load(std::memory_order_relaxed);
 }
 void* capped_malloc(size_t n) {
     return too_large(n) ? nullptr : wrapped.malloc_fn(n);
@@ -38,15 +40,16 @@ void passed_free(void* p) {
 
 }  // namespace
 
-SdlAllocationCap::SdlAllocationCap() {
+SdlAllocationCap::SdlAllocationCap(size_t largest_block) {
     static std::once_flag installed;
     std::call_once(installed, [] {
         SDL_GetMemoryFunctions(&wrapped.malloc_fn, &wrapped.calloc_fn, &wrapped.realloc_fn, &wrapped.free_fn);
         SDL_SetMemoryFunctions(capped_malloc, capped_calloc, capped_realloc, passed_free);
     });
-    active.fetch_add(1, std::memory_order_relaxed);
+    previous_ = ceiling.load(std::memory_order_relaxed);
+    ceiling.store(std::min(previous_, largest_block), std::memory_order_relaxed);
 }
 
 SdlAllocationCap::~SdlAllocationCap() {
-    active.fetch_sub(1, std::memory_order_relaxed);
+    ceiling.store(previous_, std::memory_order_relaxed);
 }

@@ -5,7 +5,8 @@
 // TrueType line is rendered at whatever point size the script asked for. While a SdlAllocationCap
 // lives, any single block larger than the biggest sprite or framebuffer could need (16384 x 16384
 // pixels of 4 bytes, plus slack) is refused, so such a call fails as it would on a broken file
-// instead of reserving gigabytes. Outside, nothing is refused.
+// instead of reserving gigabytes. Outside, nothing is refused. Caps nest: an inner one can only
+// lower the ceiling, and each restores the ceiling it found.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,11 @@ class SdlAllocationCap {
 public:
     static constexpr size_t kLargestBlock =
         size_t(vandrel::kMaxImageSide) * vandrel::kMaxImageSide * 4 + 65536;
-    SdlAllocationCap();
+    explicit SdlAllocationCap(size_t largest_block = kLargestBlock);
     ~SdlAllocationCap();
     SdlAllocationCap(const SdlAllocationCap&) = delete;
     SdlAllocationCap& operator=(const SdlAllocationCap&) = delete;
+
+private:
+    size_t previous_;
 };

@@ -350,6 +350,12 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9',  'a',  1, 0,    1,    0, 0x80, 0,    0,
                                       0,    0,    0,   0,   0xFF, 0xFF, 0, 0xFF, ',',  0, 0,    0xFB, 0xFF,
                                       0xFF, 0xFF, 1,   0,   0,    0,    2, 2,    0x44, 1, 0,    ';'};
+    // A GIMP canvas 32 pixels wide and 8388666 rows high, in 45 bytes.
+    std::vector<uint8_t> xcf = text("gimp xcf GI*");
+    xcf.resize(45);
+    xcf[17] = 0x20;
+    xcf[19] = 0x80;
+    xcf[21] = 0x3A;
     std::vector<uint8_t> bmp = bmp24(2, 2);
     put32(bmp, 18, 16384);
     put32(bmp, 22, 16384);
@@ -363,7 +369,8 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"forged.png", png},          {"forged.bmp", bmp},        {"forged.jpg", jpeg},
         {"forged.TGA", tga_raw},      {"forged.tga", tga_rle},    {"forged.tga", tga_huge},
-        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif}};
+        {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif},
+        {"forged.xcf", xcf}};
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path(name);
         write_file(path, bytes);

@@ -1,12 +1,15 @@
-// Random numbers, distances and overlap tests.
+// Random numbers, distances, overlap tests, and the ceiling on SDL allocations.
 #include "util/util.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <set>
 #include <vector>
+
+#include "util/sdl_alloc_cap.h"
 
 namespace {
 
@@ -171,6 +174,34 @@ TEST(HasExtension, ComparesTextAfterLastDotIgnoringAsciiCase) {
         EXPECT_EQ(has_extension(c.path, c.ext), c.expected)
             << (c.path ? c.path : "(null)") << " / " << (c.ext ? c.ext : "(null)");
     }
+}
+
+// A block over the ceiling fails while the cap lives; nested caps keep the lower ceiling and each
+// gives back the one it found, and outside every cap nothing is refused.
+TEST(AllocationCap, RefusesOverTheCeilingAndNestsLowestFirst) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    auto allocates = [](size_t n) {
+        void* block = SDL_malloc(n);
+        SDL_free(block);
+        return block != nullptr;
+    };
+    {
+        SdlAllocationCap outer(8 * kMiB);
+        EXPECT_TRUE(allocates(8 * kMiB));
+        EXPECT_FALSE(allocates(8 * kMiB + 1));
+        {
+            SdlAllocationCap inner(kMiB);
+            EXPECT_FALSE(allocates(2 * kMiB));
+            SdlAllocationCap looser(64 * kMiB);  // cannot raise what an outer cap set
+            EXPECT_FALSE(allocates(2 * kMiB));
+            void* zeroed = SDL_calloc(2, kMiB);
+            EXPECT_EQ(zeroed, nullptr);
+            SDL_free(zeroed);
+        }
+        EXPECT_TRUE(allocates(2 * kMiB));
+        EXPECT_FALSE(allocates(16 * kMiB));
+    }
+    EXPECT_TRUE(allocates(16 * kMiB));
 }
 
 }  // namespace

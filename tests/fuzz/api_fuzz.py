@@ -102,9 +102,16 @@ def make_fixtures(folder, vd):
     with open(p("hand.sav"), "wb") as f:
         f.write(b"VANDREL_SAVE\r\nbad=\xff\xfe\r\nk=1\r\n=x\r\nlong=" + b"y" * 3000 + b"\n")
     os.mkdir(p("folder"))
+    # The writers get every name of the pool, so the font is a copy: a save or screenshot aimed at
+    # it must never reach the system's own font file.
+    font = _first_font()
+    if os.path.exists(font):
+        with open(font, "rb") as src, open(p("font.ttf"), "wb") as dst:
+            dst.write(src.read())
+        font = p("font.ttf")
     return [p("mono16.wav"), p("stereo8.wav"), p("truncated.wav"), p("image.png"), p("image.bmp"),
             p("noise.bin"), p("level.vdm"), p("game.sav"), p("hand.sav"), p("folder"),
-            p("new.sav"), p("shot.bmp"), p("missing/x.sav"), _first_font(),
+            p("new.sav"), p("shot.bmp"), p("missing/x.sav"), font,
             "/dev/null", "/dev/zero", "", None, "relative.sav"]
 
 
