@@ -260,18 +260,20 @@ Verdict screen_tga(const Header& h) {
 
 // XCF: "gimp xcf ", a version and a NUL, then the canvas width and height. The decoder reserves
 // and clears two canvas-sized pictures before it reads a single tile, so a file of a few bytes
-// declaring millions of rows would cost gigabytes before failing.
+// declaring millions of rows would cost gigabytes before failing. The decoder takes a field cut
+// off by the end of the file as 0, and so does this: a file too short for its height still has
+// its width judged.
 Verdict screen_xcf(const Header& h) {
     Verdict v;
-    v.width = be32(h.bytes + 14);
-    v.height = be32(h.bytes + 18);
+    v.width = h.got >= 18 ? be32(h.bytes + 14) : 0;
+    v.height = h.got >= 22 ? be32(h.bytes + 18) : 0;
     return v;
 }
 
 struct Signature {
     const char* magic;
     size_t magic_length;
-    size_t header_length;  // bytes the screening function reads from the first 64
+    size_t header_length;  // bytes needed before the screening function is asked
     Verdict (*screen)(const Header&);
 };
 
@@ -281,7 +283,7 @@ const Signature kSignatures[] = {
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
     {"\xFF\xD8\xFF", 3, 3, screen_jpeg},
-    {"gimp xcf ", 9, 22, screen_xcf},
+    {"gimp xcf ", 9, 9, screen_xcf},
 };
 constexpr size_t kTgaHeaderLength = 18;
 
