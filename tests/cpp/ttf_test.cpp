@@ -432,6 +432,7 @@ TEST_F(FontDrawing, ReopenedFontDrawsTheSamePixels) {
 TEST_F(FontDrawing, LineTooWideToLayOutIsSkipped) {
     const std::string wide(300000, 'W');
     TTF_Font* font = v.get_font("sans", 60);
+    ASSERT_NE(font, nullptr);
     const int step = TTF_FontHeight(font);
     paint_background();
     v.draw_text_font(2, -step, ("Ag\n" + wide + "\nAg").c_str(), 0xFFFFFFFF, "sans", 60);
@@ -443,6 +444,7 @@ TEST_F(FontDrawing, LineTooWideToLayOutIsSkipped) {
 
 TEST_F(FontDrawing, LineLayout) {
     TTF_Font* font = v.get_font("sans", 20);
+    ASSERT_NE(font, nullptr);
     const int h = TTF_FontHeight(font);
     // An empty first line, a CR at a line end, and a printf call all land where a plain draw does.
     const std::vector<std::pair<std::function<void()>, std::function<void()>>> same = {
