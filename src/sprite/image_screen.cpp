@@ -30,7 +30,7 @@ size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
 // The first bytes of a file and what is known about it.
 struct Header {
     SDL_RWops* stream;
-    const uint8_t* bytes;  // the first `got` bytes (at most 64)
+    const uint8_t* bytes;  // the first 64 bytes, zeros past the first `got`
     size_t got;
     int64_t file_size;  // -1 when the stream cannot tell
 };
@@ -260,13 +260,13 @@ Verdict screen_tga(const Header& h) {
 
 // XCF: "gimp xcf ", a version and a NUL, then the canvas width and height. The decoder reserves
 // and clears two canvas-sized pictures before it reads a single tile, so a file of a few bytes
-// declaring millions of rows would cost gigabytes before failing. The decoder takes a field cut
-// off by the end of the file as 0, and so does this: a file too short for its height still has
-// its width judged.
+// declaring millions of rows would cost gigabytes before failing. A field cut off by the end of
+// the file reaches the decoder with its missing bytes as zeros, which is what the zero-filled
+// header gives here too, so a short file is judged by the sizes the decoder will see.
 Verdict screen_xcf(const Header& h) {
     Verdict v;
-    v.width = h.got >= 18 ? be32(h.bytes + 14) : 0;
-    v.height = h.got >= 22 ? be32(h.bytes + 18) : 0;
+    v.width = be32(h.bytes + 14);
+    v.height = be32(h.bytes + 18);
     return v;
 }
 
