@@ -262,11 +262,13 @@ Verdict screen_tga(const Header& h) {
 // and clears two canvas-sized pictures before it reads a single tile, so a file of a few bytes
 // declaring millions of rows would cost gigabytes before failing. A field cut off by the end of
 // the file reaches the decoder with its missing bytes as zeros, which is what the zero-filled
-// header gives here too, so a short file is judged by the sizes the decoder will see.
+// header gives here too, so a short file is judged by the sizes the decoder will see. Unlike the
+// other decoders, this one goes on with an empty canvas and writes through its missing pixels.
 Verdict screen_xcf(const Header& h) {
     Verdict v;
     v.width = be32(h.bytes + 14);
     v.height = be32(h.bytes + 18);
+    if (v.width == 0 || v.height == 0) v.ok = false;
     return v;
 }
 

@@ -245,6 +245,13 @@ TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
     png_cut[22] = 0;
     png_cut[23] = 64;
     files.push_back({"truncated 64 x 64 png", png_cut});
+    // A GIMP file whose canvas is 0 x 0: its decoder would go on and write through the canvas's
+    // missing pixels (these bytes crashed it).
+    using namespace std::string_literals;
+    const std::string xcf = "gimp xcf 8"s + std::string(19, '\0') + "\x01"s + std::string(4, '\0') +
+                            std::string(4, '\xFF') + '\0' + std::string(30, '\xFF') +
+                            "\xA5GIF8-8-Igd8uu\0!\x10\x01"s + std::string(8, '\xFF') + "u\0!"s;
+    files.push_back({"gimp canvas of 0 x 0", std::vector<uint8_t>(xcf.begin(), xcf.end())});
 
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path("bad.img");
