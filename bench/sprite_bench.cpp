@@ -1,6 +1,7 @@
 // Sprite and tilemap drawing speed. The ratios are timed interleaved with their references (see
 // paired_timing.h) and printed at the end:
 //   draw_sprite 256 x 256, no flags        vs memcpy of 256 KiB        (target: at least 0.80)
+//                                          and vs memcpy of its 256 rows into the frame
 //   draw_tilemap 1920 x 1080 view, 16 px   vs memcpy of the view        (target: at least 0.60)
 //   draw_tilemap on a 4096 x 4096 map      vs on a map just covering the view (time independent
 //                                             of the map's size: about 1.0)
@@ -240,6 +241,18 @@ void print_ratios() {
             benchmark::ClobberMemory();
         };
         print_ratio("draw_sprite 256x256 / memcpy of the same bytes", throughput_ratio(blit, copy), 0.80);
+        // The same bytes copied into the same 256 frame rows, 1 KiB a row: what any copy into a
+        // frame costs, whoever does it. On this machine a row-by-row copy takes about twice the
+        // time of one contiguous block, so this line shows how much of the ratio above is the
+        // blit's own overhead.
+        auto copy_rows = [&] {
+            Color* dst = s.e.framebuffer.get() + 100 * 1280 + 100;
+            const Color* src = s.e.sprites[0].pixels.get();
+            for (int r = 0; r < kSprite; ++r, dst += 1280, src += kSprite)
+                std::memcpy(dst, src, kSprite * sizeof(Color));
+            benchmark::ClobberMemory();
+        };
+        print_ratio("draw_sprite 256x256 / memcpy of the same rows", throughput_ratio(blit, copy_rows));
     }
     {
         TilemapView big(4096), small(kViewW / kTile);
