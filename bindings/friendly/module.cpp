@@ -22,6 +22,7 @@
 #include "define.h"
 #include "method_order.h"
 #include "save/save.h"
+#include "sprite/image_screen.h"
 #include "util/util.h"
 
 namespace friendly {
@@ -125,6 +126,10 @@ void require_file(const Spec& spec, const char* argument, const char* filename) 
 int load_sprite(Vandrel& engine, const Spec& spec, const char* filename) {
     require_file(spec, "filename", filename);
     const int id = engine.load_sprite(filename);
+    if (id < 0 && image_is_gimp_file(filename))
+        raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) +
+                                    " is a GIMP file, which cannot be loaded; in GIMP use File > Export As "
+                                    "to save it as a PNG and load that");
     if (id < 0) unreadable(spec, filename, "as an image (or it is larger than 16384 x 16384 pixels)");
     return id;
 }

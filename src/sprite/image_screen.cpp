@@ -30,7 +30,7 @@ size_t read_at(SDL_RWops* rw, Sint64 offset, uint8_t* buf, size_t n) {
 // The first bytes of a file and what is known about it.
 struct Header {
     SDL_RWops* stream;
-    const uint8_t* bytes;  // the first 64 bytes, zeros past the first `got`
+    const uint8_t* bytes;  // the first `got` bytes (at most 64)
     size_t got;
     int64_t file_size;  // -1 when the stream cannot tell
 };
@@ -258,17 +258,15 @@ Verdict screen_tga(const Header& h) {
     return v;
 }
 
-// XCF: "gimp xcf ", a version and a NUL, then the canvas width and height. The decoder reserves
-// and clears two canvas-sized pictures before it reads a single tile, so a file of a few bytes
-// declaring millions of rows would cost gigabytes before failing. A field cut off by the end of
-// the file reaches the decoder with its missing bytes as zeros, which is what the zero-filled
-// header gives here too, so a short file is judged by the sizes the decoder will see. Unlike the
-// other decoders, this one goes on with an empty canvas and writes through its missing pixels.
-Verdict screen_xcf(const Header& h) {
+// XCF, GIMP's working format, is refused whatever it holds. The image library's decoder for it
+// writes through missing pixels when a side is 0, reads outside its buffers on other malformed
+// files, and reserves and clears two canvas-sized pictures before reading a tile, so a file of a
+// few bytes can crash the script or cost gigabytes. Games ship exported pictures (PNG) rather
+// than GIMP files.
+constexpr const char* kGimpMagic = "gimp xcf ";
+Verdict refuse_xcf(const Header&) {
     Verdict v;
-    v.width = be32(h.bytes + 14);
-    v.height = be32(h.bytes + 18);
-    if (v.width == 0 || v.height == 0) v.ok = false;
+    v.ok = false;
     return v;
 }
 
@@ -285,7 +283,7 @@ const Signature kSignatures[] = {
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
     {"\xFF\xD8\xFF", 3, 3, screen_jpeg},
-    {"gimp xcf ", 9, 9, screen_xcf},
+    {kGimpMagic, 9, 9, refuse_xcf},
 };
 constexpr size_t kTgaHeaderLength = 18;
 
@@ -312,4 +310,14 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
     // Zero sizes are left to the decoder, which refuses them without allocating.
     return verdict.ok && verdict.width >= 0 && verdict.height >= 0 && verdict.width <= kMaxSpriteSide &&
            verdict.height <= kMaxSpriteSide;
+}
+
+bool image_is_gimp_file(const char* filename) {
+    SDL_RWops* rw = filename ? SDL_RWFromFile(filename, "rb") : nullptr;
+    if (!rw) return false;
+    uint8_t bytes[9] = {};
+    const bool gimp =
+        read_at(rw, 0, bytes, sizeof bytes) == sizeof bytes && std::memcmp(bytes, kGimpMagic, 9) == 0;
+    SDL_RWclose(rw);
+    return gimp;
 }

@@ -16,5 +16,9 @@ constexpr int32_t kMaxSpriteSide = vandrel::kMaxImageSide;
 // than a sprite can hold (16384 pixels a side), or more than the file could possibly code, is
 // refused here. The format is chosen by the file's signature; TGA, which has none, by the name's
 // extension (filename may be null). Unrecognised files pass: the decoder judges them. Reads from
-// the stream and leaves it at an unspecified position.
+// the stream and leaves it at an unspecified position. GIMP's own files (XCF) are always refused.
 bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename);
+
+// Whether the named file is a GIMP file (XCF), which the screening above refuses; lets a caller
+// explain the refusal.
+bool image_is_gimp_file(const char* filename);

@@ -245,9 +245,13 @@ TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
     png_cut[22] = 0;
     png_cut[23] = 64;
     files.push_back({"truncated 64 x 64 png", png_cut});
-    // A GIMP file whose canvas is 0 x 0: its decoder would go on and write through the canvas's
-    // missing pixels (these bytes crashed it).
     using namespace std::string_literals;
+    // GIMP files are refused, well-formed or not: a 16 x 16 canvas without layers, and one whose
+    // canvas is 0 x 0, which the image library's decoder would go on to write through (these bytes
+    // crashed it).
+    const std::string xcf_plain = "gimp xcf v011"s + std::string(4, '\0') + "\x10"s + std::string(3, '\0') +
+                                  "\x10"s + std::string(32, '\0');
+    files.push_back({"well-formed gimp file", std::vector<uint8_t>(xcf_plain.begin(), xcf_plain.end())});
     const std::string xcf = "gimp xcf 8"s + std::string(19, '\0') + "\x01"s + std::string(4, '\0') +
                             std::string(4, '\xFF') + '\0' + std::string(30, '\xFF') +
                             "\xA5GIF8-8-Igd8uu\0!\x10\x01"s + std::string(8, '\xFF') + "u\0!"s;

@@ -2,17 +2,17 @@
 // file's name (TGA is known by its name alone); the rest is screened from a memory stream and, if
 // it passes, decoded from the same stream under an allocation ceiling.
 // Besides sanitizer reports and the fuzzer's memory limit, it checks that a picture in one of the
-// formats known by a signature and sized by the header the screening reads (PNG, BMP, QOI, JPEG,
-// XCF) never decodes larger than a sprite may be. GIF is left out of that check, since its decoder
+// formats known by a signature and sized by the header the screening reads (PNG, BMP, QOI, JPEG)
+// never decodes larger than a sprite may be. GIF is left out of that check, since its decoder
 // skips what it cannot use and may size the picture by a later image descriptor, and so is TGA,
 // since a file with a TGA name may still be claimed by another format's decoder; such pictures
 // are refused by the sprite table, and the allocation ceiling bounds what decoding them costs.
 //
 // The ceiling is lower than the sprite loaders' own: a picture of an allowed size can take
-// seconds and a gigabyte to decode (a GIMP file of a few bytes may declare a 16384-pixel-square
-// canvas with no layers, which is a valid, empty picture), and that is the price of a large
-// picture, not a fault. Wide or tall pictures still fit under it, so a screening that let too
-// long a side through would still be caught by the size check.
+// seconds and a gigabyte to decode (an SVG of a few bytes may declare a 16384-pixel-square
+// picture), and that is the price of a large picture, not a fault. Wide or tall pictures still
+// fit under it, so a screening that let too long a side through would still be caught by the
+// size check.
 #include <SDL_image.h>
 
 #include <cstdint>
@@ -27,7 +27,7 @@ namespace {
 constexpr size_t kFuzzLargestBlock = size_t(256) << 20;
 
 bool sized_by_screened_header(const uint8_t* data, size_t size) {
-    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM", "qoif", "\xFF\xD8\xFF", "gimp xcf "};
+    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM", "qoif", "\xFF\xD8\xFF"};
     for (const char* magic : kMagics) {
         const size_t n = std::strlen(magic);
         if (size >= n && std::memcmp(data, magic, n) == 0) return true;

@@ -3,6 +3,7 @@ missing and unreadable files; and the comforts: close(), with, PNG screenshots, 
 import os
 import struct
 
+import _pyselvane
 import pytest
 
 import vandrel as vd
@@ -196,6 +197,15 @@ def test_a_file_that_cannot_be_read_raises_value_error(game, tmp_path, name):
         pytest.skip("no audio output to try the music on")
     with pytest.raises(ValueError, match=rf"^{name}\(\): the file '{junk}' exists but could not be read"):
         LOADERS[name](game, str(junk))
+
+
+def test_a_gimp_file_is_refused_with_the_way_out(game, tmp_path):
+    # A well-formed 16 x 16 GIMP canvas: the image library could read it, but GIMP files are refused.
+    art = tmp_path / "hero.xcf"
+    art.write_bytes(b"gimp xcf v011\0" + (16).to_bytes(4, "big") * 2 + bytes(32))
+    with pytest.raises(ValueError, match=rf"^load_sprite\(\): the file '{art}' is a GIMP file, .* as a PNG"):
+        game.load_sprite(str(art))
+    assert _pyselvane.Vandrel().load_sprite(str(art)) == -1  # the core answers -1, as for any bad file
 
 
 def test_a_folder_is_not_a_file(game, tmp_path):
