@@ -263,7 +263,8 @@ Verdict screen_tga(const Header& h) {
 // files, and reserves and clears two canvas-sized pictures before reading a tile, so a file of a
 // few bytes can crash the script or cost gigabytes. Games ship exported pictures (PNG) rather
 // than GIMP files.
-constexpr const char* kGimpMagic = "gimp xcf ";
+constexpr char kGimpMagic[] = "gimp xcf ";
+constexpr size_t kGimpMagicLength = sizeof kGimpMagic - 1;
 Verdict refuse_xcf(const Header&) {
     Verdict v;
     v.ok = false;
@@ -283,7 +284,7 @@ const Signature kSignatures[] = {
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
     {"\xFF\xD8\xFF", 3, 3, screen_jpeg},
-    {kGimpMagic, 9, 9, refuse_xcf},
+    {kGimpMagic, kGimpMagicLength, kGimpMagicLength, refuse_xcf},
 };
 constexpr size_t kTgaHeaderLength = 18;
 
@@ -315,9 +316,9 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
 bool image_is_gimp_file(const char* filename) {
     SDL_RWops* rw = filename ? SDL_RWFromFile(filename, "rb") : nullptr;
     if (!rw) return false;
-    uint8_t bytes[9] = {};
-    const bool gimp =
-        read_at(rw, 0, bytes, sizeof bytes) == sizeof bytes && std::memcmp(bytes, kGimpMagic, 9) == 0;
+    uint8_t bytes[kGimpMagicLength] = {};
+    const bool gimp = read_at(rw, 0, bytes, sizeof bytes) == sizeof bytes &&
+                      std::memcmp(bytes, kGimpMagic, kGimpMagicLength) == 0;
     SDL_RWclose(rw);
     return gimp;
 }
