@@ -101,7 +101,9 @@ pip_install_check() {
   rc=$?; rm -rf "$tmp"; return $rc
 }
 step "pip install" pip_install_check
-step "api fuzz" run_api_fuzz build "${API_FUZZ_SECONDS:-30}" 1 1024
+# Two processor seconds a call: the slowest call by design, a ten-minute tone built whole, takes
+# 0.6 to 0.9 s here depending on what else the machine runs, so one second left too little room.
+step "api fuzz" run_api_fuzz build "${API_FUZZ_SECONDS:-30}" 2 1024
 
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer. The unit tests run with leak checking. Python
 # itself is not instrumented, so for the Python runs the runtime is preloaded and leak checking
