@@ -5,64 +5,23 @@
 #include "input.h"
 #include "present.h"
 
-namespace {
-
-// Presses that begin while update drains the queue. A tap (down and up again between two updates)
-// leaves no trace in SDL's state arrays, so its press event is remembered and merged into the fresh
-// snapshot: the tap is down, and pressed, for this frame and released by the next. Key repeats are
-// not presses; they only say that a key already down is still held.
-struct PressesSeen {
-    bool keys[512] = {};
-    bool buttons[3] = {};  // left, right, middle
-
-    void note(const SDL_Event& event, Uint32 window_id) {
-        if (event.type == SDL_KEYDOWN) {
-            if (event.key.windowID != window_id || event.key.repeat) return;
-            const int scancode = event.key.keysym.scancode;
-            if (scancode < kFirstScancode || scancode >= kFirstScancode + kScancodeTableSize) return;
-            const int code = kScancodeToKey[scancode - kFirstScancode];
-            if (code >= 0) keys[code] = true;
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (event.button.windowID != window_id) return;
-            switch (event.button.button) {
-                case SDL_BUTTON_LEFT:
-                    buttons[0] = true;
-                    break;
-                case SDL_BUTTON_RIGHT:
-                    buttons[1] = true;
-                    break;
-                case SDL_BUTTON_MIDDLE:
-                    buttons[2] = true;
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-
-    void merge_into(int32_t (&key_state)[512], int32_t (&button_state)[3]) const {
-        for (int code = 0; code < 512; ++code)
-            if (keys[code]) key_state[code] = 1;
-        for (int b = 0; b < 3; ++b)
-            if (buttons[b]) button_state[b] = 1;
-    }
-};
-
-}  // namespace
-
 void Vandrel::update() {
     if (!window || !renderer || !texture || !framebuffer) return;
 
     std::memcpy(prev_keys, keys, sizeof keys);
     std::memcpy(prev_mouse_buttons, mouse_buttons, sizeof mouse_buttons);
+    std::memset(bounced_keys, 0, sizeof bounced_keys);
+    std::memset(bounced_buttons, 0, sizeof bounced_buttons);
     wheel_delta = 0;
     ++frame_counter;
 
     const Uint32 window_id = SDL_GetWindowID(window);
-    PressesSeen presses;
+    InputTrail input_events;
+    std::memcpy(input_events.scancodes, held_scancodes, sizeof held_scancodes);
+    std::memcpy(input_events.buttons, held_buttons, sizeof held_buttons);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        presses.note(event, window_id);
+        note_input_event(input_events, event, window_id);
         switch (event.type) {
             case SDL_QUIT:
                 closed = true;
@@ -103,9 +62,9 @@ void Vandrel::update() {
 
     active = has_focus && !minimized;
     refresh_window_size();
-    snapshot_input();
-    presses.merge_into(keys, mouse_buttons);
+    snapshot_input(&input_events);
     apply_scripted_input();
+    show_queued_presses();
 
     const uint64_t now = test_mode ? advance_test_clock() : SDL_GetPerformanceCounter();
     delta_time = double(now - last_frame_ticks) / double(ticks_per_second);

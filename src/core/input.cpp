@@ -250,22 +250,96 @@ const int8_t kScancodeToKey[kScancodeTableSize] = {
     kKeyShift,
 };
 
-void Vandrel::snapshot_input() {
+namespace {
+
+int button_index(Uint8 sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+bool valid_button(int button) {
+    return button >= 0 && button < kMouseButtons;
+}
+
+}  // namespace
+
+void Vandrel::snapshot_input(const InputTrail* events) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = kFirstScancode; scancode < kFirstScancode + kScancodeTableSize; ++scancode) {
+        held_scancodes[scancode] = (state && scancode < count && state[scancode]) ? 1 : 0;
+        if (events && events->scancode_seen[scancode]) held_scancodes[scancode] = events->scancodes[scancode];
+    }
     std::fill(std::begin(keys), std::end(keys), 0);
     for (int scancode = kFirstScancode; scancode < kFirstScancode + kScancodeTableSize; ++scancode) {
         const int code = kScancodeToKey[scancode - kFirstScancode];
-        if (code >= 0 && state && scancode < count && state[scancode]) keys[code] = 1;
+        if (code >= 0 && held_scancodes[scancode]) keys[code] = 1;
     }
 
     int mx = 0, my = 0;
     const Uint32 mask = SDL_GetMouseState(&mx, &my);
     map_window_to_framebuffer(mx, my, width, height, window_width, window_height, aspect_locked, &mouse_x,
                               &mouse_y);
-    mouse_buttons[0] = (mask & SDL_BUTTON_LMASK) ? 1 : 0;
-    mouse_buttons[1] = (mask & SDL_BUTTON_RMASK) ? 1 : 0;
-    mouse_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
+    held_buttons[0] = (mask & SDL_BUTTON_LMASK) ? 1 : 0;
+    held_buttons[1] = (mask & SDL_BUTTON_RMASK) ? 1 : 0;
+    held_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
+    for (int b = 0; b < kMouseButtons; ++b) {
+        if (events && events->button_seen[b]) held_buttons[b] = events->buttons[b];
+        mouse_buttons[b] = held_buttons[b];
+    }
+}
+
+// Follows one event of update's pump. A press is counted when its code or button goes from up to
+// down, so a second physical key of a code already down, or a key repeat, is no press.
+void Vandrel::note_input_event(InputTrail& events, const SDL_Event& event, Uint32 window_id) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        if (event.key.windowID != window_id || event.key.repeat) return;
+        const int scancode = event.key.keysym.scancode;
+        if (scancode < kFirstScancode || scancode >= kFirstScancode + kScancodeTableSize) return;
+        const int code = kScancodeToKey[scancode - kFirstScancode];
+        if (code < 0) return;
+        const bool down = event.type == SDL_KEYDOWN;
+        const bool was_down = scripted_keys[code] || code_held(events.scancodes, code);
+        events.scancodes[scancode] = down ? 1 : 0;
+        events.scancode_seen[scancode] = true;
+        if (down && !was_down) queue_press(queued_key_presses[code]);
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        if (event.button.windowID != window_id) return;
+        const int b = button_index(event.button.button);
+        if (b < 0) return;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const bool was_down = scripted_buttons[b] || events.buttons[b];
+        events.buttons[b] = down ? 1 : 0;
+        events.button_seen[b] = true;
+        if (down && !was_down) queue_press(queued_button_presses[b]);
+    }
+}
+
+// One queued press shows per update, on the first update that drained it unless earlier ones
+// wait. It is down for this frame even when it was let go already, so its release shows on the
+// next; when the key was down at the previous update, it went up in between, and the frame shows
+// that release and then the press.
+void Vandrel::show_queued_presses() {
+    for (int code = 0; code < kKeyStates; ++code) {
+        if (queued_key_presses[code] == 0) continue;
+        --queued_key_presses[code];
+        bounced_keys[code] = prev_keys[code] ? 1 : 0;
+        keys[code] = 1;
+    }
+    for (int b = 0; b < kMouseButtons; ++b) {
+        if (queued_button_presses[b] == 0) continue;
+        --queued_button_presses[b];
+        bounced_buttons[b] = prev_mouse_buttons[b] ? 1 : 0;
+        mouse_buttons[b] = 1;
+    }
 }
 
 bool Vandrel::is_key_down(int key) const {
@@ -274,30 +348,24 @@ bool Vandrel::is_key_down(int key) const {
 
 bool Vandrel::is_key_pressed(int key) const {
     const int index = key & vandrel::kKeyIndexMask;
-    return keys[index] && !prev_keys[index];
+    return (keys[index] && !prev_keys[index]) || bounced_keys[index];
 }
 
 bool Vandrel::is_key_released(int key) const {
     const int index = key & vandrel::kKeyIndexMask;
-    return !keys[index] && prev_keys[index];
+    return (!keys[index] && prev_keys[index]) || bounced_keys[index];
 }
-
-namespace {
-
-bool valid_button(int button) {
-    return button >= 0 && button < kMouseButtons;
-}
-
-}  // namespace
 
 bool Vandrel::is_mouse_down(int button) const {
     return valid_button(button) && mouse_buttons[button];
 }
 
 bool Vandrel::is_mouse_pressed(int button) const {
-    return valid_button(button) && mouse_buttons[button] && !prev_mouse_buttons[button];
+    return valid_button(button) &&
+           ((mouse_buttons[button] && !prev_mouse_buttons[button]) || bounced_buttons[button]);
 }
 
 bool Vandrel::is_mouse_released(int button) const {
-    return valid_button(button) && !mouse_buttons[button] && prev_mouse_buttons[button];
+    return valid_button(button) &&
+           ((!mouse_buttons[button] && prev_mouse_buttons[button]) || bounced_buttons[button]);
 }
