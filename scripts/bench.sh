@@ -7,7 +7,7 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
-bash scripts/install_deps.sh || exit 1
+bash scripts/install_deps.sh test || exit 1
 build_tree build -DCMAKE_BUILD_TYPE=Release || exit 1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 RUNS="${BENCH_RUNS:-3}"

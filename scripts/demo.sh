@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vandrel and runs the demo game. Without a display it plays the demo by itself under a
-# virtual display for a few seconds and writes a screenshot instead.
+# Installs what building and running games needs, builds Vandrel and runs the demo game. Without a
+# display it plays the demo by itself for seven seconds under a virtual display and writes a
+# screenshot of its last frame.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
@@ -13,8 +14,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 mkdir -p screenshots
 shot="$ROOT/screenshots/demo.png"
-echo "No display found: running the demo for a few seconds under a virtual display (Xvfb)."
-# The game plays a demo round by itself after 180 frames on its title screen.
+echo "No display found: the demo plays by itself for seven seconds under a virtual display (Xvfb)."
+# The game plays a demo round by itself after 180 frames on its title screen; frames are paced at
+# 60 a second, also under the virtual display.
 VANDREL_MAX_FRAMES="${DEMO_FRAMES:-420}" VANDREL_SCREENSHOT="$shot" \
   SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1024x768x24" "$PYTHON" examples/09_star_catcher.py
 echo "Screenshot of the demo's last frame: $shot"

@@ -9,7 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/fuzz_common.sh"
 cd "$ROOT"
-bash scripts/install_deps.sh || exit 1
+bash scripts/install_deps.sh test || exit 1
 mkdir -p build-logs
 
 failed=()

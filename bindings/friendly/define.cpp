@@ -130,13 +130,18 @@ namespace {
 
 // Where vandrel behaves differently from the core, its docstring says so after the core's text.
 const std::pair<const char*, const char*> kDifferences[] = {
-    {"open", "In vandrel, a failure raises RuntimeError with the reason instead of returning a code."},
+    {"open",
+     "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does "
+     "a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible "
+     "window); SDL_VIDEODRIVER=dummy runs a game without a window."},
     {"is_closed",
      "In vandrel, also True after close(), and after VANDREL_MAX_FRAMES updates when that is set."},
     {"update",
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
-    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
+    {"wait_frame",
+     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set and the game has no window to see "
+     "(SDL_VIDEODRIVER=dummy or offscreen)."},
     {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
     {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
