@@ -15,9 +15,9 @@ demo_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   python3-dev python3-setuptools python3-venv python3-pip python3-wheel
   fonts-dejavu-core
-  # The demo's virtual display on a machine without one: xvfb-run needs xauth, and Xvfb needs the
-  # core X fonts to start.
-  xvfb xauth xfonts-base
+  # The demo's virtual display on a machine without one: Xvfb does not start without the core X
+  # fonts, and xvfb-run, for running any game under Xvfb, needs xauth.
+  xvfb xfonts-base xauth
 )
 
 # Only the tests and the benchmarks: GoogleTest, Google Benchmark, clang and its sanitizer and
