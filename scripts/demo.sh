@@ -7,7 +7,12 @@ source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 bash scripts/install_deps.sh
 echo "Building (the first build takes a few minutes)..."
-build_tree build -DCMAKE_BUILD_TYPE=Release
+# A tree the test command configured keeps its tests; a new one is built without them.
+if [ -f build/CMakeCache.txt ]; then
+  build_tree build -DCMAKE_BUILD_TYPE=Release
+else
+  build_tree build -DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=OFF -DVANDREL_BENCH=OFF
+fi
 export PYTHONPATH="$ROOT/build${PYTHONPATH:+:$PYTHONPATH}"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$PYTHON" examples/09_star_catcher.py

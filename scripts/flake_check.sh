@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash scripts/install_deps.sh test || exit 1
-build_tree build -DCMAKE_BUILD_TYPE=Release || exit 1
+build_tree build "${MAIN_TREE[@]}" || exit 1
 logs="$ROOT/build-logs/flake"
 rm -rf "$logs" && mkdir -p "$logs"
 

@@ -74,7 +74,7 @@ API_FUZZ_SKIP="${API_FUZZ_SKIP-draw_ellipse,draw_text_font,draw_printf_font,get_
 werror=(-DVANDREL_WERROR=ON)
 
 # 1. Release build: unit tests, Python tests, examples, real-window tests.
-step "build" build_tree build -DCMAKE_BUILD_TYPE=Release "${werror[@]}"
+step "build" build_tree build "${MAIN_TREE[@]}" "${werror[@]}"
 step "unit tests" run_ctest build
 step "python tests" run_pytest_parallel build tests/python
 step "examples" run_pytest_parallel build tests/examples

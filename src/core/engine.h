@@ -27,10 +27,11 @@
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
+#include "input.h"
+#include "platform/platform.h"
 
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
-struct InputTrail;
 
 // Pixel blocks come from calloc so that huge zero-filled frames cost nothing until touched and a
 // failed allocation is an ordinary null result rather than an exception.
@@ -111,9 +112,7 @@ public:
     // ---- Data members, in declaration order --------------------------------------------------
 
     // Window and library state
-    SDL_Window* window = nullptr;                 // null before open and after a failed open
-    SDL_Renderer* renderer = nullptr;             // renderer of window
-    SDL_Texture* texture = nullptr;               // streaming ARGB8888 texture, framebuffer size
+    vandrel::platform::Window* window = nullptr;  // null before open and after a failed open
     bool closed = false;                          // the user asked to close the window
     bool active = true;                           // focused and neither minimised nor hidden
     bool show_fps_title = false;                  // the title carries the measured FPS
@@ -146,7 +145,7 @@ public:
     int32_t wheel_delta = 0;  // wheel movement of the latest update, 120 per notch
     // The snapshots only say where each key and button ended up, so update also follows the events
     // (src/core/input.cpp): a key can go up and down again between two updates, or be pressed twice.
-    uint8_t held_scancodes[SDL_NUM_SCANCODES] = {};        // physical keys down after the latest update
+    uint8_t held_scancodes[kScancodeLimit] = {};           // physical keys down after the latest update
     uint8_t held_buttons[vandrel::kMouseButtons] = {};     // physical buttons down after the latest update
     uint8_t queued_key_presses[vandrel::kKeyStates] = {};  // presses not shown yet, one per update
     uint8_t queued_button_presses[vandrel::kMouseButtons] = {};
@@ -190,8 +189,7 @@ public:
     int64_t next_channel_id = 1;                         // where the search for a free id starts
     bool audio_ready = false;                            // the mixer's device is open
     std::atomic<int32_t> master_volume{1000};            // 0..1000, read by the callback without the lock
-    SDL_AudioDeviceID audio_device = 0;                  // 0 when none
-    SDL_AudioSpec audio_spec{};                          // format the device was opened with
+    uint32_t audio_device = 0;                           // platform audio device, 0 when none
     bool audio_subsystem_ready = false;                  // we initialised SDL audio for the mixer
     int32_t mix_buffer[vandrel::kMixBlockSamples] = {};  // accumulators of the audio callback
 
@@ -242,7 +240,7 @@ public:
 
     // ---- Core: input (src/core/input.cpp) ----------------------------------------------------
     void snapshot_input(const InputTrail* events = nullptr);  // update passes what its events left
-    void note_input_event(InputTrail& events, const SDL_Event& event, Uint32 window_id);
+    void note_input_event(InputTrail& events, const vandrel::platform::Event& event);
     void show_queued_presses();  // update: after the snapshot and the scripted input
     bool is_key_down(int key) const;
     bool is_key_pressed(int key) const;

@@ -252,19 +252,6 @@ const int8_t kScancodeToKey[kScancodeTableSize] = {
 
 namespace {
 
-int button_index(Uint8 sdl_button) {
-    switch (sdl_button) {
-        case SDL_BUTTON_LEFT:
-            return 0;
-        case SDL_BUTTON_RIGHT:
-            return 1;
-        case SDL_BUTTON_MIDDLE:
-            return 2;
-        default:
-            return -1;
-    }
-}
-
 bool valid_button(int button) {
     return button >= 0 && button < kMouseButtons;
 }
@@ -273,7 +260,7 @@ bool valid_button(int button) {
 
 void Vandrel::snapshot_input(const InputTrail* events) {
     int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
+    const uint8_t* state = vandrel::platform::keyboard_state(&count);
     for (int scancode = kFirstScancode; scancode < kFirstScancode + kScancodeTableSize; ++scancode) {
         held_scancodes[scancode] = (state && scancode < count && state[scancode]) ? 1 : 0;
         if (events && events->scancode_seen[scancode]) held_scancodes[scancode] = events->scancodes[scancode];
@@ -285,37 +272,35 @@ void Vandrel::snapshot_input(const InputTrail* events) {
     }
 
     int mx = 0, my = 0;
-    const Uint32 mask = SDL_GetMouseState(&mx, &my);
+    const uint32_t mask = vandrel::platform::mouse_state(&mx, &my);
     map_window_to_framebuffer(mx, my, width, height, window_width, window_height, aspect_locked, &mouse_x,
                               &mouse_y);
-    held_buttons[0] = (mask & SDL_BUTTON_LMASK) ? 1 : 0;
-    held_buttons[1] = (mask & SDL_BUTTON_RMASK) ? 1 : 0;
-    held_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
     for (int b = 0; b < kMouseButtons; ++b) {
+        held_buttons[b] = (mask & (1u << b)) ? 1 : 0;
         if (events && events->button_seen[b]) held_buttons[b] = events->buttons[b];
         mouse_buttons[b] = held_buttons[b];
     }
 }
 
 // Follows one event of update's pump. A press is counted when its code or button goes from up to
-// down, so a second physical key of a code already down, or a key repeat, is no press.
-void Vandrel::note_input_event(InputTrail& events, const SDL_Event& event, Uint32 window_id) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-        if (event.key.windowID != window_id || event.key.repeat) return;
-        const int scancode = event.key.keysym.scancode;
+// down, so a second physical key of a code already down is no press (nor is a key repeat, which the
+// platform does not report).
+void Vandrel::note_input_event(InputTrail& events, const vandrel::platform::Event& event) {
+    using vandrel::platform::Event;
+    if (event.type == Event::kKeyDown || event.type == Event::kKeyUp) {
+        const int scancode = event.value;
         if (scancode < kFirstScancode || scancode >= kFirstScancode + kScancodeTableSize) return;
         const int code = kScancodeToKey[scancode - kFirstScancode];
         if (code < 0) return;
-        const bool down = event.type == SDL_KEYDOWN;
+        const bool down = event.type == Event::kKeyDown;
         const bool was_down = scripted_keys[code] || code_held(events.scancodes, code);
         events.scancodes[scancode] = down ? 1 : 0;
         events.scancode_seen[scancode] = true;
         if (down && !was_down) queue_press(queued_key_presses[code]);
-    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        if (event.button.windowID != window_id) return;
-        const int b = button_index(event.button.button);
-        if (b < 0) return;
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    } else if (event.type == Event::kButtonDown || event.type == Event::kButtonUp) {
+        const int b = event.value;
+        if (!valid_button(b)) return;
+        const bool down = event.type == Event::kButtonDown;
         const bool was_down = scripted_buttons[b] || events.buttons[b];
         events.buttons[b] = down ? 1 : 0;
         events.button_seen[b] = true;

@@ -2,20 +2,20 @@
 // event pump saw of keys and buttons.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 
 constexpr int kFirstScancode = 4;
 constexpr int kScancodeTableSize = 226;  // scancodes 4..229
 extern const int8_t kScancodeToKey[kScancodeTableSize];
+constexpr int kScancodeLimit = kFirstScancode + kScancodeTableSize;  // state arrays cover 0..229
 
 // Where the events of one update left each key and button, starting from the state the previous
-// update left. For the keys and buttons that had events the snapshot takes this over SDL's arrays,
-// which agree with it for real devices but know nothing of events pushed into the queue.
+// update left. For the keys and buttons that had events the snapshot takes this over the platform's
+// state arrays, which agree with it for real devices but know nothing of events pushed into the
+// queue.
 struct InputTrail {
-    uint8_t scancodes[SDL_NUM_SCANCODES] = {};
-    bool scancode_seen[SDL_NUM_SCANCODES] = {};
+    uint8_t scancodes[kScancodeLimit] = {};
+    bool scancode_seen[kScancodeLimit] = {};
     uint8_t buttons[3] = {};  // left, right, middle
     bool button_seen[3] = {};
 };

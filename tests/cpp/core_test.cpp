@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "gui/widget.h"
 #include "input.h"
+#include "platform/desktop/window.h"
 #include "present.h"
 
 namespace {
@@ -272,12 +273,12 @@ TEST(Title, FpsSuffixIsCutTo511Bytes) {
     ASSERT_EQ(v.open(8, 8, "t"), 0);
     v.set_title(std::string(600, 'x').c_str());
     v.show_fps(true);
-    std::string shown = SDL_GetWindowTitle(v.window);
+    std::string shown = SDL_GetWindowTitle(v.window->sdl);
     EXPECT_EQ(shown.size(), 511u);
     v.set_title(nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(v.window), " (FPS: 0.0)");
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window->sdl), " (FPS: 0.0)");
     v.show_fps(false);
-    EXPECT_STREQ(SDL_GetWindowTitle(v.window), "");
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window->sdl), "");
 }
 
 }  // namespace
@@ -340,7 +341,7 @@ void push(std::initializer_list<SDL_Event> events) {
 TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     struct Case {
         const char* name;
         SDL_Event down, up;
@@ -381,7 +382,7 @@ TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
 TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     v.update();
     push({key_event(SDL_KEYDOWN, SDL_SCANCODE_B, id + 1),  // another window's
           button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id + 1),
@@ -397,8 +398,8 @@ TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
 TEST(Taps, TapOnAWidgetClicksIt) {
     Vandrel v;
     ASSERT_EQ(v.open(64, 64, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
-    SDL_WarpMouseInWindow(v.window, 10, 10);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    SDL_WarpMouseInWindow(v.window->sdl, 10, 10);
     v.update();
     ASSERT_EQ(v.get_mouse_x(), 10);
     EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
@@ -450,7 +451,7 @@ std::vector<Control> controls(Uint32 id) {
 TEST(QuickPresses, EveryOrderOfEdgesBetweenTwoUpdatesShows) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     struct Case {
         const char* order;
         bool starts_down;          // held at the update before the events
@@ -502,7 +503,7 @@ TEST(QuickPresses, EveryOrderOfEdgesBetweenTwoUpdatesShows) {
 TEST(QuickPresses, TheSecondKeyOfACodeOnlyCountsWhenTheCodeWasUp) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     const SDL_Event left_down = key_event(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, id);
     const SDL_Event left_up = key_event(SDL_KEYUP, SDL_SCANCODE_LCTRL, id);
     const SDL_Event right_down = key_event(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, id);
@@ -534,7 +535,7 @@ TEST(QuickPresses, TheSecondKeyOfACodeOnlyCountsWhenTheCodeWasUp) {
 TEST(QuickPresses, ABurstOfPressesShowsOneAFrameUpToTheLimit) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     v.update();
     for (int i = 0; i < 3 * kMaxQueuedPresses; ++i) {
         push({key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, id), key_event(SDL_KEYUP, SDL_SCANCODE_SPACE, id)});
@@ -556,10 +557,10 @@ TEST(QuickPresses, ABurstOfPressesShowsOneAFrameUpToTheLimit) {
 TEST(QuickPresses, WidgetsSeeEveryClick) {
     Vandrel v;
     ASSERT_EQ(v.open(200, 64, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     const SDL_Event down = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id);
     const SDL_Event up = button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id);
-    SDL_WarpMouseInWindow(v.window, 10, 10);
+    SDL_WarpMouseInWindow(v.window->sdl, 10, 10);
     v.update();
     ASSERT_EQ(v.get_mouse_x(), 10);
 
@@ -578,7 +579,7 @@ TEST(QuickPresses, WidgetsSeeEveryClick) {
     v.update();
     EXPECT_FALSE(v.button(0, 0, 32, 32, "a", 0xFF336699));
     EXPECT_FALSE(v.button(100, 0, 32, 32, "b", 0xFF336699));
-    SDL_WarpMouseInWindow(v.window, 110, 10);
+    SDL_WarpMouseInWindow(v.window->sdl, 110, 10);
     push({up, down});
     v.update();
     ASSERT_TRUE(v.left_bounced());
@@ -591,11 +592,11 @@ TEST(QuickPresses, WidgetsSeeEveryClick) {
 
     // A slider let go and grabbed again within one frame follows the pointer and keeps the grab.
     int value = 0;
-    SDL_WarpMouseInWindow(v.window, 110, 35);
+    SDL_WarpMouseInWindow(v.window->sdl, 110, 35);
     push({down});
     v.update();
     v.slider(100, 30, 90, value, 0, 100, &value);
-    SDL_WarpMouseInWindow(v.window, 189, 35);
+    SDL_WarpMouseInWindow(v.window->sdl, 189, 35);
     push({up, down});
     v.update();
     EXPECT_TRUE(v.slider(100, 30, 90, value, 0, 100, &value));
@@ -608,7 +609,7 @@ TEST(QuickPresses, WidgetsSeeEveryClick) {
 TEST(QuickPresses, AQuickRepressTypesTwice) {
     Vandrel v;
     ASSERT_EQ(v.open(240, 40, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     bool focused = true;
     char text[256];
     std::string field;
