@@ -57,7 +57,7 @@ for run in $(seq "$runs"); do
   found=0
   while IFS= read -r line; do
     echo "  $line"
-    name="${line#FAILED }"; name="${name%% - *}"
+    name="${line#* }"; name="${name%% - *}"
     failures[$name]=$(( ${failures[$name]:-0} + 1 ))
     found=1
   done < <(grep -E '^(FAILED|ERROR) ' "$log")
