@@ -66,8 +66,10 @@ TAPS = 5
 @pytest.mark.parametrize("kind, tap, pressed, released, fields", [
     ("mouse", ("click", 1), "pressed", "released", {"button": 0}),
     ("mouse", ("click", 3), "pressed", "released", {"button": 1}),
-    ("key", ("key", "a"), "key_pressed", "key_released", {"key": "KEY_A"}),
-    ("key", ("key", "Return"), "key_pressed", "key_released", {"key": "KEY_ENTER"}),
+    # xdotool leaves 12 ms between a key's press and release unless told otherwise: more than a
+    # frame once the machine is busy, and then the tap is a short hold, released a frame later.
+    ("key", ("key", "--delay", 0, "a"), "key_pressed", "key_released", {"key": "KEY_A"}),
+    ("key", ("key", "--delay", 0, "Return"), "key_pressed", "key_released", {"key": "KEY_ENTER"}),
 ])
 def test_instant_taps_are_seen(app, kind, tap, pressed, released, fields):
     """xdotool sends press and release back to back, as a touchpad's tap-to-click does: both land
