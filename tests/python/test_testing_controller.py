@@ -64,9 +64,13 @@ def test_game_that_ends_on_its_own(tmp_path):
 def test_game_that_raises_fails_the_step_with_its_traceback(tmp_path, vandrel_game):
     game = vandrel_game(write_game(tmp_path, "crash"))
     game.step(2)
-    with pytest.raises(GameError, match="raised on frame 5") as failure:
+    with pytest.raises(GameError, match=r"after 5 updates \(last frame shown: 4\): ZeroDivisionError") as failure:
         game.step(10)
-    assert "ZeroDivisionError" in failure.value.traceback and failure.value.frame == 5
+    assert "ZeroDivisionError" in failure.value.traceback and (failure.value.updates, failure.value.frame) == (5, 4)
+    assert game.failure is failure.value and game.frame_number == 5
+    with pytest.raises(GameError) as again:  # every later step gives the same reason
+        game.step(1)
+    assert again.value is failure.value
 
 
 def test_hanging_game_times_out(tmp_path):

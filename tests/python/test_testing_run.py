@@ -77,11 +77,17 @@ def test_game_that_stops_calling_update_is_killed_after_the_timeout(tmp_path):
 def test_game_that_raises_is_reported_with_traceback_and_frame(tmp_path):
     game = write_game(tmp_path, "crash")
     result = run_game(game, frames=60)
-    assert result.outcome == "error" and result.error_frame == 5
+    # It raised after its fifth update, while handling frame 4.
+    assert result.outcome == "error" and result.frames == 5 and result.error_frame == 4
     assert "ZeroDivisionError" in result.error
+    # The traceback names the student's file, not the fresh copy the game ran from.
     assert f'File "{game}", line 4, in explode' in result.error
     assert "vandrel/testing" not in result.error and "runpy" not in result.error
-    with pytest.raises(GameError, match="crash.py raised on frame 5"):
+    failure = result.failure
+    assert (failure.kind, failure.message, failure.file, failure.line) == (
+        "ZeroDivisionError", "integer division or modulo by zero", str(game), 4)
+    with pytest.raises(GameError, match=r"crash.py crashed after 5 updates \(last frame shown: 4\): "
+                                        r"ZeroDivisionError: integer division or modulo by zero \(.*crash.py, line 4\)"):
         result.raise_for_error()
 
 

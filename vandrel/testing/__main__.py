@@ -8,7 +8,7 @@ import argparse
 import sys
 
 from .record import record_game, replay
-from .runner import DEFAULT_FRAMES, run_game
+from .runner import DEFAULT_FRAMES, progress, run_game
 
 
 def main(argv=None):
@@ -24,8 +24,9 @@ def main(argv=None):
     run = commands.add_parser("run", help="run a game headless with an input plan")
     run.add_argument("game")
     run.add_argument("--plan")
-    run.add_argument("--frames", type=int, default=DEFAULT_FRAMES)
-    run.add_argument("--seed", type=int, default=0)
+    run.add_argument("--frames", type=int, default=None,
+                     help=f"updates the game may make (default: a recording's, else {DEFAULT_FRAMES})")
+    run.add_argument("--seed", type=int, default=None, help="the random seed (default: a recording's, else 0)")
     for sub in (rep, run):
         sub.add_argument("--shot", nargs=2, action="append", default=[], metavar=("FRAME", "PNG"),
                          help="save the picture of FRAME to PNG")
@@ -33,9 +34,9 @@ def main(argv=None):
 
     if args.command == "record":
         result = record_game(args.game, args.file, seed=args.seed)
-        print(f"recorded {result.frames} frames to {args.file}", file=sys.stderr)
-        if result.error:
-            print(result.error, file=sys.stderr)
+        print(f"recorded {args.file}: the game {result.outcome} {progress(result.frames)}", file=sys.stderr)
+        if result.failure:
+            print(result.failure, file=sys.stderr)
         return 0 if result.ok else 1
     shots = {int(frame): path for frame, path in args.shot}
     if args.command == "replay":
@@ -45,9 +46,10 @@ def main(argv=None):
     for frame, path in shots.items():
         result.screenshots[frame].save(path)
     sys.stdout.write(result.stdout)
-    print(f"{result.outcome} after {result.frames} frames", file=sys.stderr)
-    if result.error:
-        print(result.error, file=sys.stderr)
+    if result.failure:
+        print(result.failure, file=sys.stderr)
+    else:
+        print(f"{result.outcome} {progress(result.frames)}", file=sys.stderr)
     if args.command == "replay":
         print("the last picture matches the recording" if result.matches_recording
               else "the last picture differs from the recording", file=sys.stderr)
