@@ -76,10 +76,10 @@ def vandrel_game(request, vandrel_seed, tmp_path_factory):
     """
     started = []
     test_folder = os.path.dirname(str(request.node.fspath))
-    grade = getattr(request.node, "_vandrel_grade", None)
 
     def start(script, seed=None, timeout=DEFAULT_TIMEOUT, args=(), cwd=None, env=None, fresh_folder=True):
         path = resolve(script, test_folder)
+        grade = getattr(request.node, "_vandrel_grade", None)  # the grade fixture may come after this one
         if grade is not None and grade.game is None:
             grade.game = game_name(path)
         copy_to = None
@@ -274,10 +274,15 @@ def _failed_words(failures):
 
 
 def row_text(game):
-    """The words of a grade row after the score: why the game stopped, which checks failed."""
+    """The words of a grade row after the score: why the game stopped, which checks failed, which
+    it never reached."""
     parts = [game["reason"]] if game["reason"] else []
-    if game["failures"]:
-        parts.append("failed: " + _failed_words(game["failures"]))
+    failed = [(name, why) for name, why in game["failures"] if why != "not reached"]
+    missed = [name for name, why in game["failures"] if why == "not reached"]
+    if failed:
+        parts.append("failed: " + _failed_words(failed))
+    if missed:
+        parts.append("not reached: " + ", ".join(missed))
     return "; ".join(parts) or "all checks passed"
 
 

@@ -5,6 +5,7 @@ Frame f is the game's (f + 1)-th update(): it shows picture f, drawn before that
 the game the input of frame f. Sounds started while the game has made f updates belong to frame f.
 """
 import os
+import pathlib
 import shutil
 import signal
 import subprocess
@@ -37,13 +38,17 @@ def progress(updates):
     return f"after {updates} update{'' if updates == 1 else 's'} (last frame shown: {updates - 1})"
 
 
+def _shown(path):
+    """A path as reports show it: relative to the working folder when it is inside it."""
+    relative = os.path.relpath(path)
+    return path if relative.startswith(os.pardir) else relative
+
+
 def _place(file, line):
-    """'folder/main.py, line 12', relative to the working folder where the file is inside it."""
+    """'folder/main.py, line 12' (see _shown)."""
     if not file:
         return None
-    relative = os.path.relpath(file)
-    shown = file if relative.startswith(os.pardir) else relative
-    return f"{shown}, line {line}" if line else shown
+    return f"{_shown(file)}, line {line}" if line else _shown(file)
 
 
 def _exit_words(returncode):
@@ -416,7 +421,7 @@ class GameController:
         self.golden_folder = None  # where relative golden paths start, when not the working folder
         self._process = _Process(script, dict(frames=None, seed=seed, lockstep=True), args=args, cwd=cwd, env=env,
                                  fresh_folder=fresh_folder, copy_to=copy_to)
-        self.folder = self._process.workspace.folder
+        self.folder = pathlib.Path(self._process.workspace.folder)
         self._queued = {}          # frame -> events not yet sent
         self._cursor = 0           # where the next multi-frame action starts
         self._frame_number = 0     # frames run so far
@@ -501,7 +506,7 @@ class GameController:
         if self.golden_folder and not os.path.isabs(golden):
             beside = os.path.join(self.golden_folder, golden)
             if os.path.exists(beside) or not os.path.exists(golden):
-                golden = beside
+                golden = _shown(beside)
         check_golden(self.frame(), golden, tolerance, max_pixels, update, game=self.name)
 
     # -- input ------------------------------------------------------------------------------------
