@@ -129,3 +129,39 @@ def test_a_slow_game_that_keeps_updating_is_not_a_hang(tmp_path):
                       "while not v.is_closed():\n    v.update()\n    time.sleep(0.05)\n")
     result = run_game(script, frames=80, timeout=2.5)
     assert result.outcome == "finished" and result.frames == 80
+
+
+@pytest.mark.parametrize("name, outcome, words", [
+    ("crash", "error", "crashed after 5 updates (last frame shown: 4): ZeroDivisionError: integer division or modulo "
+                       "by zero (crash.py, line 4)"),
+    ("hang", "timeout", "hung after 1 update (last frame shown: 0): it ran 1.5 s without calling update(), stuck at "
+                        "hang.py, line "),
+    ("dies", "crash", "crashed after 2 updates (last frame shown: 1): its process died (exit code 3)"),
+    ("broken", "error", "crashed before its first update (no frame shown yet): SyntaxError: '(' was never closed "
+                        "(broken.py, line 3)"),
+])
+def test_every_report_says_how_far_the_game_got_in_the_same_words(tmp_path, monkeypatch, name, outcome, words):
+    monkeypatch.chdir(tmp_path)                  # reports name files relative to the working folder
+    result = run_game(write_game(tmp_path, name), frames=20, timeout=1.5)
+    assert result.outcome == outcome and not result.ok
+    with pytest.raises(AssertionError) as failure:
+        result.raise_for_error()
+    assert str(failure.value).startswith(f"{tmp_path / name}.py {words}")
+    assert str(failure.value) == str(result.failure) and words in repr(result) + str(result.failure)
+
+
+def test_run_game_starts_from_the_files_handed_in_unless_asked_otherwise(tmp_path):
+    script = write_game(tmp_path, "runs")
+    assert [run_game(script, frames=2).stdout for _ in range(2)] == ["run 1\n", "run 1\n"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["runs.py"]
+    assert [run_game(script, frames=2, fresh_folder=False).stdout for _ in range(2)] == ["run 1\n", "run 2\n"]
+
+
+def test_a_folder_too_big_to_copy_is_refused_with_what_to_do(tmp_path, monkeypatch):
+    from vandrel.testing import runner
+    script = write_game(tmp_path, "runs")
+    (tmp_path / "big.bin").write_bytes(bytes(3000))
+    monkeypatch.setattr(runner, "COPY_LIMIT_BYTES", 2000)
+    with pytest.raises(ValueError, match="too much to copy for each run.*fresh_folder=False"):
+        run_game(script, frames=2)
+    assert run_game(script, frames=2, fresh_folder=False).ok

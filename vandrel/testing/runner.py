@@ -125,13 +125,26 @@ def _picture(data, number):
     return Frame.from_bgra(width, height, pixels, number)
 
 
+def _module_folders():
+    """The folders this process imported vandrel and the engine's core from: the game's process
+    imports the same ones, from whatever working folder."""
+    import vandrel
+    folders = [os.path.dirname(os.path.abspath(part)) for part in vandrel.__path__]
+    core = sys.modules.get("_pyselvane")
+    if core is not None and getattr(core, "__file__", None):
+        folders.append(os.path.dirname(os.path.abspath(core.__file__)))
+    return folders
+
+
+# Relative entries of PYTHONPATH mean the working folder this process started in, not the one a
+# test may have changed to since.
+_STARTED_IN = os.getcwd()
+
+
 def _child_environment(extra, headless=True):
     env = dict(os.environ)
-    # The game's folder becomes the working folder, so the module path must not be relative.
-    paths = [os.path.abspath(p) for p in env.get("PYTHONPATH", "").split(os.pathsep) if p]
-    here = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    if here not in paths:
-        paths.append(here)
+    paths = _module_folders()
+    paths += [os.path.join(_STARTED_IN, p) for p in env.get("PYTHONPATH", "").split(os.pathsep) if p]
     env["PYTHONPATH"] = os.pathsep.join(paths)
     # VANDREL_TESTING turns off the crash screen, which would wait for a player.
     env.update(PYTHONHASHSEED="0", PYTHONUNBUFFERED="1", VANDREL_TESTING="1")
