@@ -96,23 +96,16 @@ def recording_header(tmp_path):
     assert (plan.frames, plan.seed) == (312, 0)
 
 
-OUTCOME_GAMES = {
-    "finished": "import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'x')\nv.update()\n",
-    "limit": "import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'x')\nwhile True:\n    v.update()\n",
-    "error": "import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'x')\nv.update()\n1 / 0\n",
-    "timeout": "import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 'x')\nwhile True:\n    pass\n",
-    "exit": "import sys\nsys.exit(2)\n",
-    "crash": "import os\nos._exit(9)\n",
-}
+# outcome: a game of testing_games that ends that way
+OUTCOME_GAMES = {"finished": "echo", "limit": "stubborn", "error": "crash", "timeout": "hang", "exit": "exits",
+                 "crash": "dies"}
 
 
 def six_outcomes(tmp_path):
     listed = re.findall(r'\| `"(\w+)"` \|', PAGE)
     assert listed == list(OUTCOME_GAMES)
-    for outcome, source in OUTCOME_GAMES.items():
-        script = tmp_path / f"{outcome}.py"
-        script.write_text(source)
-        result = run_game(script, frames=5, timeout=1.5)
+    for outcome, game in OUTCOME_GAMES.items():
+        result = run_game(write_game(tmp_path, game), frames=10, timeout=1.5)
         assert result.outcome == outcome and result.ok is (outcome in ("finished", "limit")), outcome
 
 

@@ -138,6 +138,12 @@ GAMES = {
         v.update()
         os._exit(3)
     """,
+    # Leaves with an exit code that says it failed.
+    "exits": """
+        import sys
+
+        sys.exit(2)
+    """,
     # A syntax error: it never gets to its first update.
     "broken": """
         import vandrel as vd
