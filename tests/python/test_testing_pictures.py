@@ -266,7 +266,8 @@ def test_failure_pictures_of_a_game_are_its_own(tmp_path):
     for game in ("ana", "ben"):
         with pytest.raises(GoldenMismatch, match=f"title.{game}.diff.png"):
             check_golden(wrong, golden, game=game)
-    assert failure_paths(golden, "ben") == (str(tmp_path / "title.ben.actual.png"), str(tmp_path / "title.ben.diff.png"))
+    assert failure_paths(golden, "ben") == (str(tmp_path / "title.ben.actual.png"),
+                                            str(tmp_path / "title.ben.diff.png"))
     assert failure_paths(golden, "my game") == (str(tmp_path / "title.my_game.actual.png"),
                                                 str(tmp_path / "title.my_game.diff.png"))
     # ana now passes: her pictures, written during this run, stay until a later run passes.

@@ -86,8 +86,8 @@ def test_game_that_raises_is_reported_with_traceback_and_frame(tmp_path):
     failure = result.failure
     assert (failure.kind, failure.message, failure.file, failure.line) == (
         "ZeroDivisionError", "integer division or modulo by zero", str(game), 4)
-    with pytest.raises(GameError, match=r"crash.py crashed after 5 updates \(last frame shown: 4\): "
-                                        r"ZeroDivisionError: integer division or modulo by zero \(.*crash.py, line 4\)"):
+    with pytest.raises(GameError, match=r"crash.py crashed after 5 updates \(last frame shown: 4\): ZeroDivisionError: "
+                                        r"integer division or modulo by zero \(.*crash.py, line 4\)"):
         result.raise_for_error()
 
 
@@ -162,6 +162,6 @@ def test_a_folder_too_big_to_copy_is_refused_with_what_to_do(tmp_path, monkeypat
     script = write_game(tmp_path, "runs")
     (tmp_path / "big.bin").write_bytes(bytes(3000))
     monkeypatch.setattr(runner, "COPY_LIMIT_BYTES", 2000)
-    with pytest.raises(ValueError, match="too much to copy for each run.*fresh_folder=False"):
+    with pytest.raises(ValueError, match="too much to copy for each run.*fresh_folder=False.*--in-place"):
         run_game(script, frames=2)
     assert run_game(script, frames=2, fresh_folder=False).ok

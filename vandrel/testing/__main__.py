@@ -3,6 +3,8 @@
     python -m vandrel.testing record game.py session.txt     play, and save what you pressed
     python -m vandrel.testing replay game.py session.txt     show that the replay matches
     python -m vandrel.testing run game.py [--plan plan.txt] [--frames N] [--shot N out.png ...]
+
+Each runs the game in a fresh temporary copy of its folder; --in-place runs it where it is.
 """
 import argparse
 import sys
@@ -30,19 +32,23 @@ def main(argv=None):
     for sub in (rep, run):
         sub.add_argument("--shot", nargs=2, action="append", default=[], metavar=("FRAME", "PNG"),
                          help="save the picture of FRAME to PNG")
+    for sub in (rec, rep, run):
+        sub.add_argument("--in-place", action="store_true",
+                         help="run the game in its own folder, not in a fresh temporary copy of it")
     args = parser.parse_args(argv)
 
     if args.command == "record":
-        result = record_game(args.game, args.file, seed=args.seed)
+        result = record_game(args.game, args.file, seed=args.seed, fresh_folder=not args.in_place)
         print(f"recorded {args.file}: the game {result.outcome} {progress(result.frames)}", file=sys.stderr)
         if result.failure:
             print(result.failure, file=sys.stderr)
         return 0 if result.ok else 1
     shots = {int(frame): path for frame, path in args.shot}
     if args.command == "replay":
-        result = replay(args.game, args.file, screenshots=sorted(shots))
+        result = replay(args.game, args.file, screenshots=sorted(shots), fresh_folder=not args.in_place)
     else:
-        result = run_game(args.game, args.plan, frames=args.frames, screenshots=sorted(shots), seed=args.seed)
+        result = run_game(args.game, args.plan, frames=args.frames, screenshots=sorted(shots), seed=args.seed,
+                          fresh_folder=not args.in_place)
     for frame, path in shots.items():
         result.screenshots[frame].save(path)
     sys.stdout.write(result.stdout)

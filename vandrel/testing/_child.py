@@ -265,7 +265,8 @@ class _Places:
             if os.path.abspath(frame.filename).startswith(self.toolkit) or "runpy" in frame.filename:
                 continue
             # The column positions (where Python has them) keep the ^^^ under the failing part.
-            columns = {name: getattr(frame, name) for name in ("end_lineno", "colno", "end_colno") if hasattr(frame, name)}
+            columns = {name: getattr(frame, name) for name in ("end_lineno", "colno", "end_colno")
+                       if hasattr(frame, name)}
             kept.append(traceback.FrameSummary(self.original(frame.filename), frame.lineno, frame.name,
                                                line=frame.line, lookup_line=False, **columns))
         return kept

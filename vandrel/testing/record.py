@@ -53,7 +53,9 @@ def record_game(script, path, seed=0, frames=None, args=(), cwd=None, plan=None,
         process.finish(kill=reply is None)
     finally:
         process.workspace.remove()
-    return GameResult(os.fspath(script), reply, process.stdout(), process.stderr(), False, process.proc.returncode)
+    failure = process.failure(DEFAULT_TIMEOUT) if reply is None else None
+    return GameResult(os.fspath(script), reply, process.stdout(), process.stderr(), False, process.proc.returncode,
+                      failure)
 
 
 def load_recording(path):

@@ -73,7 +73,8 @@ class GameError(AssertionError):
         self.script, self.updates, self.reason, self.traceback = script, updates, reason, traceback_text
         self.frame = updates - 1 if updates > 0 else None
         self.kind, self.message, self.file, self.line = kind, message, file, line
-        super().__init__(f"{script} crashed {progress(updates)}: {reason}" + (f"\n{traceback_text}" if traceback_text else ""))
+        details = f"\n{traceback_text}" if traceback_text else ""
+        super().__init__(f"{script} crashed {progress(updates)}: {reason}{details}")
 
     @classmethod
     def raised(cls, script, updates, traceback_text, failure):
@@ -198,7 +199,8 @@ class _Workspace:
         if files > COPY_LIMIT_FILES or size > COPY_LIMIT_BYTES:
             raise ValueError(f"the folder of {script} holds more than {COPY_LIMIT_FILES} files or "
                              f"{COPY_LIMIT_BYTES // 2 ** 20} MB, too much to copy for each run: put the game in a "
-                             f"folder of its own, or pass fresh_folder=False to run it where it is")
+                             f"folder of its own, or pass fresh_folder=False (on the command line: --in-place) to run it "
+                             f"where it is")
         if copy_to is None:
             copy_to = self._remove = tempfile.mkdtemp(prefix="vandrel-game-")
         copy = os.path.join(copy_to, os.path.basename(self.origin) or "game")
@@ -445,7 +447,11 @@ class GameController:
         self.error = None
         self.failure = None
         self.exit_code = None
-        self._sync(self._process.receive(timeout))
+        try:
+            self._sync(self._process.receive(timeout))
+        except BaseException:
+            self._process.workspace.remove()  # no controller reaches the test to be closed
+            raise
 
     # -- state ------------------------------------------------------------------------------------
     def _sync(self, reply):
