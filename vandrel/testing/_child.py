@@ -8,10 +8,12 @@ Frame f is the game's (f + 1)-th update(): it shows picture f (drawn before that
 the game the input of frame f. A sound started while the game has made f updates belongs to
 frame f.
 """
+import mmap
 import os
 import random
 import runpy
 import signal
+import struct
 import sys
 import time
 import traceback
@@ -53,8 +55,9 @@ class _Tee:
 class _Harness:
     """The toolkit's side of one game: its frames, planned input, sounds and replies."""
 
-    def __init__(self, config, replies, commands):
+    def __init__(self, config, replies, commands, count):
         self.config = config
+        self.count = count                     # shared with the test: the updates so far
         self.replies = replies
         self.commands = commands
         self.updates = 0                       # update() calls so far
@@ -72,6 +75,7 @@ class _Harness:
         self.next_due = None                   # real time of the next frame when pacing for a player
         self.recording = [] if config.get("record") else None
         self.seen = None                       # input state at the last update, when recording
+        self.last_sign = time.monotonic()      # when the test last heard from this process
 
     # -- the game's engine ------------------------------------------------------------------------
     def adopt(self, engine, hooks):
@@ -104,9 +108,12 @@ class _Harness:
 
     def after_update(self, engine):
         self.updates += 1
-        # The test's time-out counts from the last sign of life, so a long run is not a hang; the
-        # count also tells the test how far a game got whose process then dies.
-        self.replies.send({"alive": self.updates})
+        struct.pack_into("<Q", self.count, 0, self.updates)
+        # The test's time-out counts from the last sign of life: a long run is not a hang.
+        now = time.monotonic()
+        if now - self.last_sign > 0.5:
+            self.replies.send({"alive": self.updates})
+            self.last_sign = now
         if self.recording is not None:
             self.note_changes(engine, self.updates - 1)
 
@@ -168,6 +175,7 @@ class _Harness:
         self.sent_sounds = len(self.sounds)
         picture = self.picture(engine) if engine is not None else None
         sys.stdout.flush()
+        self.last_sign = time.monotonic()
         self.replies.send(dict(frame=self.updates, picture=picture, sounds=new_sounds, ended=ended,
                                stdout=_TEE.take(), **extra))
 
@@ -326,8 +334,9 @@ def main():
     sys.stdout = _TEE
     commands = Connection(int(sys.argv[1]), writable=False)
     replies = Connection(int(sys.argv[2]), readable=False)
+    count = mmap.mmap(int(sys.argv[3]), 8)
     config = commands.recv()
-    harness = _Harness(config, replies, commands)
+    harness = _Harness(config, replies, commands, count)
     places = _Places(config)
     if hasattr(signal, "SIGUSR1"):
         signal.signal(signal.SIGUSR1, _report_hang(harness, replies, places))

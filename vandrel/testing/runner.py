@@ -4,10 +4,12 @@ lock-step with a test (start_game, GameController).
 Frame f is the game's (f + 1)-th update(): it shows picture f, drawn before that call, and hands
 the game the input of frame f. Sounds started while the game has made f updates belong to frame f.
 """
+import mmap
 import os
 import pathlib
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -222,9 +224,16 @@ class _Process:
         self.workspace = _Workspace(self.script, cwd, fresh_folder, copy_to)
         command_read, command_write = os.pipe()
         reply_read, reply_write = os.pipe()
+        # The game writes its count of updates here after each one: read when it hangs or dies, it
+        # says how far it got without a message per update.
+        self._count_file = tempfile.TemporaryFile()
+        self._count_file.write(bytes(8))
+        self._count_file.flush()
+        self._count = mmap.mmap(self._count_file.fileno(), 8)
+        count_fd = self._count_file.fileno()
         self.proc = subprocess.Popen(
-            [sys.executable, "-m", "vandrel.testing._child", str(command_read), str(reply_write)],
-            pass_fds=(command_read, reply_write), stdout=subprocess.PIPE if capture else None,
+            [sys.executable, "-m", "vandrel.testing._child", str(command_read), str(reply_write), str(count_fd)],
+            pass_fds=(command_read, reply_write, count_fd), stdout=subprocess.PIPE if capture else None,
             stderr=subprocess.PIPE if capture else None,
             stdin=subprocess.DEVNULL, env=_child_environment(env, headless))
         os.close(command_read)
@@ -233,7 +242,7 @@ class _Process:
         self.replies = Connection(reply_read, writable=False)
         self.out, self.err = [], []
         self.timed_out = False  # the last receive gave up waiting
-        self.updates = 0        # the game's update() calls, as far as its messages told
+        self.updates = 0        # the game's update() calls, as far as its messages or its count tell
         self.hang = None        # what a hung game said about itself: (file, line) and its output
         self.readers = [threading.Thread(target=self._drain, args=(stream, sink), daemon=True)
                         for stream, sink in ((self.proc.stdout, self.out), (self.proc.stderr, self.err)) if stream]
@@ -255,17 +264,18 @@ class _Process:
 
     def receive(self, timeout):
         """The next reply, or None when the game went `timeout` seconds without calling update()
-        (it sends a sign of life with each update) or its process died."""
+        (it sends a sign of life every half second while it updates) or its process died."""
         try:
             while self.replies.poll(timeout):
                 reply = self.replies.recv()
-                self.updates = reply.get("frame", reply.get("alive", self.updates))
                 if "alive" not in reply:
+                    self.updates = reply.get("frame", self.updates)
                     return reply
             self.timed_out = True
             self._ask_where_it_hangs()
         except (EOFError, OSError):
             pass
+        self.updates = max(self.updates, struct.unpack_from("<Q", self._count)[0])
         return None
 
     def _ask_where_it_hangs(self):
@@ -278,7 +288,6 @@ class _Process:
                 reply = self.replies.recv()
                 if "hung" in reply:
                     self.hang = reply
-                    self.updates = reply["frame"]
                     return
         except (EOFError, OSError):
             pass
@@ -301,6 +310,8 @@ class _Process:
             reader.join(timeout=5)
         self.commands.close()
         self.replies.close()
+        self._count.close()
+        self._count_file.close()
 
     def failure(self, timeout):
         """The GameTimeout or GameError of a game whose last receive gave None."""
