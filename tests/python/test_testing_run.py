@@ -1,4 +1,7 @@
 """run_game: an unmodified game script in its own process, with an input plan, frame by frame."""
+import os
+import sys
+
 import pytest
 
 from testing_games import write_game
@@ -165,3 +168,14 @@ def test_a_folder_too_big_to_copy_is_refused_with_what_to_do(tmp_path, monkeypat
     with pytest.raises(ValueError, match="too much to copy for each run.*fresh_folder=False.*--in-place"):
         run_game(script, frames=2)
     assert run_game(script, frames=2, fresh_folder=False).ok
+
+
+def test_a_slow_start_of_the_games_process_is_not_a_hang(tmp_path):
+    # A busy machine can take seconds to start Python and load the engine: the game's time-out
+    # counts from when the engine is loaded.
+    slow = tmp_path / "slow_start"
+    slow.mkdir()
+    (slow / "sitecustomize.py").write_text("import time\ntime.sleep(2)\n")
+    env = {"PYTHONPATH": os.pathsep.join([str(slow)] + [p for p in sys.path if p])}
+    result = run_game(write_game(tmp_path, "echo"), frames=5, timeout=1, env=env)
+    assert result.outcome == "finished" and result.frames == 5

@@ -28,6 +28,9 @@ None), "wav" or "music" (file as the game named it; frequency and duration are N
 DEFAULT_FRAMES = 600      # ten seconds at 60 frames per second
 DEFAULT_TIMEOUT = 60.0    # seconds of real time a game may take without reaching its next sync
 HANG_REPORT_WAIT = 2.0    # seconds a hung game gets to say where it is stuck before it is killed
+# Seconds a game's process may take to start Python and load the engine, before its own time-out
+# counts: on a machine busy grading a class, that alone can take longer than a short time-out.
+STARTUP_TIMEOUT = 60.0
 # A fresh folder copies the game's folder; one this big is more likely a home folder than a game's.
 COPY_LIMIT_FILES, COPY_LIMIT_BYTES = 5000, 200 * 1024 * 1024
 
@@ -243,6 +246,7 @@ class _Process:
         self.out, self.err = [], []
         self.timed_out = False  # the last receive gave up waiting
         self.updates = 0        # the game's update() calls, as far as its messages or its count tell
+        self.started = False    # the game's process has loaded the engine and said so
         self.hang = None        # what a hung game said about itself: (file, line) and its output
         self.readers = [threading.Thread(target=self._drain, args=(stream, sink), daemon=True)
                         for stream, sink in ((self.proc.stdout, self.out), (self.proc.stderr, self.err)) if stream]
@@ -266,8 +270,9 @@ class _Process:
         """The next reply, or None when the game went `timeout` seconds without calling update()
         (it sends a sign of life every half second while it updates) or its process died."""
         try:
-            while self.replies.poll(timeout):
+            while self.replies.poll(timeout if self.started else max(timeout, STARTUP_TIMEOUT)):
                 reply = self.replies.recv()
+                self.started = True
                 if "alive" not in reply:
                     self.updates = reply.get("frame", self.updates)
                     return reply
