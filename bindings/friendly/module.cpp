@@ -691,6 +691,7 @@ py::object video_driver() {
 
 namespace friendly {
 void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.testing
+void register_tiled(py::module_& m);    // tiled.cpp: the atlas copies of vandrel.tiled
 }  // namespace friendly
 
 namespace friendly {
@@ -717,5 +718,6 @@ PYBIND11_MODULE(_vandrel, m) {
     m.def("_newest_open_game", &newest_open_game);
     m.def("_video_driver", &video_driver);
     register_testing(m);
+    register_tiled(m);
     add_direct_calls(cls);
 }
