@@ -777,6 +777,9 @@ class _Loader:
             except ValueError:
                 self.fail(f"{where} holds something that is not a tile id")
         elif encoding == "base64":
+            if compression not in (None, "", "zlib", "gzip"):
+                self.fail(f"{where} uses the compression '{compression}'; use zlib, gzip or none (in Tiled: "
+                          "Map > Map Properties > Tile Layer Format)")
             try:
                 raw = base64.b64decode("".join(str(payload).split()), validate=True)
             except (ValueError, TypeError):
@@ -788,9 +791,6 @@ class _Loader:
                     raw = unpacker.decompress(raw, expected + 1)
                 except zlib.error:
                     self.fail(f"{where} has damaged {compression} data")
-            elif compression not in (None, ""):
-                self.fail(f"{where} uses the compression '{compression}'; use zlib, gzip or none (in Tiled: "
-                          "Map > Map Properties > Tile Layer Format)")
             if len(raw) != expected:
                 self.fail(f"{where} holds {len(raw) // 4} tile ids where its size needs {count} (cut short?)")
             gids = list(struct.unpack(f"<{count}I", raw))
