@@ -178,6 +178,8 @@ def watch(script, args):
     folder = os.path.dirname(script)
     state_fd, state_path = tempfile.mkstemp(prefix="vandrel-watch-", suffix=".txt")
     os.close(state_fd)
+    # Stopped from outside, the watcher stops its game too instead of leaving it running alone.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     say(f"watching {folder} (Ctrl+C stops); the game restarts when you save a file there")
     files = snapshot(folder)
     child = None

@@ -136,6 +136,8 @@ def _parse_xml(data, path):
         parser.Parse(data, True)
     except expat.ExpatError as error:
         _fail(path, f"the XML is not well-formed ({expat.errors.messages[error.code]} at line {error.lineno})")
+    except LookupError as error:  # an encoding Python does not know
+        _fail(path, f"the XML is in an unknown text encoding ({error})")
     if not root:
         _fail(path, "the file holds no XML element")
     return root[0]
@@ -165,18 +167,26 @@ def _is_json(path, data):
 # ---- values ----------------------------------------------------------------------------------------
 
 def _number(path, value, what, kind=float, default=None):
+    """value (a text of the XML or a JSON value) as a finite float or a whole int."""
     if value is None:
         if default is None:
             _fail(path, f"{what} is missing")
         return default
     try:
-        number = kind(value) if kind is float else int(str(value), 10) if isinstance(value, str) else int(value)
-    except (TypeError, ValueError):
-        _fail(path, f"{what} should be a number, not {value!r}")
-    if isinstance(value, float) and kind is int and value != int(value):
-        _fail(path, f"{what} should be a whole number, not {value!r}")
-    if kind is float and not math.isfinite(number):
-        _fail(path, f"{what} should be a finite number, not {value!r}")
+        if isinstance(value, bool):
+            raise TypeError
+        if kind is float:
+            number = float(value)
+            if not math.isfinite(number):
+                raise ValueError
+        elif isinstance(value, str):
+            number = int(value.strip(), 10)
+        else:
+            if isinstance(value, float) and value != int(value):
+                raise ValueError
+            number = int(value)
+    except (TypeError, ValueError, OverflowError):
+        _fail(path, f"{what} should be a {'number' if kind is float else 'whole number'}, not {value!r}")
     return number
 
 
@@ -513,7 +523,8 @@ class TiledMap:
         for tileset in reversed(self.tilesets):
             if gid >= tileset.first_gid:
                 local = gid - tileset.first_gid
-                return (tileset, local) if local < max(tileset.tile_count, 1) or tileset.images else None
+                holds = local in tileset.images if tileset.images else local < tileset.tile_count
+                return (tileset, local) if holds else None
         return None
 
     # -- drawing
@@ -521,6 +532,8 @@ class TiledMap:
     def _draw_tile_layer(self, layer, x, y):
         ox = _round(x + layer.offset_x)
         oy = _round(y + layer.offset_y)
+        if not _near(ox, oy):
+            return
         if layer._draw_map >= 0:
             size = self.tile_width
             self._game.draw_tilemap(layer._draw_map, ox + layer.origin_col * size, oy + layer.origin_row * size,
@@ -540,6 +553,8 @@ class TiledMap:
         atlas, sx, sy, w, h, tileset = cell
         left += tileset.offset_x
         bottom += tileset.offset_y
+        if not _near(left, bottom, width or 0, height or 0):
+            return
         if width is None or (_round(width) == w and _round(height) == h):
             self._game.draw_sprite_region_ex(atlas, left, bottom - h, sx, sy, w, h, _SPRITE_ALPHA)
         elif _round(width) > 0 and _round(height) > 0:
@@ -553,8 +568,9 @@ class TiledMap:
         if layer._sprite < 0:
             source = self._sprite_for(layer.image, self.path)
             layer._sprite = self._copy_sprite(source, layer.transparent, layer.opacity)
-        self._game.draw_sprite_ex(layer._sprite, _round(x + layer.offset_x), _round(y + layer.offset_y),
-                                  _SPRITE_ALPHA)
+        left, top = _round(x + layer.offset_x), _round(y + layer.offset_y)
+        if _near(left, top):
+            self._game.draw_sprite_ex(layer._sprite, left, top, _SPRITE_ALPHA)
 
     def _draw_tile_objects(self, layer, x, y):
         # Unless the layer says "index", the editor draws lower objects over higher ones.
@@ -688,6 +704,13 @@ def _round(value):
     return int(math.floor(value + 0.5))
 
 
+_FAR = 1 << 30  # pixels: anything placed farther away can never reach a frame
+
+
+def _near(*coordinates):
+    return all(-_FAR < c < _FAR for c in coordinates)
+
+
 def _opacity_byte(opacity):
     return max(0, min(255, _round(opacity * 255)))
 
@@ -740,8 +763,10 @@ class _Loader:
         return os.path.normpath(os.path.join(referrer_folder, source))
 
     def finish_tileset(self, tileset, path, image_width, image_height):
-        if tileset.tile_width <= 0 or tileset.tile_height <= 0:
-            _fail(path, f"the tileset '{tileset.name}' has no tile size")
+        if not (0 < tileset.tile_width <= 16384 and 0 < tileset.tile_height <= 16384):
+            _fail(path, f"the tileset '{tileset.name}' has tiles of {tileset.tile_width} x {tileset.tile_height} pixels")
+        if tileset.image is None and not tileset.images:
+            _fail(path, f"the tileset '{tileset.name}' has no image")
         if tileset.image is not None:
             if not os.path.isfile(tileset.image):
                 _fail(path, f"the tileset '{tileset.name}' uses the image '{tileset.image}', which does not exist")
@@ -802,8 +827,7 @@ class _Loader:
         return gids
 
     def check_gids(self, layer):
-        highest = max((t.first_gid + max(t.tile_count, max(t.images, default=-1) + 1) - 1
-                       for t in self.map.tilesets), default=0)
+        highest = max((t.first_gid + t.tile_count - 1 for t in self.map.tilesets), default=0)
         for raw in layer.gids:
             gid = raw & _GID_MASK
             if gid and (gid > highest or self.map._split(gid) is None):

@@ -283,7 +283,7 @@ BROKEN = [
     ("bad size", lambda t: t.replace('tilewidth="8" tileheight="8" infinite', 'tilewidth="0" tileheight="8" infinite'),
      "tiles of 0 x 8 pixels are not possible"),
     ("not a number", lambda t: t.replace('width="6" height="5" tilewidth', 'width="six" height="5" tilewidth'),
-     "the map's width should be a number, not 'six'"),
+     "the map's width should be a whole number, not 'six'"),
 ]
 
 
