@@ -717,8 +717,10 @@ def _opacity_byte(opacity):
 
 # ---- loading ---------------------------------------------------------------------------------------
 
-def load_tiled(game, filename):
-    """Loads a Tiled map (``.tmx``, ``.tmj``/``.json``, also gzip-compressed) for this game:
+def load_tiled(self, filename):
+    """load_tiled(self, filename: str | os.PathLike[str]) -> tiled.TiledMap
+
+    Loads a Tiled map (``.tmx``, ``.tmj``/``.json``, also gzip-compressed) for this game:
     ``level = v.load_tiled("level.tmx")``. Tileset images are loaded as sprites of the game, so call
     it after ``open``. Raises :class:`TiledError` naming the file and the problem."""
     if not isinstance(filename, (str, os.PathLike)):
@@ -727,7 +729,7 @@ def load_tiled(game, filename):
     if "\0" in path:
         raise ValueError("load_tiled(): argument 'filename' holds a NUL character")
     data = _read_bytes(path)
-    tiled_map = TiledMap(game, path)
+    tiled_map = TiledMap(self, path)
     loader = _JsonLoader(tiled_map) if _is_json(path, data) else _XmlLoader(tiled_map)
     loader.load(data)
     tiled_map._build_layer_maps()
