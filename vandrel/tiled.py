@@ -761,6 +761,38 @@ class _Loader:
         if not (1 <= tiled_map.tile_width <= 16384 and 1 <= tiled_map.tile_height <= 16384):
             self.fail(f"tiles of {tiled_map.tile_width} x {tiled_map.tile_height} pixels are not possible")
 
+    def common(self, layer, entry, offset_x, offset_y, opacity, visible):
+        """The attributes every layer has, from an XML element or a JSON object (both answer get()),
+        with the enclosing groups' offset, opacity and visibility folded in."""
+        layer.id = _number(self.path, entry.get("id"), "a layer id", int, 0)
+        layer.name = str(entry.get("name", ""))
+        layer.visible = visible and _flag(entry.get("visible"), True)
+        layer.opacity = opacity * _number(self.path, entry.get("opacity"), "a layer's opacity", float, 1.0)
+        layer.offset_x = offset_x + _number(self.path, entry.get("offsetx"), "a layer's offset", float, 0.0)
+        layer.offset_y = offset_y + _number(self.path, entry.get("offsety"), "a layer's offset", float, 0.0)
+        layer.parallax_x = _number(self.path, entry.get("parallaxx"), "a parallax factor", float, 1.0)
+        layer.parallax_y = _number(self.path, entry.get("parallaxy"), "a parallax factor", float, 1.0)
+        layer.tint = _color(self.path, entry.get("tintcolor"), "a tint colour")
+        layer.properties = self.properties_of(entry)
+
+    @staticmethod
+    def tileset_sizes(tileset, entry, path):
+        tileset.name = str(entry.get("name", ""))
+        tileset.tile_width = _number(path, entry.get("tilewidth"), "a tileset's tile width", int)
+        tileset.tile_height = _number(path, entry.get("tileheight"), "a tileset's tile height", int)
+        tileset.spacing = _number(path, entry.get("spacing"), "a tileset's spacing", int, 0)
+        tileset.margin = _number(path, entry.get("margin"), "a tileset's margin", int, 0)
+        tileset.tile_count = _number(path, entry.get("tilecount"), "a tileset's tile count", int, 0)
+        tileset.columns = _number(path, entry.get("columns"), "a tileset's columns", int, 0)
+        if min(tileset.spacing, tileset.margin, tileset.tile_count, tileset.columns) < 0:
+            _fail(path, f"the tileset '{tileset.name}' has a negative size")
+
+    @staticmethod
+    def tile_offset(tileset, offset, path):
+        if offset is not None and hasattr(offset, "get"):
+            tileset.offset_x = _number(path, offset.get("x"), "a tile offset", int, 0)
+            tileset.offset_y = _number(path, offset.get("y"), "a tile offset", int, 0)
+
     def tileset_image_path(self, referrer_folder, source):
         return os.path.normpath(os.path.join(referrer_folder, source))
 
@@ -911,19 +943,8 @@ class _XmlLoader(_Loader):
                 _fail(external, f"this is not a Tiled tileset (its first element is <{root.tag}>)")
             tileset.source = external
             element, path, folder = root, external, os.path.dirname(external)
-        tileset.name = element.get("name", "")
-        tileset.tile_width = _number(path, element.get("tilewidth"), "a tileset's tile width", int)
-        tileset.tile_height = _number(path, element.get("tileheight"), "a tileset's tile height", int)
-        tileset.spacing = _number(path, element.get("spacing"), "a tileset's spacing", int, 0)
-        tileset.margin = _number(path, element.get("margin"), "a tileset's margin", int, 0)
-        tileset.tile_count = _number(path, element.get("tilecount"), "a tileset's tile count", int, 0)
-        tileset.columns = _number(path, element.get("columns"), "a tileset's columns", int, 0)
-        if min(tileset.spacing, tileset.margin, tileset.tile_count, tileset.columns) < 0:
-            _fail(path, f"the tileset '{tileset.name}' has a negative size")
-        offset = element.find("tileoffset")
-        if offset is not None:
-            tileset.offset_x = _number(path, offset.get("x"), "a tile offset", int, 0)
-            tileset.offset_y = _number(path, offset.get("y"), "a tile offset", int, 0)
+        self.tileset_sizes(tileset, element, path)
+        self.tile_offset(tileset, element.find("tileoffset"), path)
         tileset.properties = _xml_properties(path, folder, element)
         image = element.find("image")
         image_width = image_height = 0
@@ -951,17 +972,8 @@ class _XmlLoader(_Loader):
             tileset.tile_count = max(tileset.tile_count, max(tileset.images) + 1)
         self.finish_tileset(tileset, path, image_width, image_height)
 
-    def common(self, layer, element, offset_x, offset_y, opacity, visible):
-        layer.id = _number(self.path, element.get("id"), "a layer id", int, 0)
-        layer.name = element.get("name", "")
-        layer.visible = visible and _flag(element.get("visible"), True)
-        layer.opacity = opacity * _number(self.path, element.get("opacity"), "a layer's opacity", float, 1.0)
-        layer.offset_x = offset_x + _number(self.path, element.get("offsetx"), "a layer's offset", float, 0.0)
-        layer.offset_y = offset_y + _number(self.path, element.get("offsety"), "a layer's offset", float, 0.0)
-        layer.parallax_x = _number(self.path, element.get("parallaxx"), "a parallax factor", float, 1.0)
-        layer.parallax_y = _number(self.path, element.get("parallaxy"), "a parallax factor", float, 1.0)
-        layer.tint = _color(self.path, element.get("tintcolor"), "a tint colour")
-        layer.properties = _xml_properties(self.path, self.folder, element)
+    def properties_of(self, element):
+        return _xml_properties(self.path, self.folder, element)
 
     def layers(self, parent, offset_x, offset_y, opacity, visible, depth):
         if depth > _MAX_NESTING:
@@ -1150,19 +1162,8 @@ class _JsonLoader(_Loader):
         tileset = Tileset()
         tileset.first_gid = first_gid
         tileset.source = source
-        tileset.name = str(entry.get("name", ""))
-        tileset.tile_width = _number(path, entry.get("tilewidth"), "a tileset's tile width", int)
-        tileset.tile_height = _number(path, entry.get("tileheight"), "a tileset's tile height", int)
-        tileset.spacing = _number(path, entry.get("spacing"), "a tileset's spacing", int, 0)
-        tileset.margin = _number(path, entry.get("margin"), "a tileset's margin", int, 0)
-        tileset.tile_count = _number(path, entry.get("tilecount"), "a tileset's tile count", int, 0)
-        tileset.columns = _number(path, entry.get("columns"), "a tileset's columns", int, 0)
-        if min(tileset.spacing, tileset.margin, tileset.tile_count, tileset.columns) < 0:
-            _fail(path, f"the tileset '{tileset.name}' has a negative size")
-        offset = entry.get("tileoffset") or {}
-        if isinstance(offset, dict):
-            tileset.offset_x = _number(path, offset.get("x"), "a tile offset", int, 0)
-            tileset.offset_y = _number(path, offset.get("y"), "a tile offset", int, 0)
+        self.tileset_sizes(tileset, entry, path)
+        self.tile_offset(tileset, entry.get("tileoffset"), path)
         tileset.properties = _json_properties(path, folder, entry.get("properties"))
         image = entry.get("image")
         if image:
@@ -1186,17 +1187,8 @@ class _JsonLoader(_Loader):
         self.finish_tileset(tileset, path, _number(path, entry.get("imagewidth"), "an image width", int, 0),
                             _number(path, entry.get("imageheight"), "an image height", int, 0))
 
-    def common(self, layer, entry, offset_x, offset_y, opacity, visible):
-        layer.id = _number(self.path, entry.get("id"), "a layer id", int, 0)
-        layer.name = str(entry.get("name", ""))
-        layer.visible = visible and bool(entry.get("visible", True))
-        layer.opacity = opacity * _number(self.path, entry.get("opacity"), "a layer's opacity", float, 1.0)
-        layer.offset_x = offset_x + _number(self.path, entry.get("offsetx"), "a layer's offset", float, 0.0)
-        layer.offset_y = offset_y + _number(self.path, entry.get("offsety"), "a layer's offset", float, 0.0)
-        layer.parallax_x = _number(self.path, entry.get("parallaxx"), "a parallax factor", float, 1.0)
-        layer.parallax_y = _number(self.path, entry.get("parallaxy"), "a parallax factor", float, 1.0)
-        layer.tint = _color(self.path, entry.get("tintcolor"), "a tint colour")
-        layer.properties = _json_properties(self.path, self.folder, entry.get("properties"))
+    def properties_of(self, entry):
+        return _json_properties(self.path, self.folder, entry.get("properties"))
 
     def layers(self, entries, offset_x, offset_y, opacity, visible, depth):
         if depth > _MAX_NESTING:
