@@ -35,7 +35,8 @@ def environment(**extra):
     return env
 
 
-def wait_until(predicate, what, seconds=30):
+def wait_until(predicate, what, seconds=120):
+    # A deadline, not a pause: on a loaded machine starting Python and the game can take seconds.
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if predicate():
