@@ -342,6 +342,22 @@ class Vandrel:
         Example: v.draw_printf(8, 8, vd.COLOR_WHITE, f"Lives: {lives}")"""
     def draw_printf_scale(self, x: float | int, y: float | int, color: ColorLike, w: float | int, h: float | int, text: Optional[str]) -> None:
         """Draw already formatted text like draw_text_scale: characters of w x h pixels, colour first."""
+    def get_text_width(self, text: Optional[str]) -> int:
+        """Width in pixels of text in the built-in font, as draw_text lays it out: 8 per character from space to tilde, other bytes take no space, the widest line counts. 0 for None.
+
+        Example: v.draw_text((v.get_width() - v.get_text_width(title)) // 2, 20, title, "white")"""
+    def get_text_height(self, text: Optional[str]) -> int:
+        r"""Height in pixels of text in the built-in font: 10 per line (8 of glyph, 2 of gap), a line feed starts a line. 0 for None.
+
+        Example: h = v.get_text_height("Game over\nPress R")"""
+    def get_text_width_scale(self, text: Optional[str], w: float | int, h: float | int) -> int:
+        """Width in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: w per character. 0 for None or a cell size outside 1 to 1024.
+
+        Example: v.get_text_width_scale("Score", 16, 16)  # 80"""
+    def get_text_height_scale(self, text: Optional[str], w: float | int, h: float | int) -> int:
+        """Height in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: h + h // 4 per line (10 when w and h are both 8). 0 for None or a cell size outside 1 to 1024.
+
+        Example: v.get_text_height_scale("Score", 16, 16)  # 20"""
     @overload
     def draw_text_font(self, x: float | int, y: float | int, text: Optional[str], color: ColorLike, font_name: Optional[str], font_size: float | int) -> None:
         r"""Draw text in a TrueType font with the top-left corner of its first line at (x, y).
@@ -521,27 +537,27 @@ class Vandrel:
         """Fill the inside of one cell of a grid drawn by draw_grid from (grid_x, grid_y).
 
         Note the order: row before col. The grid lines around the cell are left alone."""
-    def is_key_down(self, key: float | int) -> bool:
+    def is_key_down(self, key: int | str) -> bool:
         """Return True while the key is held down.
 
         Example: if v.is_key_down(vd.KEY_LEFT): x -= 2"""
-    def is_key_pressed(self, key: float | int) -> bool:
+    def is_key_pressed(self, key: int | str) -> bool:
         """Return True only in the frame in which the key went down.
 
         Example: if v.is_key_pressed(vd.KEY_SPACE): jump()"""
-    def is_key_released(self, key: float | int) -> bool:
+    def is_key_released(self, key: int | str) -> bool:
         """Return True only in the frame in which the key went up."""
     def get_mouse_x(self) -> int:
         """Return the mouse pointer's x position in picture pixels."""
     def get_mouse_y(self) -> int:
         """Return the mouse pointer's y position in picture pixels."""
-    def is_mouse_down(self, button: float | int) -> bool:
+    def is_mouse_down(self, button: int | str) -> bool:
         """Return True while the mouse button is held: MOUSE_LEFT (0), MOUSE_RIGHT (1) or MOUSE_MIDDLE (2).
 
         Any other number gives False."""
-    def is_mouse_pressed(self, button: float | int) -> bool:
+    def is_mouse_pressed(self, button: int | str) -> bool:
         """Return True only in the frame in which the mouse button went down."""
-    def is_mouse_released(self, button: float | int) -> bool:
+    def is_mouse_released(self, button: int | str) -> bool:
         """Return True only in the frame in which the mouse button went up."""
     def get_mouse_wheel_delta(self) -> int:
         """Return how far the mouse wheel turned during the last frame: 120 per notch, positive away from you.

@@ -124,7 +124,13 @@ namespace {
 
 // Where vandrel behaves differently from the core, its docstring says so after the core's text.
 const std::pair<const char*, const char*> kDifferences[] = {
-    {"open", "In vandrel, a failure raises RuntimeError with the reason instead of returning a code."},
+    {"open",
+     "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and SIGTERM "
+     "ends the program as it ends any other (SDL does not turn it into a quit event)."},
+    {"update",
+     "In vandrel, a window that goes three seconds without update() gets one line on stderr saying that it "
+     "only shows what update() presents, and a script that opened a window and ends without ever calling "
+     "update() gets one line saying so."},
     {"is_closed",
      "In vandrel, also True after close(), and after VANDREL_MAX_FRAMES updates when that is set."},
     {"update",
@@ -134,12 +140,45 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
     {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
-    {"load_tilemap", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
-    {"play_wav", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_tilemap",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and a file whose "
+     "rows disagree with its header (how many rows, how many tiles in each) ValueError naming the line."},
+    {"play_wav",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError. Without a sound "
+     "device, one line says why and sounds are silent; the device is tried again at most every few "
+     "seconds."},
     {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"close",
      "Close the window and release everything the game holds, as dropping it would; later calls "
      "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},
+};
+
+// Paragraphs shared by several names: rows and columns come in three orders, and every place that
+// takes them says so; key, button, sprite and sound notes.
+struct SharedNote {
+    const char* text;
+    std::vector<const char*> names;
+};
+const SharedNote kSharedNotes[] = {
+    {"Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) "
+     "takes columns first; a tilemap file's header line is tile size, rows, columns (\"16 15 20\" is 15 "
+     "rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows "
+     "first.",
+     {"create_tilemap", "save_tilemap", "load_tilemap", "draw_grid", "fill_cell"}},
+    {"In vandrel, the key may also be given by name: \"space\", \"a\", \"f1\", \"escape\", \"KEY_UP\" (a "
+     "KEY_* "
+     "name with or without the prefix, any case); an unknown name raises ValueError with the nearest one.",
+     {"is_key_down", "is_key_pressed", "is_key_released"}},
+    {"In vandrel, the button may also be given by name: \"left\", \"right\", \"middle\" (any case, "
+     "MOUSE_ prefix allowed).",
+     {"is_mouse_down", "is_mouse_pressed", "is_mouse_released"}},
+    {"In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its "
+     "colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag.",
+     {"draw_sprite", "draw_sprite_ex", "draw_sprite_region", "draw_sprite_region_ex", "draw_sprite_scaled",
+      "draw_sprite_rotated", "draw_sprite_frame", "draw_sprite_frame_scaled", "draw_sprite_frame_rotated"}},
+    {"In vandrel, without a sound device one line says why and sounds are silent; the device is tried "
+     "again at most every few seconds.",
+     {"play_beep", "play_music"}},
 };
 
 }  // namespace
@@ -147,11 +186,14 @@ const std::pair<const char*, const char*> kDifferences[] = {
 std::string described(const std::string& name) {
     const char* core_text = doc(name.c_str());
     std::string text = core_text ? core_text : "";
-    for (const auto& [method, difference] : kDifferences) {
-        if (name != method) continue;
-        if (!text.empty()) text += "\n\n";
-        text += difference;
-    }
+    auto add = [&text](const char* paragraph) {
+        text += (text.empty() ? "" : "\n\n") + std::string(paragraph);
+    };
+    for (const auto& [method, difference] : kDifferences)
+        if (name == method) add(difference);
+    for (const SharedNote& note : kSharedNotes)
+        for (const char* method : note.names)
+            if (name == method) add(note.text);
     return text;
 }
 
