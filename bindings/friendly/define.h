@@ -40,22 +40,26 @@ struct Game {
 // Games with an open window, oldest first; the crash screen uses the newest.
 std::vector<Game*>& open_games();
 
-// What is known of one sprite's pixels, for the hints about drawing flags (hints.cpp).
+// What is known of one sprite's pixels, for the hints about drawing flags (hints.cpp). The bits
+// that say which flag its pixels need are the flags' own values.
 enum SpriteNote : uint8_t {
-    kScanned = 1,       // the bits below describe its current pixels
-    kTransparent = 2,   // some pixel has alpha below 255
-    kHoldsKey = 4,      // some pixel equals its colour key
-    kSaidAlpha = 8,     // the SPRITE_ALPHA hint was given
-    kSaidKey = 16,      // the SPRITE_COLORKEY hint was given
-    kNothingToSay = 32  // scanned, and every hint its pixels need was given
+    kScanned = 1,        // the need bits describe its current pixels
+    kNeedsColorKey = 4,  // some pixel equals its colour key, and the hint was not given yet
+    kNeedsAlpha = 8,     // some pixel has alpha below 255, and the hint was not given yet
+    kSaidColorKey = 16,  // the SPRITE_COLORKEY hint was given
+    kSaidAlpha = 32,     // the SPRITE_ALPHA hint was given
 };
+inline constexpr uint8_t kNeeds = kNeedsColorKey | kNeedsAlpha;
 
 // A sprite was drawn with `flags` (0 for the methods without them); `method` names the call. Once
-// a sprite has nothing more to hint, this is one byte test.
+// the sprite's pixels are known, a draw that needs no hint costs one byte test.
 void sprite_drawn_slow(Game& game, const Vandrel& engine, int id, int flags, const char* method);
 inline void sprite_drawn(Game& game, const Vandrel& engine, int id, int flags, const char* method) {
     const auto& notes = game.sprite_notes;
-    if (size_t(id) < notes.size() && (notes[size_t(id)] & kNothingToSay)) return;
+    if (size_t(id) < notes.size()) {
+        const uint8_t note = notes[size_t(id)];
+        if ((note & kScanned) && !(note & kNeeds & ~flags)) return;
+    }
     sprite_drawn_slow(game, engine, id, flags, method);
 }
 

@@ -87,19 +87,23 @@ void set_update_patience(double seconds) {
 
 namespace {
 
+static_assert(kNeedsAlpha == vandrel::kSpriteAlpha && kNeedsColorKey == vandrel::kSpriteColorKey,
+              "a note's need bits are the flags that meet the need");
+
 uint8_t& note_of(Game& game, int id) {
     auto& notes = game.sprite_notes;
     if (size_t(id) >= notes.size()) notes.resize(size_t(id) + 1, 0);
     return notes[size_t(id)];
 }
 
+// kScanned with the need bits of what the pixels hold.
 uint8_t scan(const SpriteSlot& slot) {
     uint8_t found = kScanned;
     const size_t count = size_t(slot.width) * size_t(slot.height);
     const Color* pixels = slot.pixels.get();
-    for (size_t i = 0; i < count && (found & (kTransparent | kHoldsKey)) != (kTransparent | kHoldsKey); ++i) {
-        if ((pixels[i] >> 24) != 0xFF) found |= kTransparent;
-        if (pixels[i] == slot.color_key) found |= kHoldsKey;
+    for (size_t i = 0; i < count && (found & kNeeds) != kNeeds; ++i) {
+        if ((pixels[i] >> 24) != 0xFF) found |= kNeedsAlpha;
+        if (pixels[i] == slot.color_key) found |= kNeedsColorKey;
     }
     return found;
 }
@@ -119,28 +123,29 @@ void sprite_drawn_slow(Game& game, const Vandrel& engine, int id, int flags, con
     const SpriteSlot* slot = engine.live_sprite(id);
     if (!slot) return;
     uint8_t& note = note_of(game, id);
-    if (!(note & kScanned)) note = uint8_t((note & (kSaidAlpha | kSaidKey)) | scan(*slot));
+    if (!(note & kScanned)) {
+        const uint8_t said = note & (kSaidAlpha | kSaidColorKey);
+        note = uint8_t(said | (scan(*slot) & ~(said >> 2)));  // a said hint is not needed again
+    }
     const std::string sprite = std::string(method) + "(): sprite " + std::to_string(id);
-    if ((note & kTransparent) && !(note & kSaidAlpha) && !(flags & vandrel::kSpriteAlpha)) {
-        note |= kSaidAlpha;
+    if (note & kNeedsAlpha & ~flags) {
+        note = uint8_t((note & ~kNeedsAlpha) | kSaidAlpha);
         say(sprite +
             " has transparent pixels, which are copied as they are without SPRITE_ALPHA (a dark box "
             "round the picture); to blend them, draw it with " +
             with_flag(method, "SPRITE_ALPHA"));
     }
-    if ((note & kHoldsKey) && !(note & kSaidKey) && !(flags & vandrel::kSpriteColorKey)) {
-        note |= kSaidKey;
+    if (note & kNeedsColorKey & ~flags) {
+        note = uint8_t((note & ~kNeedsColorKey) | kSaidColorKey);
         say(sprite +
-            " holds pixels of its colour key, which are drawn without SPRITE_COLORKEY; to leave them out, " +
-            "draw it with " + with_flag(method, "SPRITE_COLORKEY"));
+            " holds pixels of its colour key, which are drawn without SPRITE_COLORKEY; to leave them out, "
+            "draw it with " +
+            with_flag(method, "SPRITE_COLORKEY"));
     }
-    const bool alpha_done = !(note & kTransparent) || (note & kSaidAlpha);
-    const bool key_done = !(note & kHoldsKey) || (note & kSaidKey);
-    if (alpha_done && key_done) note |= kNothingToSay;
 }
 
 void sprite_changed(Game& game, int id) {
-    if (id >= 0) note_of(game, id) &= uint8_t(kSaidAlpha | kSaidKey);
+    if (id >= 0) note_of(game, id) &= uint8_t(kSaidAlpha | kSaidColorKey);
 }
 
 void sprite_replaced(Game& game, int id) {
