@@ -127,20 +127,25 @@ void sprite_drawn_slow(Game& game, const Vandrel& engine, int id, int flags, con
         const uint8_t said = note & (kSaidAlpha | kSaidColorKey);
         note = uint8_t(said | (scan(*slot) & ~(said >> 2)));  // a said hint is not needed again
     }
-    const std::string sprite = std::string(method) + "(): sprite " + std::to_string(id);
-    if (note & kNeedsAlpha & ~flags) {
-        note = uint8_t((note & ~kNeedsAlpha) | kSaidAlpha);
-        say(sprite +
-            " has transparent pixels, which are copied as they are without SPRITE_ALPHA (a dark box "
-            "round the picture); to blend them, draw it with " +
-            with_flag(method, "SPRITE_ALPHA"));
-    }
-    if (note & kNeedsColorKey & ~flags) {
-        note = uint8_t((note & ~kNeedsColorKey) | kSaidColorKey);
-        say(sprite +
-            " holds pixels of its colour key, which are drawn without SPRITE_COLORKEY; to leave them out, "
-            "draw it with " +
-            with_flag(method, "SPRITE_COLORKEY"));
+    struct FlagHint {
+        uint8_t need, said;
+        const char* flag;
+        const char* pixels;  // what the pixels hold and what happens to them without the flag
+        const char* fix;
+    };
+    static const FlagHint kHints[] = {
+        {kNeedsAlpha, kSaidAlpha, "SPRITE_ALPHA",
+         "has transparent pixels, which are copied as they are without SPRITE_ALPHA (a dark box round the "
+         "picture)",
+         "to blend them"},
+        {kNeedsColorKey, kSaidColorKey, "SPRITE_COLORKEY",
+         "holds pixels of its colour key, which are drawn without SPRITE_COLORKEY", "to leave them out"},
+    };
+    for (const FlagHint& hint : kHints) {
+        if (!(note & hint.need & ~flags)) continue;
+        note = uint8_t((note & ~hint.need) | hint.said);
+        say(std::string(method) + "(): sprite " + std::to_string(id) + " " + hint.pixels + "; " + hint.fix +
+            ", draw it with " + with_flag(method, hint.flag));
     }
 }
 

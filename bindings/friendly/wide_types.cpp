@@ -66,6 +66,18 @@ int hex_digit(char c) {
     return -1;
 }
 
+// What `lookup(text, size)` answers for the UTF-8 of a str; nothing for a str without one.
+template <typename Lookup>
+auto by_name(PyObject* str, Lookup lookup) -> decltype(lookup("", 0)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(str, &size);
+    if (!text) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return lookup(text, size_t(size));
+}
+
 // "#rrggbb" or "#rrggbbaa"; alpha defaults to opaque.
 std::optional<Color> hex_color(const char* text, size_t size) {
     if (size != 7 && size != 9) return std::nullopt;
@@ -271,15 +283,7 @@ std::optional<Color> color_value(PyObject* obj) {
         if (*exact < 0 || *exact > 0xFFFFFFFFLL) return std::nullopt;
         return Color(*exact);
     }
-    if (PyUnicode_Check(obj)) {
-        Py_ssize_t size = 0;
-        const char* text = PyUnicode_AsUTF8AndSize(obj, &size);
-        if (!text) {
-            PyErr_Clear();
-            return std::nullopt;
-        }
-        return named_color(text, size_t(size));
-    }
+    if (PyUnicode_Check(obj)) return by_name(obj, named_color);
     if (PyList_Check(obj) || PyTuple_Check(obj)) return parts_color(obj);
     return std::nullopt;
 }
@@ -298,29 +302,12 @@ std::optional<double> real_number(PyObject* obj) {
     return std::nullopt;
 }
 
-namespace {
-
-// A name through `lookup`, or whatever a whole-number argument takes.
-template <typename Lookup>
-std::optional<int> input_value(PyObject* obj, Lookup lookup) {
-    if (!PyUnicode_Check(obj)) return whole_number(obj);
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(obj, &size);
-    if (!text) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return lookup(text, size_t(size));
-}
-
-}  // namespace
-
 std::optional<int> key_value(PyObject* obj) {
-    return input_value(obj, key_by_name);
+    return PyUnicode_Check(obj) ? by_name(obj, key_by_name) : whole_number(obj);
 }
 
 std::optional<int> button_value(PyObject* obj) {
-    return input_value(obj, button_by_name);
+    return PyUnicode_Check(obj) ? by_name(obj, button_by_name) : whole_number(obj);
 }
 
 std::optional<bool> truth_value(PyObject* obj) {

@@ -212,27 +212,20 @@ struct type_caster<friendly::WideByte> {
 };
 
 // Key and button names are looked up only when the argument is not an exact int.
-template <>
-struct type_caster<friendly::WideKey> {
-    PYBIND11_TYPE_CASTER(friendly::WideKey, const_name("int | str"));
+template <typename Input, std::optional<int> (*read)(PyObject*)>
+struct input_caster {
+    PYBIND11_TYPE_CASTER(Input, const_name("int | str"));
     bool load(handle src, bool) {
         PyObject* obj = src.ptr();
         if (PyLong_CheckExact(obj))
             return friendly::take(value, friendly::exact_int_in(obj, INT32_MIN, INT32_MAX));
-        return friendly::take(value, friendly::key_value(obj));
+        return friendly::take(value, read(obj));
     }
 };
-
 template <>
-struct type_caster<friendly::WideButton> {
-    PYBIND11_TYPE_CASTER(friendly::WideButton, const_name("int | str"));
-    bool load(handle src, bool) {
-        PyObject* obj = src.ptr();
-        if (PyLong_CheckExact(obj))
-            return friendly::take(value, friendly::exact_int_in(obj, INT32_MIN, INT32_MAX));
-        return friendly::take(value, friendly::button_value(obj));
-    }
-};
+struct type_caster<friendly::WideKey> : input_caster<friendly::WideKey, friendly::key_value> {};
+template <>
+struct type_caster<friendly::WideButton> : input_caster<friendly::WideButton, friendly::button_value> {};
 
 template <>
 struct type_caster<friendly::WideColor> {
