@@ -32,7 +32,7 @@ def _main_script():
 
 def exit_hint(script, source=None):
     """The line to print when a script that opened a window ends without one update(), or None."""
-    if _vandrel._windows_opened() == 0 or _vandrel._updates_seen() > 0:
+    if _vandrel._windows_opened() == 0 or _vandrel._updates_seen() > 0 or _vandrel._loop_hints_quiet():
         return None
     if os.environ.get("VANDREL_MAX_FRAMES") == "0":  # a run that asked for no frame at all
         return None

@@ -32,11 +32,13 @@ std::atomic<long long> update_count{0};
 std::atomic<long long> last_update_ns{0};  // or the first open
 std::atomic<long long> patience_ns{3'000'000'000LL};
 std::atomic<bool> watchdog_started{false};
+std::atomic<bool> quiet{false};
 
 void watch_for_updates() {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (open_now.load() <= 0 || now_ns() - last_update_ns.load() < patience_ns.load()) continue;
+        if (quiet.load() || open_now.load() <= 0 || now_ns() - last_update_ns.load() < patience_ns.load())
+            continue;
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", double(patience_ns.load()) / 1e9);
         say("the window has shown nothing new for " + std::string(seconds) +
@@ -81,6 +83,14 @@ long long updates_seen() {
 
 void set_update_patience(double seconds) {
     patience_ns = seconds_ns(seconds);
+}
+
+void quiet_loop_hints() {
+    quiet = true;
+}
+
+bool loop_hints_quiet() {
+    return quiet;
 }
 
 // ---- 2. Sprites ------------------------------------------------------------------------------------
@@ -299,6 +309,7 @@ py::dict codes_of(const std::vector<InputName>& names) {
 void register_hint_hooks(py::module_& m) {
     m.def("_windows_opened", &windows_opened);
     m.def("_updates_seen", &updates_seen);
+    m.def("_loop_hints_quiet", &loop_hints_quiet);
     m.def("_set_update_patience", &set_update_patience);
     m.def("_set_sound_retry", &set_sound_retry);
     // Upper-case names without prefix; lookups also take the prefix and any case.

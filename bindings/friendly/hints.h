@@ -31,6 +31,9 @@ long long windows_opened();  // in this process
 long long updates_seen();
 // How long the watchdog waits for update() before it speaks; for tests.
 void set_update_patience(double seconds);
+// Under vandrel.testing the test decides when frames come: the loop hints stay quiet.
+void quiet_loop_hints();
+bool loop_hints_quiet();
 
 // ---- 2. Sprites ------------------------------------------------------------------------------------
 
@@ -60,7 +63,8 @@ int bitmap_text_width(const char* text, int w, int h);
 int bitmap_text_height(const char* text, int w, int h);
 
 // The module's private names behind vandrel's exit hint, its tests and vandrel.testing's key names:
-// _windows_opened, _updates_seen, _set_update_patience, _set_sound_retry, _key_codes, _button_codes.
+// _windows_opened, _updates_seen, _loop_hints_quiet, _set_update_patience, _set_sound_retry,
+// _key_codes, _button_codes.
 void register_hint_hooks(py::module_& m);
 
 }  // namespace friendly

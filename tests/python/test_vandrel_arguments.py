@@ -11,14 +11,6 @@ import vandrel as vd
 
 
 @pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
-
-
-@pytest.fixture
 def sprite(game):
     return game.create_sprite(4, 4)
 

@@ -10,7 +10,6 @@ import struct
 import subprocess
 import sys
 import textwrap
-import time
 import zlib
 
 import pytest
@@ -20,14 +19,6 @@ from vandrel import _vandrel
 from vandrel.input_names import BUTTON_CODES, KEY_CODES
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-@pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
 
 
 def script_environment(**changes):
