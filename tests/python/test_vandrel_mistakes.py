@@ -466,15 +466,15 @@ def test_a_loop_with_update_is_not_told(tmp_path):
         import time
         import vandrel as vd
         from vandrel import _vandrel
-        _vandrel._set_update_patience(0.3)
+        _vandrel._set_update_patience(1.0)  # far above a frame's time, even on a loaded machine
         v = vd.Vandrel()
         v.open(64, 48, "game")
-        end = time.monotonic() + 1.0
+        end = time.monotonic() + 1.5
         while time.monotonic() < end:
             v.update()
             time.sleep(0.01)
         v.close()
-        time.sleep(0.6)  # a closed window is not waiting for update()
+        time.sleep(1.5)  # a closed window is not waiting for update()
         """)
     assert result.returncode == 0, result.stderr
     assert hint_lines(result.stderr) == []
