@@ -11,14 +11,6 @@ import vandrel as vd
 RED = 0xFFFF0000
 
 
-@pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
-
-
 # ---- before open, after close ------------------------------------------------------------------
 
 NEED_WINDOW = {
