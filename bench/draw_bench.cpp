@@ -20,6 +20,7 @@
 #include "draw/blend.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 
 namespace {
@@ -106,7 +107,7 @@ void BM_blend_fill_path(benchmark::State& state) {
 }
 
 void BM_blend_fill_avx2(benchmark::State& state) {
-    if (!blend_impl::blend_has_avx2()) {
+    if (!simd_path_supported(SimdPath::avx2)) {
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
@@ -285,9 +286,7 @@ void print_ratios() {
     };
     char what[96];
     std::snprintf(what, sizeof what, "1920 x 1080 frame, %s blend path, throughput / reference",
-                  blend_impl::blend_has_avx512() ? "AVX-512"
-                  : blend_impl::blend_has_avx2() ? "AVX2"
-                                                 : "SSE2");
+                  simd_path_name(simd_path()));
     print_header(what);
     print_ratio("clear opaque / memset", throughput_ratio(clear, memset_frame), 0.90);
     print_ratio("fill_rect opaque / memset", throughput_ratio(fill_opaque, memset_frame), 0.90);
@@ -338,6 +337,7 @@ void print_ratios() {
 
 int main(int argc, char** argv) {
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) {

@@ -23,6 +23,7 @@
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 #include "sprite/key_rows.h"
 
@@ -300,6 +301,7 @@ void print_ratios() {
 
 int main(int argc, char** argv) {
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine.h"
+#include "util/simd_path.h"
 
 void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step);
 void key_blend_row(Color* dst, const Color* src, size_t n, Color key, int step);
@@ -28,12 +29,23 @@ struct KeyBlock {
 void key_copy_block(const KeyBlock& block, Color key, int step);
 void key_blend_block(const KeyBlock& block, Color key, int step);
 
+// The forward row kernels of one path, for a caller that picks the path once and then draws many
+// short rows (the span walk of sprite/spans.cpp). Each takes n pixels; dst and src do not overlap.
+struct RowKernels {
+    void (*copy)(Color* dst, const Color* src, size_t n, Color key);       // raw; the key is unused
+    void (*key_copy)(Color* dst, const Color* src, size_t n, Color key);   // as key_copy_row
+    void (*blend)(Color* dst, const Color* src, size_t n, Color key);      // as blend_copy; key unused
+    void (*key_blend)(Color* dst, const Color* src, size_t n, Color key);  // as key_blend_row
+};
+const RowKernels& row_kernels(SimdPath path);
+
 // The implementations behind the two dispatchers, exposed so that tests can hold each one against
-// the scalar rule. The AVX2 forms may only be called when blend_impl::blend_has_avx2() is true, the
-// AVX-512 form only when has_avx512() is. Where the processor has AVX-512, colour-keyed copies use
-// it: its mask registers store just the kept pixels at full speed.
+// the scalar rule. The AVX2 forms may only be called when simd_path_supported(SimdPath::avx2) is
+// true, the AVX-512 form only when it is for SimdPath::avx512.
 namespace key_rows_impl {
-bool has_avx512();
+void raw_scalar(Color* dst, const Color* src, size_t n, Color key);
+void raw_sse2(Color* dst, const Color* src, size_t n, Color key);
+void raw_avx2(Color* dst, const Color* src, size_t n, Color key);
 void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "simd_paths.h"
 #include "sprite/key_rows.h"
 #include "sprite/rotate_rows.h"
 
@@ -21,35 +22,27 @@ namespace {
 
 using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
 
-enum class Needs { nothing, avx2, avx512 };
-
 struct RowPath {
     const char* name;
     RowFn fn;
-    Needs needs;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const RowPath kCopyPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar, Needs::nothing},
-    {"sse2", key_rows_impl::copy_sse2, Needs::nothing},
-    {"avx2", key_rows_impl::copy_avx2, Needs::avx2},
-    {"avx512", key_rows_impl::copy_avx512, Needs::avx512},
-    {"dispatch", key_copy_row, Needs::nothing},
+    {"scalar", key_rows_impl::copy_scalar, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::copy_sse2, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::copy_avx2, SimdPath::avx2, false},
+    {"avx512", key_rows_impl::copy_avx512, SimdPath::avx512, false},
+    {"dispatch", key_copy_row, SimdPath::scalar, true},
 };
 
 const RowPath kBlendPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar, Needs::nothing},
-    {"sse2", key_rows_impl::blend_sse2, Needs::nothing},
-    {"avx2", key_rows_impl::blend_avx2, Needs::avx2},
-    {"dispatch", key_blend_row, Needs::nothing},
+    {"scalar", key_rows_impl::blend_scalar, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::blend_sse2, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::blend_avx2, SimdPath::avx2, false},
+    {"dispatch", key_blend_row, SimdPath::scalar, true},
 };
-
-// Whether this processor can run `path`; the others are skipped (and say so).
-bool runs_here(const RowPath& path) {
-    if (path.needs == Needs::avx2 && !blend_impl::blend_has_avx2()) return false;
-    if (path.needs == Needs::avx512 && !key_rows_impl::has_avx512()) return false;
-    return true;
-}
 
 // A pixel whose alpha is 0, 255 or anything between, in equal shares.
 Color random_pixel(std::mt19937& rng) {
@@ -97,7 +90,7 @@ Color random_key(std::mt19937& rng) {
 // Runs `path` on random rows and compares every destination pixel, and the guard pixels around the
 // row, with the rule applied pixel by pixel. The source row is allocated at its exact size, so that
 // an address sanitizer build also catches a kernel reading past either end.
-void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
+void check_random_rows(const RowPath& path, const char* label, bool blend, uint32_t seed) {
     std::mt19937 rng(seed);
     constexpr size_t kGuard = 9;
     for (int round = 0; round < 4000; ++round) {
@@ -117,7 +110,7 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
         path.fn(dst.data() + kGuard, first, n, key, step);
         for (size_t i = 0; i < dst.size(); ++i) {
             ASSERT_EQ(dst[i], want[i])
-                << path.name << (blend ? " blend" : " copy") << " round " << round << " n " << n << " step "
+                << label << (blend ? " blend" : " copy") << " round " << round << " n " << n << " step "
                 << step << " key " << std::hex << key << " at " << std::dec << (int64_t(i) - int64_t(kGuard));
         }
     }
@@ -126,22 +119,13 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
 }  // namespace
 
 TEST(KeyRows, CopyKeepsEveryNonKeyPixelOnEveryPath) {
-    for (const RowPath& path : kCopyPaths) {
-        if (!runs_here(path)) {
-            std::printf("skipped %s: not supported here\n", path.name);
-            continue;
-        }
-        SCOPED_TRACE(path.name);
-        check_random_rows(path, false, 31);
-    }
+    for_each_path(kCopyPaths,
+                  [](const RowPath& path, const char* label) { check_random_rows(path, label, false, 31); });
 }
 
 TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
-    for (const RowPath& path : kBlendPaths) {
-        if (!runs_here(path)) continue;
-        SCOPED_TRACE(path.name);
-        check_random_rows(path, true, 32);
-    }
+    for_each_path(kBlendPaths,
+                  [](const RowPath& path, const char* label) { check_random_rows(path, label, true, 32); });
 }
 
 // Every alpha against every destination channel value, in vectors that mix kept and key pixels:
@@ -151,8 +135,7 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
     std::vector<Color> src(256), base(256);
     for (uint32_t d = 0; d < 256; ++d)
         base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
-    for (const RowPath& path : kBlendPaths) {
-        if (!runs_here(path)) continue;
+    for_each_path(kBlendPaths, [&](const RowPath& path, const char* label) {
         for (uint32_t a = 0; a < 256; ++a) {
             for (uint32_t i = 0; i < 256; ++i) {
                 const uint32_t s = (i * 101u + a) & 0xFF;
@@ -162,10 +145,10 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
             path.fn(got.data(), src.data(), got.size(), key, 1);
             for (size_t i = 0; i < got.size(); ++i) {
                 const Color want = src[i] == key ? base[i] : blend_color(base[i], src[i]);
-                ASSERT_EQ(got[i], want) << path.name << " alpha " << a << " at " << i;
+                ASSERT_EQ(got[i], want) << label << " alpha " << a << " at " << i;
             }
         }
-    }
+    });
 }
 
 // ---- Blocks of rows -----------------------------------------------------------------------------
@@ -177,29 +160,30 @@ using BlockFn = void (*)(const KeyBlock&, Color, int);
 struct BlockPath {
     const char* name;
     BlockFn fn;
-    Needs needs;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const BlockPath kCopyBlockPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar_block, Needs::nothing},
-    {"sse2", key_rows_impl::copy_sse2_block, Needs::nothing},
-    {"avx2", key_rows_impl::copy_avx2_block, Needs::avx2},
-    {"avx512", key_rows_impl::copy_avx512_block, Needs::avx512},
-    {"dispatch", key_copy_block, Needs::nothing},
+    {"scalar", key_rows_impl::copy_scalar_block, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::copy_sse2_block, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::copy_avx2_block, SimdPath::avx2, false},
+    {"avx512", key_rows_impl::copy_avx512_block, SimdPath::avx512, false},
+    {"dispatch", key_copy_block, SimdPath::scalar, true},
 };
 
 const BlockPath kBlendBlockPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar_block, Needs::nothing},
-    {"sse2", key_rows_impl::blend_sse2_block, Needs::nothing},
-    {"avx2", key_rows_impl::blend_avx2_block, Needs::avx2},
-    {"dispatch", key_blend_block, Needs::nothing},
+    {"scalar", key_rows_impl::blend_scalar_block, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::blend_sse2_block, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::blend_avx2_block, SimdPath::avx2, false},
+    {"dispatch", key_blend_block, SimdPath::scalar, true},
 };
 
 // Random sprites drawn as blocks into a larger frame, mirrored either way or both: each block row
 // must follow the rule pixel by pixel from its own source row, and nothing outside the block may
 // change (the row strides and a mirrored block's negative source stride are where a block form
 // can go wrong where the row form cannot).
-void check_random_blocks(const BlockPath& path, bool blend, uint32_t seed) {
+void check_random_blocks(const BlockPath& path, const char* label, bool blend, uint32_t seed) {
     std::mt19937 rng(seed);
     for (int round = 0; round < 1500; ++round) {
         const size_t width = 1 + rng() % 80, height = 1 + rng() % 12;
@@ -232,26 +216,20 @@ void check_random_blocks(const BlockPath& path, bool blend, uint32_t seed) {
                              n,
                              rows};
         path.fn(block, key, flip_h ? -1 : 1);
-        ASSERT_EQ(frame, want) << path.name << (blend ? " blend" : " copy") << " round " << round << " n "
-                               << n << " rows " << rows << " flip " << flip_h << flip_v;
+        ASSERT_EQ(frame, want) << label << (blend ? " blend" : " copy") << " round " << round << " n " << n
+                               << " rows " << rows << " flip " << flip_h << flip_v;
     }
 }
 
 }  // namespace
 
 TEST(KeyBlocks, EveryPathFollowsTheRuleRowByRow) {
-    for (const bool blend : {false, true}) {
-        for (const BlockPath& path :
-             blend ? std::vector<BlockPath>(std::begin(kBlendBlockPaths), std::end(kBlendBlockPaths))
-                   : std::vector<BlockPath>(std::begin(kCopyBlockPaths), std::end(kCopyBlockPaths))) {
-            if (!runs_here(RowPath{path.name, nullptr, path.needs})) {
-                std::printf("skipped %s: not supported here\n", path.name);
-                continue;
-            }
-            SCOPED_TRACE(path.name);
-            check_random_blocks(path, blend, blend ? 41 : 42);
-        }
-    }
+    for_each_path(kCopyBlockPaths, [](const BlockPath& path, const char* label) {
+        check_random_blocks(path, label, false, 42);
+    });
+    for_each_path(kBlendBlockPaths, [](const BlockPath& path, const char* label) {
+        check_random_blocks(path, label, true, 41);
+    });
 }
 
 // ---- Rotated rows -------------------------------------------------------------------------------
@@ -286,14 +264,15 @@ double tricky_angle(std::mt19937& rng) {
 struct GatherPath {
     const char* name;
     void (*fn)(const InverseMap&, int64_t, int64_t, size_t, const Color*, int64_t, int64_t, int64_t, Color*);
-    bool needs_avx2;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const GatherPath kGatherPaths[] = {
-    {"exact", gather_row_exact, false},
-    {"scalar", rotate_rows_impl::gather_scalar, false},
-    {"avx2", rotate_rows_impl::gather_avx2, true},
-    {"dispatch", gather_row, false},
+    {"exact", gather_row_exact, SimdPath::scalar, false},
+    {"scalar", rotate_rows_impl::gather_scalar, SimdPath::scalar, false},
+    {"avx2", rotate_rows_impl::gather_avx2, SimdPath::avx2, false},
+    {"dispatch", gather_row, SimdPath::scalar, true},
 };
 
 struct RotatedCase {
@@ -378,11 +357,10 @@ TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
             sample_of(rc.map, first + int64_t(k), rc.Y, &iu, &iv);
             want[k] = pixels[size_t(base + iu * du + iv * dv)];
         }
-        for (const GatherPath& path : kGatherPaths) {
-            if (path.needs_avx2 && !blend_impl::blend_has_avx2()) continue;
+        for_each_path(kGatherPaths, [&](const GatherPath& path, const char* label) {
             std::vector<Color> got(n);
             path.fn(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
-            ASSERT_EQ(got, want) << path.name << " round " << round;
-        }
+            ASSERT_EQ(got, want) << label << " round " << round;
+        });
     }
 }

@@ -1,0 +1,158 @@
+// Sprite rows cut into spans, the cache that keeps the cuts on the sprite, and the span walk.
+#include "sprite/spans.h"
+
+#include <algorithm>
+#include <new>
+
+#include "sprite/key_rows.h"
+#include "util/simd_path.h"
+
+using vandrel::kSpriteAlpha;
+using vandrel::kSpriteColorKey;
+
+namespace {
+
+// A stretch of at least this many pixels the rule leaves alone is skipped, and one of at least this
+// many pixels it stores raw is copied; shorter ones stay with the kernel, where they cost less than
+// a span of their own would.
+constexpr size_t kShortestSkip = 8;
+constexpr size_t kShortestRaw = 8;
+// Kernel spans are widened to a whole AVX2 vector where the row allows, so that none of them goes
+// through the kernels' narrow or scalar ends.
+constexpr size_t kWidestVector = 8;
+
+enum Class : uint8_t { kLeave, kRaw, kKernel };
+
+Class class_of(Color p, int rule, Color key) {
+    if ((rule & kSpriteColorKey) && p == key) return kLeave;
+    if (!(rule & kSpriteAlpha)) return kRaw;
+    const Color alpha = p >> 24;
+    return alpha == 0 ? kLeave : alpha == 255 ? kRaw : kKernel;
+}
+
+size_t rule_index(int rule) {
+    return rule == kSpriteColorKey ? 0 : rule == kSpriteAlpha ? 1 : 2;
+}
+
+// The spans of the sprite's rule, sized for the sprite and cut for its present key; null when
+// memory is short.
+RuleSpans* rule_spans(const SpriteSlot& sprite, int rule) {
+    try {
+        SpanCache* cache = sprite.spans.get();
+        if (!cache || cache->pixels != sprite.pixels.get() || cache->width != sprite.width ||
+            cache->height != sprite.height) {
+            sprite.spans.reset(new SpanCache);
+            cache = sprite.spans.get();
+            cache->pixels = sprite.pixels.get();
+            cache->width = sprite.width;
+            cache->height = sprite.height;
+        }
+        RuleSpans& spans = cache->rules[rule_index(rule)];
+        const size_t rows = size_t(sprite.height);
+        if (spans.cut.size() != rows) {
+            spans.rows.resize(rows);
+            spans.cut.assign(rows, 0);
+        }
+        if ((rule & kSpriteColorKey) && spans.key != sprite.color_key) {
+            std::fill(spans.cut.begin(), spans.cut.end(), 0);
+            spans.key = sprite.color_key;
+        }
+        return &spans;
+    } catch (const std::bad_alloc&) {
+        sprite.spans.reset();
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void SpanCacheDeleter::operator()(SpanCache* cache) const noexcept {
+    delete cache;
+}
+
+void sprite_pixels_changed(SpriteSlot& sprite) {
+    sprite.spans.reset();
+}
+
+void sprite_row_changed(SpriteSlot& sprite, int64_t y) {
+    if (!sprite.spans || y < 0) return;
+    for (RuleSpans& spans : sprite.spans->rules)
+        if (size_t(y) < spans.cut.size()) spans.cut[size_t(y)] = 0;
+}
+
+std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key) {
+    // What happens to each pixel: left alone, copied raw, or given to the kernel.
+    std::vector<uint8_t> what(width);
+    for (size_t x = 0; x < width;) {
+        const Class c = class_of(row[x], rule, key);
+        size_t end = x + 1;
+        while (end < width && class_of(row[end], rule, key) == c) ++end;
+        const size_t length = end - x;
+        const Class whole = (c == kLeave && length >= kShortestSkip) ? kLeave
+                            : (c == kRaw && length >= kShortestRaw)  ? kRaw
+                                                                     : kKernel;
+        std::fill(what.begin() + ptrdiff_t(x), what.begin() + ptrdiff_t(end), whole);
+        x = end;
+    }
+    // Widening takes pixels from the neighbouring stretches; the kernel treats them by the rule, as
+    // those stretches did.
+    for (size_t x = 0; x < width;) {
+        if (what[x] != kKernel) {
+            ++x;
+            continue;
+        }
+        size_t end = x;
+        while (end < width && what[end] == kKernel) ++end;
+        while (end - x < kWidestVector && (end < width || x > 0)) {
+            if (end < width) {
+                what[end++] = kKernel;
+                while (end < width && what[end] == kKernel) ++end;
+            } else {
+                what[--x] = kKernel;
+            }
+        }
+        x = end;
+    }
+    std::vector<Span> spans;
+    for (size_t x = 0; x < width;) {
+        size_t end = x + 1;
+        while (end < width && what[end] == what[x]) ++end;
+        if (what[x] != kLeave) spans.push_back(Span{uint16_t(x), uint16_t(end), what[x] == kRaw});
+        x = end;
+    }
+    return spans;
+}
+
+bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_stride, int64_t first_row,
+                int row_step, size_t rows, int64_t col, size_t n) {
+    RuleSpans* spans = rule_spans(sprite, rule);
+    if (!spans) return false;
+    const RowKernels& kernels = row_kernels(simd_path());
+    const auto kernel = rule == kSpriteColorKey ? kernels.key_copy
+                        : rule == kSpriteAlpha  ? kernels.blend
+                                                : kernels.key_blend;
+    const auto raw = kernels.copy;
+    const Color key = sprite.color_key;
+    const size_t width = size_t(sprite.width);
+    const int64_t end_col = col + int64_t(n);
+    int64_t y = first_row;
+    for (size_t r = 0; r < rows; ++r, dst += dst_stride, y += row_step) {
+        const Color* src = sprite.pixels.get() + size_t(y) * width;
+        if (!spans->cut[size_t(y)]) {
+            try {
+                spans->rows[size_t(y)] = cut_row(src, width, rule, key);
+                spans->cut[size_t(y)] = 1;
+            } catch (const std::bad_alloc&) {
+                kernel(dst, src + col, n, key);  // the whole row by the rule, as without spans
+                continue;
+            }
+        }
+        for (const Span& span : spans->rows[size_t(y)]) {
+            if (span.x1 <= col) continue;
+            if (span.x0 >= end_col) break;
+            const int64_t from = std::max<int64_t>(span.x0, col), to = std::min<int64_t>(span.x1, end_col);
+            (span.raw ? raw : kernel)(dst + (from - col), src + from, size_t(to - from), key);
+        }
+    }
+    return true;
+}
