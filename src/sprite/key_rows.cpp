@@ -38,6 +38,40 @@ void raw_scalar(Color* dst, const Color* src, size_t n, Color) {
     std::memcpy(dst, src, n * sizeof(Color));
 }
 
+namespace {
+
+// Inlined into each path's walker with that path's raw copy, so that a row of a small sprite costs
+// a few compares and stores rather than calls.
+template <void (*Raw)(Color*, const Color*, size_t, Color)>
+__attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color key, RowFn kernel) {
+    const SpanBlock block = b;  // copied out: the stores below could alias its fields
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    const std::vector<Span>* spans = block.spans;
+    const int64_t col = block.col, end = col + int64_t(block.n);
+    for (size_t r = 0; r < block.rows; ++r) {
+        for (const Span& span : *spans) {
+            if (span.x1 <= col) continue;
+            if (span.x0 >= end) break;
+            const int64_t from = span.x0 > col ? span.x0 : col, to = span.x1 < end ? span.x1 : end;
+            if (span.raw) {
+                Raw(dst + (from - col), src + from, size_t(to - from), key);
+            } else {
+                kernel(dst + (from - col), src + from, size_t(to - from), key);
+            }
+        }
+        dst += block.dst_stride;
+        src += block.src_stride;
+        spans += block.spans_step;
+    }
+}
+
+}  // namespace
+
+void spans_scalar(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_scalar>(block, key, kernel);
+}
+
 void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
     for (size_t k = 0; k < n; ++k) {
         const Color p = *(src + ptrdiff_t(k) * step);
@@ -265,13 +299,16 @@ inline KeyBlock one_row(Color* dst, const Color* src, size_t n) {
     return KeyBlock{dst, 0, src, 0, n, 1};
 }
 
-}  // namespace
-
 // Short runs copied in whole vectors, the last one overlapping the one before: a call to memcpy
 // costs more than the copy itself at the lengths a sprite row's runs have.
-void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
-    if (n < 4) {
-        raw_scalar(dst, src, n, key);
+inline void raw_run_sse2(Color* dst, const Color* src, size_t n, Color) {
+    if (n < 4) {  // pairs of pixels, the second overlapping the first for three
+        if (n >= 2) {
+            std::memcpy(dst, src, 2 * sizeof(Color));
+            std::memcpy(dst + n - 2, src + n - 2, 2 * sizeof(Color));
+        } else if (n == 1) {
+            *dst = *src;
+        }
         return;
     }
     const __m128i last = load4<false>(src, n - 4);
@@ -279,14 +316,32 @@ void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
     _mm_storeu_si128(out4(dst, n - 4), last);
 }
 
-__attribute__((target("avx2"))) void raw_avx2(Color* dst, const Color* src, size_t n, Color key) {
+__attribute__((target("avx2"))) inline void raw_run_avx2(Color* dst, const Color* src, size_t n, Color key) {
     if (n < 8) {
-        raw_sse2(dst, src, n, key);
+        raw_run_sse2(dst, src, n, key);
         return;
     }
     const __m256i last = load8<false>(src, n - 8);
     for (size_t k = 0; k + 8 <= n; k += 8) _mm256_storeu_si256(out8(dst, k), load8<false>(src, k));
     _mm256_storeu_si256(out8(dst, n - 8), last);
+}
+
+}  // namespace
+
+void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_run_sse2(dst, src, n, key);
+}
+
+__attribute__((target("avx2"))) void raw_avx2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_run_avx2(dst, src, n, key);
+}
+
+void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_run_sse2>(block, key, kernel);
+}
+
+__attribute__((target("avx2"))) void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_run_avx2>(block, key, kernel);
 }
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
@@ -336,6 +391,12 @@ void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
 }
 void raw_avx2(Color* dst, const Color* src, size_t n, Color key) {
     raw_scalar(dst, src, n, key);
+}
+void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
+    spans_scalar(block, key, kernel);
+}
+void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
+    spans_scalar(block, key, kernel);
 }
 void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_scalar(dst, src, n, key, step);
@@ -424,10 +485,14 @@ void forward(Color* dst, const Color* src, size_t n, Color key) {
 using namespace key_rows_impl;
 
 const RowKernels kRowKernels[] = {
-    {raw_scalar, forward<copy_scalar>, blend_ignoring_key<blend_impl::copy_scalar>, forward<blend_scalar>},
-    {raw_sse2, forward<copy_sse2>, blend_ignoring_key<blend_impl::copy_sse2>, forward<blend_sse2>},
-    {raw_avx2, forward<copy_avx2>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>},
-    {raw_avx2, forward<copy_avx512>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>},
+    {raw_scalar, forward<copy_scalar>, blend_ignoring_key<blend_impl::copy_scalar>, forward<blend_scalar>,
+     spans_scalar},
+    {raw_sse2, forward<copy_sse2>, blend_ignoring_key<blend_impl::copy_sse2>, forward<blend_sse2>,
+     spans_sse2},
+    {raw_avx2, forward<copy_avx2>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
+     spans_avx2},
+    {raw_avx2, forward<copy_avx512>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
+     spans_avx2},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine.h"
 #include "util/simd_path.h"
@@ -29,13 +30,37 @@ struct KeyBlock {
 void key_copy_block(const KeyBlock& block, Color key, int step);
 void key_blend_block(const KeyBlock& block, Color key, int step);
 
+// A stretch [x0, x1) of one sprite row (sides are at most 16384), either stored raw or handed to
+// the row kernel of the pixel rule; sprite/spans.h cuts rows into them.
+struct Span {
+    uint16_t x0, x1;
+    bool raw;
+};
+
+// Rows of spans to draw: destination row r starts at dst + r * dst_stride and shows columns
+// [col, col + n) of the sprite row at src + r * src_stride, which is cut into spans[r * spans_step].
+struct SpanBlock {
+    Color* dst;
+    ptrdiff_t dst_stride;
+    const Color* src;  // column 0 of the first sprite row
+    ptrdiff_t src_stride;
+    const std::vector<Span>* spans;
+    ptrdiff_t spans_step;
+    size_t rows;
+    int64_t col;
+    size_t n;
+};
+
 // The forward row kernels of one path, for a caller that picks the path once and then draws many
-// short rows (the span walk of sprite/spans.cpp). Each takes n pixels; dst and src do not overlap.
+// short rows (the span walk). Each takes n pixels; dst and src do not overlap.
+using RowFn = void (*)(Color* dst, const Color* src, size_t n, Color key);
 struct RowKernels {
-    void (*copy)(Color* dst, const Color* src, size_t n, Color key);       // raw; the key is unused
-    void (*key_copy)(Color* dst, const Color* src, size_t n, Color key);   // as key_copy_row
-    void (*blend)(Color* dst, const Color* src, size_t n, Color key);      // as blend_copy; key unused
-    void (*key_blend)(Color* dst, const Color* src, size_t n, Color key);  // as key_blend_row
+    RowFn copy;       // raw; the key is unused
+    RowFn key_copy;   // as key_copy_row
+    RowFn blend;      // as blend_copy; the key is unused
+    RowFn key_blend;  // as key_blend_row
+    // The block's raw spans copied, its other spans handed to `kernel`.
+    void (*spans)(const SpanBlock& block, Color key, RowFn kernel);
 };
 const RowKernels& row_kernels(SimdPath path);
 
@@ -46,6 +71,9 @@ namespace key_rows_impl {
 void raw_scalar(Color* dst, const Color* src, size_t n, Color key);
 void raw_sse2(Color* dst, const Color* src, size_t n, Color key);
 void raw_avx2(Color* dst, const Color* src, size_t n, Color key);
+void spans_scalar(const SpanBlock& block, Color key, RowFn kernel);
+void spans_sse2(const SpanBlock& block, Color key, RowFn kernel);
+void spans_avx2(const SpanBlock& block, Color key, RowFn kernel);
 void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step);

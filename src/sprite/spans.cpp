@@ -12,14 +12,19 @@ using vandrel::kSpriteColorKey;
 
 namespace {
 
-// A stretch of at least this many pixels the rule leaves alone is skipped, and one of at least this
-// many pixels it stores raw is copied; shorter ones stay with the kernel, where they cost less than
-// a span of their own would.
+// With a translucent rule, a stretch of at least this many pixels the rule leaves alone is skipped,
+// and one of at least this many pixels it stores raw is copied; shorter ones stay with the blending
+// kernel, where they cost less than a span of their own would.
 constexpr size_t kShortestSkip = 8;
 constexpr size_t kShortestRaw = 8;
 // Kernel spans are widened to a whole AVX2 vector where the row allows, so that none of them goes
 // through the kernels' narrow or scalar ends.
 constexpr size_t kWidestVector = 8;
+// With the colour key alone every kept stretch is copied and every key stretch skipped, however
+// short: the keyed kernel has to load the destination, and a destination line that has left the
+// cache stalls that load, while a copy only stores. A row of more stretches than one per this many
+// pixels (a dithered key) goes through the kernel whole instead.
+constexpr size_t kPixelsPerKeyRun = 4;
 
 enum Class : uint8_t { kLeave, kRaw, kKernel };
 
@@ -80,7 +85,29 @@ void sprite_row_changed(SpriteSlot& sprite, int64_t y) {
         if (size_t(y) < spans.cut.size()) spans.cut[size_t(y)] = 0;
 }
 
+namespace {
+
+// Colour key alone: the kept stretches exactly.
+std::vector<Span> cut_keyed_row(const Color* row, size_t width, Color key) {
+    std::vector<Span> spans;
+    for (size_t x = 0; x < width;) {
+        if (row[x] == key) {
+            ++x;
+            continue;
+        }
+        size_t end = x + 1;
+        while (end < width && row[end] != key) ++end;
+        spans.push_back(Span{uint16_t(x), uint16_t(end), true});
+        x = end;
+    }
+    if (spans.size() > 1 && spans.size() * kPixelsPerKeyRun > width) return {Span{0, uint16_t(width), false}};
+    return spans;
+}
+
+}  // namespace
+
 std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key) {
+    if (rule == kSpriteColorKey) return cut_keyed_row(row, width, key);
     // What happens to each pixel: left alone, copied raw, or given to the kernel.
     std::vector<uint8_t> what(width);
     for (size_t x = 0; x < width;) {
@@ -127,32 +154,31 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
                 int row_step, size_t rows, int64_t col, size_t n) {
     RuleSpans* spans = rule_spans(sprite, rule);
     if (!spans) return false;
-    const RowKernels& kernels = row_kernels(simd_path());
-    const auto kernel = rule == kSpriteColorKey ? kernels.key_copy
-                        : rule == kSpriteAlpha  ? kernels.blend
-                                                : kernels.key_blend;
-    const auto raw = kernels.copy;
     const Color key = sprite.color_key;
     const size_t width = size_t(sprite.width);
-    const int64_t end_col = col + int64_t(n);
-    int64_t y = first_row;
-    for (size_t r = 0; r < rows; ++r, dst += dst_stride, y += row_step) {
-        const Color* src = sprite.pixels.get() + size_t(y) * width;
-        if (!spans->cut[size_t(y)]) {
-            try {
-                spans->rows[size_t(y)] = cut_row(src, width, rule, key);
-                spans->cut[size_t(y)] = 1;
-            } catch (const std::bad_alloc&) {
-                kernel(dst, src + col, n, key);  // the whole row by the rule, as without spans
-                continue;
-            }
+    try {
+        for (size_t r = 0; r < rows; ++r) {
+            const size_t y = size_t(first_row + int64_t(r) * row_step);
+            if (spans->cut[y]) continue;
+            spans->rows[y] = cut_row(sprite.pixels.get() + y * width, width, rule, key);
+            spans->cut[y] = 1;
         }
-        for (const Span& span : spans->rows[size_t(y)]) {
-            if (span.x1 <= col) continue;
-            if (span.x0 >= end_col) break;
-            const int64_t from = std::max<int64_t>(span.x0, col), to = std::min<int64_t>(span.x1, end_col);
-            (span.raw ? raw : kernel)(dst + (from - col), src + from, size_t(to - from), key);
-        }
+    } catch (const std::bad_alloc&) {
+        return false;  // nothing drawn yet; the rows already cut stay
     }
+    const RowKernels& kernels = row_kernels(simd_path());
+    const RowFn kernel = rule == kSpriteColorKey ? kernels.key_copy
+                         : rule == kSpriteAlpha  ? kernels.blend
+                                                 : kernels.key_blend;
+    const SpanBlock block{dst,
+                          dst_stride,
+                          sprite.pixels.get() + size_t(first_row) * width,
+                          ptrdiff_t(row_step) * ptrdiff_t(width),
+                          spans->rows.data() + first_row,
+                          row_step,
+                          rows,
+                          col,
+                          n};
+    kernels.spans(block, key, kernel);
     return true;
 }

@@ -15,12 +15,7 @@
 #include <vector>
 
 #include "engine.h"
-
-// A stretch [x0, x1) of one sprite row; sprite sides are at most 16384.
-struct Span {
-    uint16_t x0, x1;
-    bool raw;  // stored as it is; otherwise the rule's kernel decides pixel by pixel
-};
+#include "sprite/key_rows.h"
 
 // The spans of one pixel rule, row by row.
 struct RuleSpans {
