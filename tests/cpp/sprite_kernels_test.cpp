@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "engine.h"
+#include "framebuffer.h"
 #include "simd_paths.h"
+#include "sprite/blit.h"
 #include "sprite/key_rows.h"
 #include "sprite/rotate_rows.h"
 
@@ -362,5 +365,159 @@ TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
             path.fn(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
             ASSERT_EQ(got, want) << label << " round " << round;
         });
+    }
+}
+
+// ---- Sprites drawn by spans -----------------------------------------------------------------------
+
+namespace {
+
+// A sprite row in runs of 1 to 40 pixels of one kind each: the key, fully transparent pixels of any
+// colour, opaque ones, translucent ones, or a mix; the stretches a cut skips, copies or blends.
+std::vector<Color> stretchy_row(std::mt19937& rng, size_t n, Color key) {
+    std::vector<Color> row;
+    while (row.size() < n) {
+        const size_t run = 1 + rng() % 40;
+        const int kind = int(rng() % 5);
+        for (size_t k = 0; k < run && row.size() < n; ++k) {
+            const Color rgb = Color(rng()) & 0x00FFFFFFu;
+            const Color partial = (1 + rng() % 254) << 24 | rgb;
+            const Color p = kind == 0   ? key
+                            : kind == 1 ? rgb
+                            : kind == 2 ? 0xFF000000u | rgb
+                            : kind == 3 ? partial
+                                        : random_pixel(rng);
+            row.push_back(p);
+        }
+    }
+    return row;
+}
+
+struct OwnSprite {
+    SpriteSlot slot;
+    OwnSprite(int w, int h, Color key, const std::vector<Color>& pixels) {
+        slot.width = w;
+        slot.height = h;
+        slot.pixels.reset(static_cast<Color*>(std::malloc(pixels.size() * sizeof(Color))));
+        std::copy(pixels.begin(), pixels.end(), slot.pixels.get());
+        slot.color_key = key;
+        slot.in_use = true;
+    }
+};
+
+// The region blit written out pixel by pixel from the sprite pixel rule.
+void reference_blit(std::vector<Color>& frame, size_t stride, const vandrel::Box& clip, const SpriteSlot& s,
+                    int64_t x, int64_t y, int sx, int sy, int sw, int sh, int flags) {
+    for (int j = 0; j < sh; ++j) {
+        for (int i = 0; i < sw; ++i) {
+            const int64_t X = x + i, Y = y + j;
+            const int64_t col = (flags & vandrel::kSpriteFlipH) ? int64_t(sx) + sw - 1 - i : int64_t(sx) + i;
+            const int64_t row = (flags & vandrel::kSpriteFlipV) ? int64_t(sy) + sh - 1 - j : int64_t(sy) + j;
+            if (!clip.contains(X, Y) || col < 0 || col >= s.width || row < 0 || row >= s.height) continue;
+            const Color p = s.pixels[size_t(row * s.width + col)];
+            if ((flags & vandrel::kSpriteColorKey) && p == s.color_key) continue;
+            Color& d = frame[size_t(Y) * stride + size_t(X)];
+            d = (flags & vandrel::kSpriteAlpha) ? blend_color(d, p) : p;
+        }
+    }
+}
+
+}  // namespace
+
+// Random sprites of stretches drawn with each pixel rule, whole or by regions, clipped on any side,
+// mirrored either way, each twice (the second time from the spans the first one cut), on every path.
+TEST(SpriteSpans, BlitsFollowTheRulePixelByPixelOnEveryPath) {
+    constexpr int kRules[] = {vandrel::kSpriteColorKey, vandrel::kSpriteAlpha, vandrel::kSpritePixelRule};
+    for (const SimdPath path : kAllSimdPaths) {
+        if (!runs_here(path, "sprite spans")) continue;
+        const ForcedSimdPath forced(path);
+        SCOPED_TRACE(simd_path_name(path));
+        std::mt19937 rng(5150);
+        for (int round = 0; round < 400; ++round) {
+            const int w = 1 + int(rng() % 90), h = 1 + int(rng() % 20);
+            const Color key = random_key(rng);
+            std::vector<Color> pixels;
+            for (int r = 0; r < h; ++r) {
+                const std::vector<Color> row = stretchy_row(rng, size_t(w), key);
+                pixels.insert(pixels.end(), row.begin(), row.end());
+            }
+            const OwnSprite sprite(w, h, key, pixels);
+            const int64_t fw = 120, fh = 40;
+            std::vector<Color> frame(size_t(fw * fh));
+            const vandrel::Box clip{int64_t(rng() % 10), int64_t(rng() % 5), fw - int64_t(rng() % 10),
+                                    fh - int64_t(rng() % 5)};
+            const vandrel::Canvas canvas{frame.data(), size_t(fw), clip};
+            for (int draw = 0; draw < 6; ++draw) {
+                const int flags = kRules[rng() % 3] | int(rng() % 4);  // flip bits 1 and 2
+                const bool whole = draw % 2 == 0;
+                const int sx = whole ? 0 : int(rng() % w) - 2, sy = whole ? 0 : int(rng() % h) - 2;
+                const int sw = whole ? w : 1 + int(rng() % w), sh = whole ? h : 1 + int(rng() % h);
+                const int64_t x = int64_t(rng() % (fw + 20)) - 20, y = int64_t(rng() % (fh + 10)) - 10;
+                for (Color& p : frame) p = Color(rng());
+                for (int twice = 0; twice < 2; ++twice) {
+                    std::vector<Color> want = frame;
+                    reference_blit(want, size_t(fw), clip, sprite.slot, x, y, sx, sy, sw, sh, flags);
+                    vandrel::blit_region(canvas, sprite.slot, x, y, sx, sy, sw, sh, flags);
+                    ASSERT_EQ(frame, want) << "round " << round << " draw " << draw << " flags " << flags
+                                           << " region " << sx << "," << sy << " " << sw << "x" << sh
+                                           << " at " << x << "," << y << " time " << twice;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+class SpanEngineTest : public ::testing::Test {
+protected:
+    Vandrel e;
+    void SetUp() override { attach_framebuffer(e, 48, 32); }
+
+    // Draws sprite `id` at (3, 2) with `flags` on a frame of one colour and compares every pixel with
+    // the rule applied to the sprite's present pixels and key.
+    void expect_drawn_by_the_rule(int id, int flags, const char* what) {
+        std::fill_n(e.framebuffer.get(), 48 * 32, 0xFF102030u);
+        std::vector<Color> want(e.framebuffer.get(), e.framebuffer.get() + 48 * 32);
+        const SpriteSlot& slot = e.sprites[size_t(id)];
+        reference_blit(want, 48, vandrel::Box{0, 0, 48, 32}, slot, 3, 2, 0, 0, slot.width, slot.height,
+                       flags);
+        e.draw_sprite_ex(id, 3, 2, flags);
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(e.framebuffer[i], want[i]) << what << " at (" << i % 48 << ", " << i / 48 << ")";
+    }
+};
+
+}  // namespace
+
+// Spans are cut when a sprite is first drawn; every change of its pixels or its key afterwards must
+// show in the next draw, under each rule that cuts spans.
+TEST_F(SpanEngineTest, ChangesAfterADrawShowInTheNextDraw) {
+    constexpr int kRules[] = {vandrel::kSpriteColorKey, vandrel::kSpriteAlpha, vandrel::kSpritePixelRule};
+    for (const int flags : kRules) {
+        SCOPED_TRACE(flags);
+        const int id = e.create_sprite(30, 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 30; ++x)
+                e.set_sprite_pixel(id, x, y,
+                                   x < 10 || x >= 20 ? 0xFFFF00FFu : 0xFF000000u | Color(x * 8 + y));
+        expect_drawn_by_the_rule(id, flags, "first draw");
+        // A key pixel in the middle of a kept stretch, a kept one in a key stretch, and translucent
+        // and transparent pixels inside opaque stretches.
+        e.set_sprite_pixel(id, 15, 1, 0xFFFF00FFu);
+        e.set_sprite_pixel(id, 4, 2, 0xFF336699u);
+        e.set_sprite_pixel(id, 12, 3, 0x80FFFFFFu);
+        e.set_sprite_pixel(id, 13, 4, 0x00FFFFFFu);
+        expect_drawn_by_the_rule(id, flags, "pixels set after a draw");
+        e.set_sprite_color_key(id, 0xFF000000u | Color(11 * 8 + 0));
+        expect_drawn_by_the_rule(id, flags, "key changed after a draw");
+        // A freed slot taken again by a sprite of the same size, whose block may reuse the address.
+        e.free_sprite(id);
+        ASSERT_EQ(e.create_sprite(30, 6), id);
+        expect_drawn_by_the_rule(id, flags, "fresh sprite in a freed slot");
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 30; ++x) e.set_sprite_pixel(id, x, y, x % 3 ? 0xFF00FF00u : 0x40FF0000u);
+        expect_drawn_by_the_rule(id, flags, "new sprite in a freed slot");
+        e.free_sprite(id);
     }
 }
