@@ -209,6 +209,9 @@ def main():
 
     print(machine_line(), flush=True)
     sides = args.sides.split(",")
+    if "pygame" in sides and subprocess.run([args.python, "-c", "import pygame"], capture_output=True).returncode:
+        print("pygame cannot be imported by %s (Debian: python3-pygame): its column is left out" % args.python)
+        sides.remove("pygame")
     results = {}
     for kind in args.kinds.split(","):
         results[kind] = search(args, kind, sides)

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "draw/blend.h"
@@ -223,4 +225,58 @@ TEST(StoreFill, RowsOfAWiderBufferAndContiguousBlocks) {
             ASSERT_EQ(buffer[k], inside ? kColor : kGuard) << "stride " << c.stride << " at " << k;
         }
     }
+}
+
+// ---- The choice of path -----------------------------------------------------------------------
+
+TEST(SimdPathChoice, NamesParseExactly) {
+    const struct {
+        const char* text;
+        bool parses;
+        SimdPath path;
+    } cases[] = {
+        {"scalar", true, SimdPath::scalar}, {"sse2", true, SimdPath::sse2},
+        {"avx2", true, SimdPath::avx2},     {"avx512", true, SimdPath::avx512},
+        {"AVX2", false, SimdPath::sse2},    {"avx", false, SimdPath::sse2},
+        {"", false, SimdPath::sse2},        {"avx2 ", false, SimdPath::sse2},
+        {nullptr, false, SimdPath::sse2},
+    };
+    for (const auto& c : cases) {
+        SimdPath got = SimdPath::sse2;  // left alone when the text is not a name
+        EXPECT_EQ(simd_parse_path(c.text, &got), c.parses) << (c.text ? c.text : "null");
+        EXPECT_EQ(got, c.path) << (c.text ? c.text : "null");
+        if (c.parses) {
+            EXPECT_STREQ(simd_path_name(c.path), c.text);
+        }
+    }
+}
+
+// The cap lowers the path to itself and never raises it above the processor's; the environment's
+// value is the cap until a program sets another, and a value that names no path caps nothing.
+TEST(SimdPathChoice, CapsFromTheEnvironmentAndFromCalls) {
+    const SimdPath best = simd_processor_path();
+    for (const SimdPath cap : kAllSimdPaths) {
+        const ForcedSimdPath forced(cap);
+        EXPECT_EQ(simd_path(), cap < best ? cap : best) << simd_path_name(cap);
+    }
+    const char* saved = std::getenv("VANDREL_SIMD");
+    const std::string kept = saved ? saved : "";
+    const struct {
+        const char* value;
+        SimdPath cap;
+    } cases[] = {{"scalar", SimdPath::scalar},
+                 {"sse2", SimdPath::sse2},
+                 {"avx2", SimdPath::avx2},
+                 {"avx512", SimdPath::avx512},
+                 {"fastest", SimdPath::avx512}};
+    for (const auto& c : cases) {
+        setenv("VANDREL_SIMD", c.value, 1);
+        simd_reset_cap();
+        EXPECT_EQ(simd_path(), c.cap < best ? c.cap : best) << c.value;
+    }
+    unsetenv("VANDREL_SIMD");
+    simd_reset_cap();
+    EXPECT_EQ(simd_path(), best);
+    if (saved) setenv("VANDREL_SIMD", kept.c_str(), 1);
+    simd_reset_cap();
 }

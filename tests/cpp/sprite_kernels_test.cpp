@@ -521,3 +521,47 @@ TEST_F(SpanEngineTest, ChangesAfterADrawShowInTheNextDraw) {
         e.free_sprite(id);
     }
 }
+
+// A frame of every kind of drawing that goes through a vector kernel (translucent and opaque fills,
+// shapes, bitmap text, sprites under each rule, mirrored, scaled and turned) comes out the same,
+// bit for bit, whichever path draws it: the scalar path's frame is the reference.
+TEST_F(SpanEngineTest, AFrameOfEveryKernelIsTheSameOnEveryPath) {
+    attach_framebuffer(e, 160, 120);
+    std::mt19937 rng(404);
+    std::vector<int> sprites;
+    for (int s = 0; s < 3; ++s) {
+        const int w = 5 + int(rng() % 40), h = 5 + int(rng() % 30);
+        const int id = e.create_sprite(w, h);
+        for (int y = 0; y < h; ++y) {
+            const std::vector<Color> row = stretchy_row(rng, size_t(w), vandrel::kDefaultColorKey);
+            for (int x = 0; x < w; ++x) e.set_sprite_pixel(id, x, y, row[size_t(x)]);
+        }
+        sprites.push_back(id);
+    }
+    auto scene = [&] {
+        std::mt19937 r(7);
+        e.clear(0xFF203040u);
+        for (int k = 0; k < 12; ++k) {
+            const int x = int(r() % 170) - 10, y = int(r() % 130) - 10;
+            e.fill_rect(x, y, 1 + int(r() % 60), 1 + int(r() % 40), Color(r()) | 0x01000000u);
+            e.fill_circle(x, y, int(r() % 20), Color(r()));
+            e.draw_text(x, y, "Kernels 0123", Color(r()) | (k % 2 ? 0xFF000000u : 0u));
+            const int id = sprites[size_t(k % 3)];
+            const int flags = int(r() % 16);
+            e.draw_sprite_ex(id, x, y, flags);
+            e.draw_sprite_scaled(id, y, x, 1 + int(r() % 50), 1 + int(r() % 50), flags);
+            e.draw_sprite_rotated(id, x, y, double(r() % 3600) / 10.0, flags);
+        }
+        return std::vector<Color>(e.framebuffer.get(), e.framebuffer.get() + 160 * 120);
+    };
+    std::vector<Color> reference;
+    {
+        const ForcedSimdPath forced(SimdPath::scalar);
+        reference = scene();
+    }
+    for (const SimdPath path : kAllSimdPaths) {
+        if (path == SimdPath::scalar || !runs_here(path, "the frame of every kernel")) continue;
+        const ForcedSimdPath forced(path);
+        ASSERT_EQ(scene(), reference) << simd_path_name(path);
+    }
+}
