@@ -52,7 +52,7 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
     // The frame rows under a sprite are seldom in the nearer caches, and the kernels load them: a
     // load that misses stalls a short row for longer than its work takes. Asking for the rows a few
     // ahead of time keeps several of those misses in flight at once.
-    constexpr size_t kAhead = 4;
+    constexpr size_t kAhead = 8;
     const ptrdiff_t ahead = ptrdiff_t(kAhead) * block.dst_stride;
     auto prefetch_row = [&](const Color* row) {
         __builtin_prefetch(row, 1);
