@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
             BareSdl bare;
             paired::print_header("frame rate / reference");
             paired::print_ratio("update() / bare SDL upload-and-present loop",
-                                paired::throughput_ratio([&] { v.update(); }, [&] { bare.present(); }), 0.90);
+                                paired::throughput_ratio([&] { v.update(); }, [&] { bare.present(); }), 0.95);
         }
     }
     benchmark::Shutdown();

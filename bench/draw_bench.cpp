@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -331,6 +332,18 @@ void print_ratios() {
                 "1.0 would be no set-up at all");
     print_ratio("fill_rect 50x40 alpha 128 / blend_fill per row", throughput_ratio(fill_rects, row_by_row), 0,
                 "above 1: the block form pays");
+
+    auto text = [&] {
+        for (size_t i = 0; i < 500; ++i)
+            rects.e.draw_text(rects.at[i].first, rects.at[i].second, "Score 0123456789", 0xFFFFFFFFu);
+        benchmark::ClobberMemory();
+    };
+    std::vector<std::pair<const char*, std::function<void()>>> workloads = {
+        {"1920x1080 fill_rect alpha 128", fill_alpha},
+        {"2000 fill_rect 50x40 alpha 128", fill_rects},
+        {"500 draw_text of 16 characters", text},
+    };
+    print_path_ratios("fills and bitmap text", workloads);
 }
 
 }  // namespace
