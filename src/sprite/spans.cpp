@@ -12,11 +12,10 @@ using vandrel::kSpriteColorKey;
 
 namespace {
 
-// With a translucent rule, a stretch of at least this many pixels the rule leaves alone is skipped,
-// and one of at least this many pixels it stores raw is copied; shorter ones stay with the blending
-// kernel, where they cost less than a span of their own would.
-constexpr size_t kShortestSkip = 8;
-constexpr size_t kShortestRaw = 8;
+// With a translucent rule, a stretch of at least this many pixels that the rule leaves alone is
+// skipped, and one it stores raw is copied; shorter ones stay with the blending kernel, where they
+// cost less than a span of their own would.
+constexpr size_t kShortestStretch = 8;
 // Kernel spans are widened to a whole AVX2 vector where the row allows, so that none of them goes
 // through the kernels' narrow or scalar ends.
 constexpr size_t kWidestVector = 8;
@@ -104,8 +103,7 @@ std::vector<Span> cut_keyed_row(const Color* row, size_t width, Color key) {
     return spans;
 }
 
-}  // namespace
-
+// The spans of one row for `rule`.
 std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key) {
     if (rule == kSpriteColorKey) return cut_keyed_row(row, width, key);
     // What happens to each pixel: left alone, copied raw, or given to the kernel.
@@ -115,9 +113,7 @@ std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key) {
         size_t end = x + 1;
         while (end < width && class_of(row[end], rule, key) == c) ++end;
         const size_t length = end - x;
-        const Class whole = (c == kLeave && length >= kShortestSkip) ? kLeave
-                            : (c == kRaw && length >= kShortestRaw)  ? kRaw
-                                                                     : kKernel;
+        const Class whole = c != kKernel && length >= kShortestStretch ? c : kKernel;
         std::fill(what.begin() + ptrdiff_t(x), what.begin() + ptrdiff_t(end), whole);
         x = end;
     }
@@ -149,6 +145,8 @@ std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key) {
     }
     return spans;
 }
+
+}  // namespace
 
 bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_stride, int64_t first_row,
                 int row_step, size_t rows, int64_t col, size_t n) {

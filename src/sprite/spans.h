@@ -42,6 +42,3 @@ void sprite_row_changed(SpriteSlot& sprite, int64_t y);
 // spans cannot be had (memory is short); the caller then draws through the row kernels.
 bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_stride, int64_t first_row,
                 int row_step, size_t rows, int64_t col, size_t n);
-
-// The spans of row y for `rule`, cut afresh (for tests).
-std::vector<Span> cut_row(const Color* row, size_t width, int rule, Color key);
