@@ -257,13 +257,13 @@ void copy_avx2(Color* dst, const Color* src, size_t n) {
 
 namespace {
 
-using blend_impl::copy_avx2;
-using blend_impl::copy_scalar;
-using blend_impl::copy_sse2;
-using blend_impl::fill_rows_avx2;
-using blend_impl::fill_rows_avx512;
-using blend_impl::fill_rows_scalar;
-using blend_impl::fill_rows_sse2;
+// The kernels of each path, indexed by SimdPath.
+using FillRowsFn = void (*)(Color*, size_t, size_t, size_t, Color);
+using CopyFn = void (*)(Color*, const Color*, size_t);
+constexpr FillRowsFn kFillRows[] = {blend_impl::fill_rows_scalar, blend_impl::fill_rows_sse2,
+                                    blend_impl::fill_rows_avx2, blend_impl::fill_rows_avx512};
+constexpr CopyFn kCopies[] = {blend_impl::copy_scalar, blend_impl::copy_sse2, blend_impl::copy_avx2,
+                              blend_impl::copy_avx2};
 
 }  // namespace
 
@@ -294,12 +294,6 @@ void store_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color col
 }
 
 void blend_fill(Color* dst, size_t n, Color src) {
-    uint32_t a = src >> 24;
-    if (a == 0 || n == 0) return;
-    if (a == 255) {
-        store_fill(dst, n, src);
-        return;
-    }
     blend_fill_rows(dst, 0, n, 1, src);
 }
 
@@ -310,26 +304,9 @@ void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src
         store_fill_rows(dst, stride, n, rows, src);
         return;
     }
-    switch (simd_path()) {
-        case SimdPath::scalar:
-            return fill_rows_scalar(dst, stride, n, rows, src);
-        case SimdPath::sse2:
-            return fill_rows_sse2(dst, stride, n, rows, src);
-        case SimdPath::avx2:
-            return fill_rows_avx2(dst, stride, n, rows, src);
-        case SimdPath::avx512:
-            return fill_rows_avx512(dst, stride, n, rows, src);
-    }
+    kFillRows[int(simd_path())](dst, stride, n, rows, src);
 }
 
 void blend_copy(Color* dst, const Color* src, size_t n) {
-    switch (simd_path()) {
-        case SimdPath::scalar:
-            return copy_scalar(dst, src, n);
-        case SimdPath::sse2:
-            return copy_sse2(dst, src, n);
-        case SimdPath::avx2:
-        case SimdPath::avx512:
-            return copy_avx2(dst, src, n);
-    }
+    kCopies[int(simd_path())](dst, src, n);
 }

@@ -456,29 +456,22 @@ void blend_scalar_block(const KeyBlock& block, Color key, int step) {
 
 }  // namespace key_rows_impl
 
+namespace {
+
+// The kernels of each path, indexed by SimdPath.
+using BlockFn = void (*)(const KeyBlock&, Color, int);
+using namespace key_rows_impl;
+constexpr BlockFn kCopyBlocks[] = {copy_scalar_block, copy_sse2_block, copy_avx2_block, copy_avx512_block};
+constexpr BlockFn kBlendBlocks[] = {blend_scalar_block, blend_sse2_block, blend_avx2_block, blend_avx2_block};
+
+}  // namespace
+
 void key_copy_block(const KeyBlock& block, Color key, int step) {
-    switch (simd_path()) {
-        case SimdPath::scalar:
-            return key_rows_impl::copy_scalar_block(block, key, step);
-        case SimdPath::sse2:
-            return key_rows_impl::copy_sse2_block(block, key, step);
-        case SimdPath::avx2:
-            return key_rows_impl::copy_avx2_block(block, key, step);
-        case SimdPath::avx512:
-            return key_rows_impl::copy_avx512_block(block, key, step);
-    }
+    kCopyBlocks[int(simd_path())](block, key, step);
 }
 
 void key_blend_block(const KeyBlock& block, Color key, int step) {
-    switch (simd_path()) {
-        case SimdPath::scalar:
-            return key_rows_impl::blend_scalar_block(block, key, step);
-        case SimdPath::sse2:
-            return key_rows_impl::blend_sse2_block(block, key, step);
-        case SimdPath::avx2:
-        case SimdPath::avx512:
-            return key_rows_impl::blend_avx2_block(block, key, step);
-    }
+    kBlendBlocks[int(simd_path())](block, key, step);
 }
 
 namespace {
@@ -492,8 +485,6 @@ template <void (*Row)(Color*, const Color*, size_t, Color, int)>
 void forward(Color* dst, const Color* src, size_t n, Color key) {
     Row(dst, src, n, key, 1);
 }
-
-using namespace key_rows_impl;
 
 const RowKernels kRowKernels[] = {
     {raw_scalar, forward<copy_scalar>, blend_ignoring_key<blend_impl::copy_scalar>, forward<blend_scalar>,

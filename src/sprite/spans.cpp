@@ -56,9 +56,11 @@ RuleSpans* rule_spans(const SpriteSlot& sprite, int rule) {
         if (spans.cut.size() != rows) {
             spans.rows.resize(rows);
             spans.cut.assign(rows, 0);
+            spans.uncut = rows;
         }
         if ((rule & kSpriteColorKey) && spans.key != sprite.color_key) {
             std::fill(spans.cut.begin(), spans.cut.end(), 0);
+            spans.uncut = rows;
             spans.key = sprite.color_key;
         }
         return &spans;
@@ -81,7 +83,10 @@ void sprite_pixels_changed(SpriteSlot& sprite) {
 void sprite_row_changed(SpriteSlot& sprite, int64_t y) {
     if (!sprite.spans || y < 0) return;
     for (RuleSpans& spans : sprite.spans->rules)
-        if (size_t(y) < spans.cut.size()) spans.cut[size_t(y)] = 0;
+        if (size_t(y) < spans.cut.size() && spans.cut[size_t(y)]) {
+            spans.cut[size_t(y)] = 0;
+            ++spans.uncut;
+        }
 }
 
 namespace {
@@ -155,11 +160,12 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
     const Color key = sprite.color_key;
     const size_t width = size_t(sprite.width);
     try {
-        for (size_t r = 0; r < rows; ++r) {
+        for (size_t r = 0; r < rows && spans->uncut > 0; ++r) {
             const size_t y = size_t(first_row + int64_t(r) * row_step);
             if (spans->cut[y]) continue;
             spans->rows[y] = cut_row(sprite.pixels.get() + y * width, width, rule, key);
             spans->cut[y] = 1;
+            --spans->uncut;
         }
     } catch (const std::bad_alloc&) {
         return false;  // nothing drawn yet; the rows already cut stay

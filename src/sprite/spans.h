@@ -22,6 +22,7 @@ struct RuleSpans {
     Color key = 0;                        // the key the rows were cut for (rules with a key)
     std::vector<std::vector<Span>> rows;  // sprite row -> spans, ascending
     std::vector<uint8_t> cut;             // sprite row -> whether rows[y] is up to date
+    size_t uncut = 0;                     // rows whose `cut` is 0: none, and a draw checks no row
 };
 
 struct SpanCache {
