@@ -1,5 +1,6 @@
 // Colour-keyed rows: scalar reference loops, SSE2, AVX2 and (for the copy) AVX-512 forms, and the
-// choice between them by simd_path().
+// choice between them by simd_path(); also the raw run copies and the walk that draws a sprite's
+// rows cut into spans (sprite/spans.h), one per path.
 //
 // The vector forms compare a whole vector of source pixels with the key at once and merge the
 // others into the destination through the compare mask, with no branch per pixel or per vector:
