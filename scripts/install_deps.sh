@@ -9,6 +9,7 @@ packages=(
   python3-dev python3-pytest python3-pytest-xdist
   python3-setuptools python3-venv python3-pip python3-wheel
   python3-mypy python3-jedi
+  python3-pygame
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils xfonts-base fonts-dejavu-core

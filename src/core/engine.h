@@ -43,12 +43,21 @@ struct Rect {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
+// Runs of a sprite's pixels that the blitters copy or skip whole (src/sprite/spans.h).
+struct SpanCache;
+struct SpanCacheDeleter {
+    void operator()(SpanCache* cache) const noexcept;
+};
+
 struct SpriteSlot {
     int32_t width = 0;                            // pixels, 1..16384 while in use, 0 when free
     int32_t height = 0;                           // pixels, 1..16384 while in use, 0 when free
     PixelPtr pixels;                              // width x height, row-major; null when free
     Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
     bool in_use = false;                          // the slot holds a live sprite
+    // Derived from `pixels` as rows are drawn: whatever writes `pixels` calls sprite_pixels_changed
+    // or sprite_row_changed (sprite/spans.h) before the sprite is drawn again.
+    mutable std::unique_ptr<SpanCache, SpanCacheDeleter> spans;
 };
 
 struct TilemapSlot {
