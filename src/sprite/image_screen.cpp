@@ -295,7 +295,6 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
     uint8_t bytes[64] = {};
     const size_t got = read_at(stream, 0, bytes, sizeof bytes);
     const Header header{stream, bytes, got, int64_t(SDL_RWsize(stream))};
-    Verdict verdict;
     const Signature* match = nullptr;
     for (const Signature& s : kSignatures) {
         if (got >= s.header_length && std::memcmp(bytes, s.magic, s.magic_length) == 0) {
@@ -303,14 +302,20 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
             break;
         }
     }
-    if (match) {
-        verdict = match->screen(header);
-    } else if (got >= kTgaHeaderLength && filename && has_extension(filename, "tga")) {
-        verdict = screen_tga(header);
-    }
+    // The image library hands a file with a TGA name to its TGA reader whatever the file's
+    // signature, and the BMP fallback may read the same file after that reader gave up, so such a
+    // file must pass both screenings.
+    Verdict verdicts[2];
+    if (match) verdicts[0] = match->screen(header);
+    if (got >= kTgaHeaderLength && filename && has_extension(filename, "tga"))
+        verdicts[1] = screen_tga(header);
     // Zero sizes are left to the decoder, which refuses them without allocating.
-    return verdict.ok && verdict.width >= 0 && verdict.height >= 0 && verdict.width <= kMaxSpriteSide &&
-           verdict.height <= kMaxSpriteSide;
+    for (const Verdict& verdict : verdicts) {
+        if (!verdict.ok || verdict.width < 0 || verdict.height < 0 || verdict.width > kMaxSpriteSide ||
+            verdict.height > kMaxSpriteSide)
+            return false;
+    }
+    return true;
 }
 
 bool image_is_gimp_file(const char* filename) {
