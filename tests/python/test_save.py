@@ -100,14 +100,19 @@ def test_string_round_trips(sav, value):
     assert vd.load_string(sav, "s") == value
 
 
-def test_long_unicode_string_is_cut_on_a_character(sav):
-    # 3-byte characters: a byte-exact cut at the limit would land inside one.
-    text = "\u20ac" * 1000
-    assert vd.save_string(sav, "s", text)
-    back = vd.load_string(sav, "s")
-    assert text.startswith(back)
-    assert len(back.encode()) <= 1023
-    assert len(back) == 340
+@pytest.mark.parametrize("fits,too_long", [
+    ("a" * 1023, "a" * 1024),
+    ("\u20ac" * 341, "\u20ac" * 342),  # 3-byte characters: 1023 bytes, then 1026
+    ("\\" * 511 + "x", "\\" * 512),  # a backslash is stored as two
+])
+def test_long_strings_are_stored_whole_or_refused(sav, fits, too_long):
+    assert vd.save_string(sav, "s", fits)
+    assert vd.load_string(sav, "s") == fits
+    before = read_bytes(sav)
+    assert not vd.save_string(sav, "s", too_long)
+    assert not vd.save_string(sav, "t", too_long)
+    assert read_bytes(sav) == before
+    assert vd.load_string(sav, "s") == fits
 
 
 @pytest.mark.parametrize("stored,as_int,as_float", [
