@@ -209,6 +209,22 @@ std::string returned_type(const char* caster_name) {
     return out;
 }
 
+unsigned nul_refused_params(const Spec& spec) {
+    static const char* const kNames[] = {"filename", "font_name", "key", "value", "default_value"};
+    unsigned mask = 0;
+    for (size_t i = 0; i < spec.params.size() && i < 32; ++i) {
+        if (spec.params[i].kind != Kind::Text) continue;
+        for (const char* name : kNames)
+            if (spec.params[i].name == name) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void refuse_nul(const Spec& spec, size_t index) {
+    raise(PyExc_ValueError, spec.name + "(): " + spec.params[index].name +
+                                " holds a NUL character ('\\0'), which would cut it short; remove it");
+}
+
 void raise(PyObject* type, const std::string& message) {
     PyErr_SetString(type, message.c_str());
     throw py::error_already_set();
