@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -152,10 +151,6 @@ size_t read_save_file(const char* path, SaveTable& table) {
 
 namespace {
 
-// How long a save waits for another process's save of the same file to finish. Saves take
-// milliseconds; a lock held longer belongs to a process that hangs, and the save answers false.
-constexpr int kLockWaitMilliseconds = 5000;
-
 // An exclusive flock on the save file from before it is read until its replacement is in place,
 // so that saves from several processes (a game and its level editor, two test workers) each see
 // the file the one before left, and none loses another's keys. Readers need no lock: a rename
@@ -172,18 +167,17 @@ public:
     SaveFileLock(const SaveFileLock&) = delete;
     SaveFileLock& operator=(const SaveFileLock&) = delete;
 
-    // Answers false when the lock could not be had; files that are not regular are not locked.
+    // Answers false when the file cannot be opened; files that are not regular are not locked.
+    // Waits as long as another process's save of the file takes (milliseconds each). The wait
+    // sleeps in the lock's queue in the kernel: a save that only tried the lock now and then
+    // could starve for seconds behind a process saving in a loop.
     bool acquire() {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMilliseconds);
         for (;;) {
             if (!open_target()) return false;
             if (!regular_) return true;
-            while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            while (::flock(fd_, LOCK_EX) != 0) {
                 // A file system without flock cannot coordinate saves; they go ahead as before.
-                if (errno != EWOULDBLOCK && errno != EINTR) return true;
-                if (std::chrono::steady_clock::now() > deadline) return false;
-                ::usleep(1000);
+                if (errno != EINTR) return true;
             }
             struct stat held, named;
             if (::fstat(fd_, &held) == 0 && ::stat(target_.c_str(), &named) == 0 &&

@@ -144,6 +144,11 @@ FileReplacement::FileReplacement(const char* path) {
         return;
     }
     target_ = resolved_target(path);
+    const size_t slash = target_.rfind('/');
+    if (target_.size() - (slash == std::string::npos ? 0 : slash + 1) > kLongestEntry) {
+        fail(ENAMETOOLONG);  // known before anything is written
+        return;
+    }
     struct stat info;
     const bool exists = ::stat(target_.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
