@@ -137,7 +137,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
     {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
-    {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
+    {"screenshot",
+     "In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be "
+     "written raises OSError naming it and the reason."},
     {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_tilemap",
@@ -243,6 +245,22 @@ std::string returned_type(const char* caster_name) {
         at = end + 1;
     }
     return out;
+}
+
+unsigned nul_refused_params(const Spec& spec) {
+    static const char* const kNames[] = {"filename", "font_name", "key", "value", "default_value"};
+    unsigned mask = 0;
+    for (size_t i = 0; i < spec.params.size() && i < 32; ++i) {
+        if (spec.params[i].kind != Kind::Text) continue;
+        for (const char* name : kNames)
+            if (spec.params[i].name == name) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void refuse_nul(const Spec& spec, size_t index) {
+    raise(PyExc_ValueError, spec.name + "(): " + spec.params[index].name +
+                                " holds a NUL character ('\\0'), which would cut it short; remove it");
 }
 
 void raise(PyObject* type, const std::string& message) {

@@ -98,10 +98,11 @@ struct Spec {
     std::vector<Param> params;  // without self
     Needs needs;
     bool is_method = true;
-    std::string result;       // the returned type as the stub shows it: "None", "tuple[bool, int]"
-    std::string description;  // what it does, for help()
-    std::string doc;          // text signature, typed signature line, then the description
-    int overload = -1;        // its index among several fast overloads of the same name; -1: none
+    std::string result;        // the returned type as the stub shows it: "None", "tuple[bool, int]"
+    std::string description;   // what it does, for help()
+    std::string doc;           // text signature, typed signature line, then the description
+    int overload = -1;         // its index among several fast overloads of the same name; -1: none
+    unsigned nul_refused = 0;  // bit i: parameter i names a file, key or value, so a NUL is refused
 };
 
 // While an OverloadSet is alive, the methods defined are documented as overloads of one name;
@@ -142,6 +143,11 @@ std::string returned_type(const char* caster_name);
 Vandrel& engine_for(Game& game, const Spec& spec);
 // Raises ValueError when an id parameter names nothing.
 void check_ids(const Vandrel& engine, const Spec& spec, const int* ints);
+// Which parameters may not hold a NUL byte: file names, font names and save keys and values,
+// which a NUL would silently cut ("other.sav\0junk" would name other.sav).
+unsigned nul_refused_params(const Spec& spec);
+// Raises ValueError naming parameter `index`, which holds a NUL.
+[[noreturn]] void refuse_nul(const Spec& spec, size_t index);
 
 [[noreturn]] void raise(PyObject* type, const std::string& message);
 
@@ -202,7 +208,22 @@ Spec& make_spec(const char* name, Needs needs, bool is_method, const Extra&... e
     // Overloads share one description, which their fallback carries after all signature lines.
     if (spec.description.empty() && spec.overload < 0) spec.description = described(name);
     spec.doc = signature_doc(spec);
+    spec.nul_refused = nul_refused_params(spec);
     return spec;
+}
+
+template <typename... A>
+void check_nul(const Spec& spec, const A&... args) {
+    if (spec.nul_refused == 0) return;
+    size_t index = 0;
+    auto check = [&](const auto& arg) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(arg)>, WideText>) {
+            if ((spec.nul_refused >> index & 1u) && arg.holds_nul()) refuse_nul(spec, index);
+        }
+        ++index;
+    };
+    (check(args), ...);
+    (void)check;  // functions without parameters
 }
 
 // Runs `call` on the engine once the Game is usable and the id parameters name something.
@@ -227,6 +248,7 @@ const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke inv
     cls.def(
         name,
         [spec = &spec, invoke](Game& game, wide_t<P>... args) -> R {
+            check_nul(*spec, args...);
             return guarded(
                 game, *spec, [&](Vandrel& engine) -> R { return invoke(game, engine, *spec, args...); },
                 args...);
@@ -311,8 +333,12 @@ template <typename R, typename... P, typename... Extra>
 const Spec& def_function(py::module_& m, const char* name, R (*function)(P...), const Extra&... extra) {
     const Spec& spec = detail::make_spec<R, P...>(name, kAnytime, false, extra...);
     m.def(
-        name, [function](wide_t<P>... args) -> R { return function(args...); }, extra...,
-        py::doc(spec.doc.c_str()));
+        name,
+        [spec = &spec, function](wide_t<P>... args) -> R {
+            detail::check_nul(*spec, args...);
+            return function(args...);
+        },
+        extra..., py::doc(spec.doc.c_str()));
     return spec;
 }
 

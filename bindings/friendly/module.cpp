@@ -24,6 +24,7 @@
 #include "method_order.h"
 #include "save/save.h"
 #include "sprite/image_screen.h"
+#include "util/file_replace.h"
 #include "util/util.h"
 
 namespace friendly {
@@ -231,6 +232,22 @@ void draw_printf_font_default(Vandrel& engine, const Spec&, int x, int y, Color 
     engine.draw_printf_font(x, y, color, nullptr, font_size, text);
 }
 
+// Raises OSError (or the subclass its errno value stands for, such as PermissionError) naming the
+// file and the reason.
+[[noreturn]] void write_failed(const Spec& spec, const char* filename, const char* reason, int error) {
+    // With an errno value, OSError itself appends the file's name to the message.
+    const std::string message = error != 0
+                                    ? spec.name + "(): could not write the picture: " + reason
+                                    : spec.name + "(): could not write " + quoted(filename) + ": " + reason;
+    PyObject* args = error != 0 ? Py_BuildValue("(iss)", error, message.c_str(), filename)
+                                : Py_BuildValue("(s)", message.c_str());
+    if (args) {
+        PyErr_SetObject(PyExc_OSError, args);
+        Py_DECREF(args);
+    }
+    throw py::error_already_set();
+}
+
 // PNG for names ending in .png (the frame made opaque, as the BMP is), the core's BMP otherwise.
 void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
     if (!filename) raise(PyExc_ValueError, spec.name + "(): give the name of the file to write");
@@ -245,19 +262,25 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
                       quoted(filename) + " into; the current folder is " + quoted(current_folder().c_str()));
     }
     if (!has_extension(filename, "png")) {
-        engine.screenshot(filename);
+        const int error = engine.write_screenshot(filename);
+        if (error != 0) write_failed(spec, filename, strerror(error), error);
         return;
     }
+    // The PNG is written as the BMP is, whole or not at all.
+    FileReplacement file(filename);
+    if (!file.ok()) write_failed(spec, filename, strerror(file.error()), file.error());
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, engine.width, engine.height, 24, SDL_PIXELFORMAT_RGB24);
     if (!surface) raise(PyExc_MemoryError, spec.name + "(): no memory for the picture: " + SDL_GetError());
     SDL_ConvertPixels(engine.width, engine.height, SDL_PIXELFORMAT_ARGB8888, engine.framebuffer.get(),
                       engine.width * 4, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch);
     engine.image_ready = true;  // so that destruction shuts SDL2_image down
-    const int result = IMG_SavePNG(surface, filename);
+    SDL_RWops* stream = file_replacement_stream(file);
+    const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
     SDL_FreeSurface(surface);
-    if (result != 0)
-        raise(PyExc_OSError, spec.name + "(): could not write " + quoted(filename) + ": " + SDL_GetError());
+    if (encoded && file.commit()) return;
+    if (file.error() != 0) write_failed(spec, filename, strerror(file.error()), file.error());
+    write_failed(spec, filename, SDL_GetError(), 0);
 }
 
 void screenshot(Vandrel& engine, const Spec& spec, const char* filename) {

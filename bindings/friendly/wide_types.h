@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +59,9 @@ struct WideBool {  // True/False, None, or a number taken by its truth value
 };
 struct WideText {  // a str, or None for the missing string; points into the str object
     const char* value = nullptr;
+    size_t length = 0;  // in bytes; more than strlen(value) when the str holds a NUL
     operator const char*() const { return value; }
+    bool holds_nul() const { return value && std::strlen(value) != length; }
 };
 struct WideTextList {
     std::vector<std::string> value;
@@ -267,7 +270,9 @@ struct type_caster<friendly::WideText> {
         }
         if (!PyUnicode_Check(obj)) return false;
         // The UTF-8 form is cached inside the str, which the call's argument tuple keeps alive.
-        value.value = PyUnicode_AsUTF8(obj);
+        Py_ssize_t length = 0;
+        value.value = PyUnicode_AsUTF8AndSize(obj, &length);
+        value.length = size_t(length);
         if (!value.value) PyErr_Clear();
         return value.value != nullptr;
     }

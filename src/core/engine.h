@@ -287,7 +287,10 @@ public:
     int get_clip_y() const { return clip.y; }
     int get_clip_w() const { return clip.w; }
     int get_clip_h() const { return clip.h; }
-    void screenshot(const char* filename);        // 24-bit bottom-up BMP; ignores the clip
+    void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
+    // The same, answering 0 or the errno value of what failed (EINVAL without a picture); the file
+    // is replaced whole or left as it was.
+    int write_screenshot(const char* filename);
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
     // The framebuffer inside the clip, for the writers of every subsystem.
     vandrel::Canvas canvas() const {

@@ -1,13 +1,12 @@
 // The sprite table: creation, loading from image files, freeing, pixel access and colour keys.
 //
-// Sections: slot lookup and creation; image files (surface adoption, loaders; the header screening
-// lives in image_screen.cpp); pixel access and colour keys.
-#include <SDL_image.h>
-
+// Sections: slot lookup and creation; image files (surface adoption, loaders; the decoding lives in
+// image_decode.cpp, the header screening in image_screen.cpp); pixel access and colour keys.
 #include <cstring>
 #include <new>
 
 #include "engine.h"
+#include "sprite/image_decode.h"
 #include "sprite/image_screen.h"
 #include "sprite/spans.h"
 #include "util/sdl_alloc_cap.h"
@@ -107,15 +106,18 @@ int load_screened_bmp(Vandrel& engine, const char* filename) {
 int Vandrel::load_sprite(const char* filename) {
     if (!filename) return -1;
     image_ready = true;  // only recorded, so that destruction calls IMG_Quit
-    if (!is_regular_file(filename) || !declared_size_acceptable(filename)) return -1;
+    if (!is_regular_file(filename)) return -1;
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    if (!rw) return -1;
     SDL_Surface* decoded = nullptr;
     {
         // Some decoders size the picture from what they parse (an SVG from its shapes), past the
-        // header screening above.
+        // header screening.
         SdlAllocationCap cap;
-        decoded = IMG_Load(filename);
+        decoded = decode_sprite_image(rw, filename);
     }
-    if (!decoded) return load_screened_bmp(*this, filename);
+    SDL_RWclose(rw);
+    if (!decoded) return -1;
     return adopt_surface(*this, decoded);
 }
 
