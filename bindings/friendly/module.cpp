@@ -578,6 +578,11 @@ void register_audio(GameClass& cls) {
     method(cls, "play_music", kAnytime, &play_music, py::arg("filename"), py::arg("loop") = true);
     method(cls, "stop_music", kAnytime, &Vandrel::stop_music);
     method(cls, "is_music_playing", kAnytime, &Vandrel::is_music_playing);
+    method(cls, "set_music_volume", kAnytime, &Vandrel::set_music_volume, py::arg("volume"));
+    method(cls, "get_music_volume", kAnytime, &Vandrel::get_music_volume);
+    method(cls, "pause_music", kAnytime, &Vandrel::pause_music);
+    method(cls, "resume_music", kAnytime, &Vandrel::resume_music);
+    method(cls, "is_music_paused", kAnytime, &Vandrel::is_music_paused);
 }
 
 void register_scene(GameClass& cls) {

@@ -1,7 +1,7 @@
-// The software mixer: the audio device, the channel map, the mixing callback and the channel
-// controls scripts call.
+// The software mixer: its hold on the shared audio output (audio/output.h), the channel map, the
+// mixing of its voices and the channel controls scripts call.
 //
-// Two threads meet here. SDL's audio thread runs mix_audio with the device lock held; the
+// Two threads meet here. SDL's audio thread mixes the voices with the device lock held; the
 // script's thread changes the channel map, its channels and the sounds they play only between
 // SDL_LockAudioDevice and SDL_UnlockAudioDevice. master_volume is the one value the callback
 // reads without the lock, hence an atomic. The callback neither allocates nor frees: a voice it
@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "audio/output.h"
 #include "audio/wav.h"
 #include "engine.h"
 
@@ -22,10 +23,6 @@ namespace {
 constexpr int64_t kLastChannelId = 32700;
 // Samples (not frames) mixed per block: the size of mix_buffer.
 constexpr size_t kBlockSamples = vandrel::kMixBlockSamples;
-
-void SDLCALL audio_callback(void* userdata, Uint8* stream, int len) {
-    static_cast<Vandrel*>(userdata)->mix_audio(stream, len);
-}
 
 int clamp_volume(int volume) {
     return std::min(std::max(volume, 0), 1000);
@@ -76,21 +73,21 @@ bool Vandrel::open_audio_device() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         audio_subsystem_ready = true;
     }
-    SDL_AudioSpec want{};
-    want.freq = int(vandrel::kMixRate);
-    want.format = AUDIO_S16LSB;
-    want.channels = vandrel::kMixChannels;
-    want.samples = 2048;
-    want.silence = 0;
-    want.callback = audio_callback;
-    want.userdata = this;
-    // No changes allowed: SDL converts to the hardware's format itself, so the callback always
-    // sees 44100 Hz stereo S16.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &audio_spec, 0);
-    if (id == 0) return false;
-    audio_device = id;
-    SDL_PauseAudioDevice(id, 0);
+    if (!audio::acquire_output()) return false;
+    audio_device = audio::output_device();
+    SDL_LockAudioDevice(audio_device);
+    audio::attach_voices_locked(this);
+    SDL_UnlockAudioDevice(audio_device);
     return true;
+}
+
+void Vandrel::close_audio_device() {
+    if (audio_device == 0) return;
+    SDL_LockAudioDevice(audio_device);
+    audio::detach_voices_locked(this);
+    SDL_UnlockAudioDevice(audio_device);
+    audio_device = 0;
+    audio::release_output();
 }
 
 namespace {
@@ -146,19 +143,21 @@ void Vandrel::release_ended_voices_locked() {
     ended_voice_count = 0;
 }
 
-// The device callback, also called directly by tests. Mixes in blocks of at most 4096 samples;
-// a voice that ends inside a block contributes nothing more to it and, when it loops, restarts
-// in the next block. Allocates and frees nothing: an ended voice is only parked.
 void Vandrel::mix_audio(uint8_t* stream, int len) {
+    if (len > 0) std::memset(stream, 0, size_t(len) / 2 * sizeof(int16_t));
+    mix_voices_onto(stream, len);
+}
+
+// Mixes in blocks of at most 4096 samples, each summed onto what the stream holds (the music, or
+// silence) and clamped once; a voice that ends inside a block contributes nothing more to it and,
+// when it loops, restarts in the next block. Allocates and frees nothing: an ended voice is only
+// parked.
+void Vandrel::mix_voices_onto(uint8_t* stream, int len) {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     size_t remaining = len > 0 ? size_t(len) / 2 : 0;
-    while (remaining > 0) {
-        if (channels.empty()) {
-            std::memset(out, 0, remaining * sizeof(int16_t));
-            return;
-        }
+    while (remaining > 0 && !channels.empty()) {
         const size_t n = std::min(remaining, kBlockSamples);
-        std::fill_n(mix_buffer, n, 0);
+        std::copy_n(out, n, mix_buffer);
         for (auto it = channels.begin(); it != channels.end();) {
             Channel& channel = it->second;
             const Sound* sound = channel.sound;

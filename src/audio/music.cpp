@@ -1,25 +1,25 @@
-// Streamed music through SDL2_mixer's own output. It shares nothing with the software mixer: no
-// device lock, and the master volume does not reach it.
+// Streamed music through SDL2_mixer, on the shared audio output (audio/output.h): the music fills
+// each buffer first and the software mixer's voices are added to it, so the master volume does not
+// reach the music. SDL2_mixer streams one piece per process; the engine that started it owns it.
 #include <SDL_mixer.h>
 
+#include <algorithm>
+
+#include "audio/output.h"
 #include "audio/wav.h"
 #include "engine.h"
 #include "util/util.h"
 
 namespace {
 
-constexpr int kDecoderFlags =
-    MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID | MIX_INIT_OPUS;
-
-// Opens SDL2_mixer lazily; a failed attempt leaves mixer_ready false so the next play retries.
-bool open_mixer(Vandrel& engine) {
+// Takes the output lazily; a failed attempt leaves mixer_ready false so the next play retries.
+bool open_music_output(Vandrel& engine) {
     if (!engine.music_audio_ready) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         engine.music_audio_ready = true;
     }
-    engine.music_formats = Mix_Init(kDecoderFlags);
-    if (Mix_OpenAudio(int(vandrel::kMixRate), AUDIO_S16LSB, vandrel::kMixChannels, 1024) != 0) return false;
-    Mix_AllocateChannels(8);
+    if (!audio::acquire_output()) return false;
+    engine.music_formats = audio::output_decoders();
     engine.mixer_ready = true;
     return true;
 }
@@ -37,7 +37,7 @@ int decoder_needed(const char* filename) {
 
 bool Vandrel::play_music(const char* filename, bool loop) {
     if (!filename) return false;
-    if (!mixer_ready && !open_mixer(*this)) return false;
+    if (!mixer_ready && !open_music_output(*this)) return false;
 
     // The old piece goes first, so a failed check, load or start leaves no music at all.
     stop_music();
@@ -48,7 +48,16 @@ bool Vandrel::play_music(const char* filename, bool loop) {
 
     music = Mix_LoadMUS(filename);
     if (!music) return false;
-    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+    // Under the lock, so that no buffer mixes the new piece at the old owner's volume, nor another
+    // engine's paused piece for a moment: starting replaces whatever is streamed, and a pause
+    // SDL2_mixer keeps would hold the new piece too.
+    SDL_LockAudioDevice(audio::output_device());
+    if (Mix_PausedMusic()) Mix_ResumeMusic();
+    audio::set_music_volume(music_volume);
+    const bool started = Mix_PlayMusic(music, loop ? -1 : 0) == 0;
+    audio::set_music_owner(started ? this : nullptr);
+    SDL_UnlockAudioDevice(audio::output_device());
+    if (!started) {
         Mix_FreeMusic(music);
         music = nullptr;
         return false;
@@ -58,14 +67,41 @@ bool Vandrel::play_music(const char* filename, bool loop) {
 }
 
 void Vandrel::stop_music() {
-    if (mixer_ready) {
+    if (mixer_ready && audio::music_owner() == this) {
         Mix_HaltMusic();
-        if (music) Mix_FreeMusic(music);
-        music = nullptr;
+        if (music_paused) Mix_ResumeMusic();  // SDL2_mixer's pause outlives the piece
+        audio::set_music_owner(nullptr);
     }
+    // Not streamed (another engine took the stream over, or it never started), so freeing it
+    // leaves the stream alone.
+    if (music) Mix_FreeMusic(music);
+    music = nullptr;
     music_playing = false;
+    music_paused = false;
 }
 
 bool Vandrel::is_music_playing() {
-    return mixer_ready && music && music_playing && Mix_PlayingMusic() != 0;
+    return mixer_ready && music && music_playing && audio::music_owner() == this && Mix_PlayingMusic() != 0;
+}
+
+int Vandrel::set_music_volume(int volume) {
+    music_volume = std::min(std::max(volume, 0), 1000);
+    if (mixer_ready && audio::music_owner() == this) audio::set_music_volume(music_volume);
+    return music_volume;
+}
+
+void Vandrel::pause_music() {
+    if (music_paused || !is_music_playing()) return;
+    Mix_PauseMusic();
+    music_paused = true;
+}
+
+void Vandrel::resume_music() {
+    if (!is_music_paused()) return;
+    Mix_ResumeMusic();
+    music_paused = false;
+}
+
+bool Vandrel::is_music_paused() {
+    return music_paused && is_music_playing();
 }
