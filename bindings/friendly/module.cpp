@@ -19,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "build_in_new.h"
 #include "define.h"
 #include "method_order.h"
 #include "save/save.h"
@@ -712,6 +713,7 @@ PYBIND11_MODULE(_vandrel, m) {
 
     GameClass cls(m, "Vandrel", described("Vandrel").c_str(), py::module_local());
     cls.def(py::init<>());
+    build_in_new(cls);
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });

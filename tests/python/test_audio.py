@@ -498,3 +498,19 @@ def test_music_played_once_reads_false_after_it_ends(v, tmp_path):
     assert v.play_music(looped, True) is True
     time.sleep(0.5)
     assert v.is_music_playing() is True
+
+
+def test_each_engine_answers_for_its_own_music_only(tmp_path):
+    a_song = write_wav(tmp_path / "a.wav", [100, -100] * 22050)
+    b_song = write_wav(tmp_path / "b.wav", [200, -200] * 22050)
+    a, b = vd.Vandrel(), vd.Vandrel()
+    assert a.play_music(a_song) is True
+    assert b.play_music(b_song) is True  # one piece streams at a time: b's replaces a's
+    assert (a.is_music_playing(), b.is_music_playing()) == (False, True)
+    a.stop_music()
+    assert b.is_music_playing() is True
+    assert a.play_music(str(tmp_path / "missing.wav")) is False
+    assert b.is_music_playing() is True
+    del a
+    assert b.is_music_playing() is True
+    assert b.play_wav(b_song) >= 1  # and sounds play beside it

@@ -1,0 +1,40 @@
+// The engine classes of both modules build their C++ object in __new__.
+//
+// pybind11 makes the C++ object in __init__, so `Vandrel.__new__(Vandrel)` on its own would hand
+// out an instance with nothing behind it, which every method would then use (garbage sizes, a
+// crash in close, a double free in open). Here the class's __new__ builds the object at once with
+// the class's own __init__; the __init__ that follows in a normal construction finds it built and,
+// as pybind11 does for any second __init__, leaves it alone. `Vandrel()` itself keeps pybind11's
+// allocation and __init__, with its argument checks; explicit __new__ calls and the construction
+// of subclasses come here.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+template <typename Class>
+void build_in_new(Class& cls) {
+    namespace py = pybind11;
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    const newfunc allocate = type->tp_new;
+    const py::handle base = cls;  // the class lives as long as its module
+    py::cpp_function make(
+        [allocate, base](py::handle subtype, const py::args&, const py::kwargs&) -> py::object {
+            auto* asked = reinterpret_cast<PyTypeObject*>(subtype.ptr());
+            if (!PyType_Check(subtype.ptr()) ||
+                !PyType_IsSubtype(asked, reinterpret_cast<PyTypeObject*>(base.ptr())))
+                throw py::type_error("Vandrel.__new__(X): X must be Vandrel or a subclass of it, not " +
+                                     py::repr(subtype).cast<std::string>());
+            const py::tuple no_arguments;
+            auto self = py::reinterpret_steal<py::object>(allocate(asked, no_arguments.ptr(), nullptr));
+            if (!self) throw py::error_already_set();
+            base.attr("__init__")(self);
+            return self;
+        },
+        py::name("__new__"), py::doc("Make a Vandrel object, ready to use."));
+    // Into the class's dictionary itself: setting the attribute would also route `Vandrel()`'s own
+    // allocation through this function.
+    const auto as_static = py::reinterpret_steal<py::object>(PyStaticMethod_New(make.ptr()));
+    if (!as_static || PyDict_SetItemString(type->tp_dict, "__new__", as_static.ptr()) != 0)
+        throw py::error_already_set();
+    PyType_Modified(type);
+}
