@@ -11,6 +11,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstring>
+#include <new>
+#include <string>
+
 template <typename Class>
 void build_in_new(Class& cls) {
     namespace py = pybind11;
@@ -36,5 +40,16 @@ void build_in_new(Class& cls) {
     const auto as_static = py::reinterpret_steal<py::object>(PyStaticMethod_New(make.ptr()));
     if (!as_static || PyDict_SetItemString(type->tp_dict, "__new__", as_static.ptr()) != 0)
         throw py::error_already_set();
+    // inspect.signature reads a class that has a __new__ of its own from the class's text
+    // signature, which CPython takes from the front of the type's internal docstring; __doc__, which
+    // help() shows, is kept apart in the class dictionary and stays as it is.
+    const std::string internal =
+        std::string(type->tp_name).substr(std::string(type->tp_name).rfind('.') + 1) + "()\n--\n\n" +
+        (type->tp_doc ? type->tp_doc : "");
+    char* text = static_cast<char*>(PyObject_Malloc(internal.size() + 1));
+    if (!text) throw std::bad_alloc();
+    std::memcpy(text, internal.c_str(), internal.size() + 1);
+    PyObject_Free(const_cast<char*>(type->tp_doc));
+    type->tp_doc = text;
     PyType_Modified(type);
 }

@@ -136,7 +136,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"update",
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
-    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
+    {"wait_frame",
+     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python "
+     "threads run while it sleeps."},
     {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
     {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},

@@ -82,9 +82,16 @@ void update_frame(Game& game, const Spec& spec) {
     if (game.frames_shown >= game.frame_limit) engine.closed = true;
 }
 
+// The sleep lets the game's other Python threads (a network client, a visualiser) run meanwhile;
+// the core keeps the interpreter lock, as it does in every call.
 void pace_frame(Game& game, const Spec& spec, int fps) {
     Vandrel& engine = engine_for(game, spec);
-    if (game.frame_limit < 0) engine.wait_frame(fps);
+    if (game.frame_limit >= 0) return;
+    const uint64_t due = engine.next_frame_due(fps);
+    if (due == 0) return;
+    const uint64_t ticks_per_second = engine.ticks_per_second;
+    py::gil_scoped_release unlocked;
+    Vandrel::sleep_until(due, ticks_per_second);
 }
 
 void close_game(Game& game, const Spec&) {

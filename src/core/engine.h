@@ -228,6 +228,11 @@ public:
     // ---- Core: frame loop and timing (src/core/frame.cpp) ------------------------------------
     void update();
     void wait_frame(int fps);
+    // wait_frame in two steps: the deadline of the frame, with the schedule moved on (0 when there
+    // is nothing to wait for: test mode, no window, or late), then the sleep, which touches no
+    // engine state, so a binding may let other threads run during it.
+    uint64_t next_frame_due(int fps);
+    static void sleep_until(uint64_t due, uint64_t counts_per_second);
     double get_delta_time() const { return delta_time; }
     double get_fps() const { return fps; }
     double get_time() const;
