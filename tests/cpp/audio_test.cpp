@@ -627,13 +627,18 @@ TEST(Music, MissingDecoderStopsCurrentMusicAndAnswersFalse) {
     std::remove(ogg.c_str());
 }
 
+namespace {
+// A second of silence, 44100 Hz stereo, as a WAV file that SDL2_mixer streams as music.
+std::string write_second_of_silence(const std::string& name) {
+    return write_temp_wav(name, canonical(fmt_body(1, 2, 44100, 16), std::vector<uint8_t>(44100 * 4, 0)));
+}
+}  // namespace
+
 // Under the dummy driver, which opens one device at a time, music and sounds share one output,
 // and so do two engines.
 TEST(Music, PlaysBesideSoundsAndASecondEngineUnderTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::vector<uint8_t> pcm(44100 * 4, 0);
-    const std::string wav =
-        write_temp_wav("vandrel_music_beside.wav", canonical(fmt_body(1, 2, 44100, 16), pcm));
+    const std::string wav = write_second_of_silence("vandrel_music_beside.wav");
     {
         Vandrel first;
         ASSERT_TRUE(first.play_music(wav.c_str()));
@@ -654,9 +659,7 @@ TEST(Music, PlaysBesideSoundsAndASecondEngineUnderTheDummyDriver) {
 // it, and the others' calls leave it alone.
 TEST(Music, EachEngineAnswersForItsOwnPieceOnly) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::vector<uint8_t> pcm(44100 * 4, 0);
-    const std::string wav =
-        write_temp_wav("vandrel_music_own.wav", canonical(fmt_body(1, 2, 44100, 16), pcm));
+    const std::string wav = write_second_of_silence("vandrel_music_own.wav");
     Vandrel second;
     {
         Vandrel first;
