@@ -4,9 +4,12 @@
 // out an instance with nothing behind it, which every method would then use (garbage sizes, a
 // crash in close, a double free in open). Here the class's __new__ builds the object at once with
 // the class's own __init__; the __init__ that follows in a normal construction finds it built and,
-// as pybind11 does for any second __init__, leaves it alone. `Vandrel()` itself keeps pybind11's
-// allocation and __init__, with its argument checks; explicit __new__ calls and the construction
-// of subclasses come here.
+// as pybind11 does for any second __init__, leaves it alone.
+//
+// Constructions by calling the class keep pybind11's own allocation and __init__: `Vandrel(5)`
+// is refused for its argument, and a subclass whose __init__ never calls Vandrel.__init__ is
+// refused by pybind11 at once, as before. Only an explicit __new__ call (or a subclass's own
+// __new__ that calls it) comes here.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -51,5 +54,20 @@ void build_in_new(Class& cls) {
     std::memcpy(text, internal.c_str(), internal.size() + 1);
     PyObject_Free(const_cast<char*>(type->tp_doc));
     type->tp_doc = text;
+    // A subclass would otherwise take its allocation from the __new__ above (CPython routes a
+    // class whose ancestor defines __new__ through it); one that does not define its own __new__
+    // gets pybind11's allocation back, so that the check for a skipped Vandrel.__init__ still
+    // applies to it.
+    PyObject* const defined = make.ptr();
+    py::cpp_function subclassed(
+        [allocate, defined](py::handle subclass) {
+            if (py::getattr(subclass, "__new__").ptr() == defined)
+                reinterpret_cast<PyTypeObject*>(subclass.ptr())->tp_new = allocate;
+        },
+        py::name("__init_subclass__"));
+    const auto as_class_method = py::reinterpret_steal<py::object>(PyClassMethod_New(subclassed.ptr()));
+    if (!as_class_method ||
+        PyDict_SetItemString(type->tp_dict, "__init_subclass__", as_class_method.ptr()) != 0)
+        throw py::error_already_set();
     PyType_Modified(type);
 }

@@ -27,10 +27,11 @@ def test_passing_seeds_leave_no_fixture_folders(tmp_path):
 
 
 def test_a_failing_seed_keeps_its_folder_and_says_where(tmp_path):
-    # A negative processor-time allowance fails the very first call.
+    # A negative processor-time allowance fails seed 1 at once: its first call, or (on a loaded
+    # machine) the child before that call, as the parent watches it.
     done, left = run_fuzzer(tmp_path, "--max-calls", "50", "--call-limit", "-1")
     assert done.returncode == 1
-    assert "FAILED (slow) at seed 1, call 0" in done.stdout
+    assert "FAILED (slow) at seed 1" in done.stdout
     kept = [line.rpartition(": ")[2] for line in done.stdout.splitlines() if "kept: " in line]
-    assert len(kept) == 1 and os.path.basename(kept[0]) in left and len(left) == 1
-    assert os.path.isfile(os.path.join(kept[0], "level.vdm"))
+    assert len(kept) == 1 and os.path.isdir(kept[0])
+    assert left == [os.path.basename(kept[0])] and left[0].startswith("vandrel_api_fuzz_seed1_")

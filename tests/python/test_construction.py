@@ -1,6 +1,6 @@
 """Engine objects made without their __init__ (Vandrel.__new__ called directly, a subclass's own
-__new__) are whole engines in both modules. Each case runs in a child interpreter, since the fault
-was a crash."""
+__new__) are whole engines in both modules, while a subclass whose __init__ skips Vandrel's is
+still refused. Each case runs in a child interpreter, since the fault was a crash."""
 import os
 import subprocess
 import sys
@@ -20,9 +20,14 @@ CASES = {
                           "0 64\nTrue"),
     "opened twice": ("o = M.Vandrel.__new__(M.Vandrel)\no.open(32, 32, 'a')\no.open(48, 40, 'b')\n"
                      "print(o.get_height())", "40"),
-    "subclass without __init__": ("class Game(M.Vandrel):\n    def __init__(self):\n        pass\n"
-                                  "g = Game()\nprint(g.get_width(), g.open(20, 10, 'g'), g.get_width())",
-                                  "0 0 20"),
+    "subclass made by __new__": ("class Game(M.Vandrel):\n    pass\n"
+                                 "g = Game.__new__(Game)\nprint(g.get_width(), g.open(20, 10, 'g'), g.get_width())",
+                                 "0 0 20"),
+    "subclass skipping Vandrel.__init__ is refused": ("class Game(M.Vandrel):\n    def __init__(self):\n"
+                                                      "        pass\n"
+                                                      "try:\n    Game()\nexcept TypeError as e:\n"
+                                                      "    print('TypeError', '__init__' in str(e))",
+                                                      "TypeError True"),
     "subclass __new__ with arguments": ("class Game(M.Vandrel):\n    def __new__(cls, level):\n"
                                         "        return super().__new__(cls)\n"
                                         "    def __init__(self, level):\n        super().__init__()\n"
