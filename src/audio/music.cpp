@@ -1,25 +1,32 @@
-// Streamed music through SDL2_mixer, on the shared audio output (audio/output.h): the music fills
-// each buffer first and the software mixer's voices are added to it, so the master volume does not
+// Streamed music through SDL2_mixer, on the shared audio output (platform.h): the music fills each
+// buffer first and the software mixers' voices are added to it, so the master volume does not
 // reach the music. SDL2_mixer streams one piece per process; the engine that started it owns it.
 #include <SDL_mixer.h>
 
 #include <algorithm>
 
-#include "audio/output.h"
 #include "audio/wav.h"
 #include "engine.h"
 #include "util/util.h"
 
 namespace {
 
+// The engine whose piece is streamed now, null when none; script's thread only.
+Vandrel* streamed_by = nullptr;
+// The shared output's device while any engine's music holds it.
+uint32_t music_device = 0;
+
 // Takes the output lazily; a failed attempt leaves mixer_ready false so the next play retries.
-bool open_music_output(Vandrel& engine) {
+bool hold_music_output(Vandrel& engine) {
     if (!engine.music_audio_ready) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!vandrel::platform::acquire_audio()) return false;
         engine.music_audio_ready = true;
     }
-    if (!audio::acquire_output()) return false;
-    engine.music_formats = audio::output_decoders();
+    int decoders = 0;
+    const uint32_t device = vandrel::platform::open_music_output(&decoders);
+    if (device == 0) return false;
+    music_device = device;
+    engine.music_formats = decoders;
     engine.mixer_ready = true;
     return true;
 }
@@ -37,7 +44,7 @@ int decoder_needed(const char* filename) {
 
 bool Vandrel::play_music(const char* filename, bool loop) {
     if (!filename) return false;
-    if (!mixer_ready && !open_music_output(*this)) return false;
+    if (!mixer_ready && !hold_music_output(*this)) return false;
 
     // The old piece goes first, so a failed check, load or start leaves no music at all.
     stop_music();
@@ -51,12 +58,12 @@ bool Vandrel::play_music(const char* filename, bool loop) {
     // Under the lock, so that no buffer mixes the new piece at the old owner's volume, nor another
     // engine's paused piece for a moment: starting replaces whatever is streamed, and a pause
     // SDL2_mixer keeps would hold the new piece too.
-    SDL_LockAudioDevice(audio::output_device());
+    vandrel::platform::lock_audio_device(music_device);
     if (Mix_PausedMusic()) Mix_ResumeMusic();
-    audio::set_music_volume(music_volume);
+    vandrel::platform::set_music_volume(music_volume);
     const bool started = Mix_PlayMusic(music, loop ? -1 : 0) == 0;
-    audio::set_music_owner(started ? this : nullptr);
-    SDL_UnlockAudioDevice(audio::output_device());
+    streamed_by = started ? this : nullptr;
+    vandrel::platform::unlock_audio_device(music_device);
     if (!started) {
         Mix_FreeMusic(music);
         music = nullptr;
@@ -67,10 +74,10 @@ bool Vandrel::play_music(const char* filename, bool loop) {
 }
 
 void Vandrel::stop_music() {
-    if (mixer_ready && audio::music_owner() == this) {
+    if (mixer_ready && streamed_by == this) {
         Mix_HaltMusic();
         if (music_paused) Mix_ResumeMusic();  // SDL2_mixer's pause outlives the piece
-        audio::set_music_owner(nullptr);
+        streamed_by = nullptr;
     }
     // Not streamed (another engine took the stream over, or it never started), so freeing it
     // leaves the stream alone.
@@ -81,12 +88,12 @@ void Vandrel::stop_music() {
 }
 
 bool Vandrel::is_music_playing() {
-    return mixer_ready && music && music_playing && audio::music_owner() == this && Mix_PlayingMusic() != 0;
+    return mixer_ready && music && music_playing && streamed_by == this && Mix_PlayingMusic() != 0;
 }
 
 int Vandrel::set_music_volume(int volume) {
     music_volume = std::min(std::max(volume, 0), 1000);
-    if (mixer_ready && audio::music_owner() == this) audio::set_music_volume(music_volume);
+    if (mixer_ready && streamed_by == this) vandrel::platform::set_music_volume(music_volume);
     return music_volume;
 }
 

@@ -27,6 +27,7 @@
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
+#include "platform/platform.h"
 
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
@@ -110,9 +111,7 @@ public:
     // ---- Data members, in declaration order --------------------------------------------------
 
     // Window and library state
-    SDL_Window* window = nullptr;                 // null before open and after a failed open
-    SDL_Renderer* renderer = nullptr;             // renderer of window
-    SDL_Texture* texture = nullptr;               // streaming ARGB8888 texture, framebuffer size
+    vandrel::platform::Window* window = nullptr;  // null before open and after a failed open
     bool closed = false;                          // the user asked to close the window
     bool active = true;                           // focused and neither minimised nor hidden
     bool show_fps_title = false;                  // the title carries the measured FPS
@@ -181,7 +180,7 @@ public:
     int64_t next_channel_id = 1;                         // where the search for a free id starts
     bool audio_ready = false;                            // the mixer holds the shared audio output
     std::atomic<int32_t> master_volume{1000};            // 0..1000, read by the callback without the lock
-    SDL_AudioDeviceID audio_device = 0;                  // the shared output's device; 0 when none
+    uint32_t audio_device = 0;                           // the shared output's device; 0 when none
     bool audio_subsystem_ready = false;                  // we initialised SDL audio for the mixer
     int32_t mix_buffer[vandrel::kMixBlockSamples] = {};  // accumulators of the audio callback
 
@@ -379,7 +378,7 @@ public:
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
     // Takes this engine's own reference on SDL audio and a hold on the shared 44100 Hz S16 stereo
-    // output (audio/output.h), whose callback mixes this engine's voices from then on.
+    // output (platform.h), whose callback mixes this engine's voices from then on.
     bool open_audio_device();
     // Stops the callback mixing this engine's voices and drops the hold; destruction calls it.
     void close_audio_device();

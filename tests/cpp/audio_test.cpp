@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/output.h"
 #include "audio/wav.h"
 #include "counting_new.h"
 #include "engine.h"
@@ -231,23 +230,26 @@ struct HookCase {
 class PostMix : public ::testing::TestWithParam<HookCase> {};
 
 // Two engines' voices land on one buffer of music. Each engine adds its voices to what the buffer
-// holds and clamps once, as a device of its own would over silence.
+// holds and clamps once, as a device of its own would over silence. The device stays locked, so
+// the real callback takes nothing from the voices meanwhile.
 TEST_P(PostMix, MusicIsScaledThenEachEnginesVoicesAreAddedAndClamped) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const HookCase c = GetParam();
     Sounds sounds;
     Vandrel first, second;
+    ASSERT_TRUE(first.open_audio_device());
+    ASSERT_TRUE(second.open_audio_device());
+    ASSERT_EQ(first.audio_device, second.audio_device);
+    vandrel::platform::lock_audio_device(first.audio_device);
     first.start_channel(sounds.add(make_sound(constant(3000, c.first_voice, int16_t(-c.first_voice)))), 1,
                         1000);
     second.start_channel(sounds.add(make_sound(constant(1000, c.second_voice, int16_t(-c.second_voice)))), 1,
                          1000);
-    audio::attach_voices_locked(&first);
-    audio::attach_voices_locked(&second);
-    audio::set_music_volume(c.music_volume);
+    vandrel::platform::set_music_volume(c.music_volume);
     std::vector<int16_t> buffer = constant(4096, c.music, int16_t(-c.music));
-    audio::post_mix(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
-    audio::detach_voices_locked(&first);
-    audio::detach_voices_locked(&second);
-    audio::set_music_volume(1000);
+    vandrel::platform::mix_output(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
+    vandrel::platform::set_music_volume(1000);
+    vandrel::platform::unlock_audio_device(first.audio_device);
 
     const auto clamp = [](int32_t v) { return int16_t(std::min(std::max(v, -32768), 32767)); };
     const int16_t music = int16_t(int32_t(float(c.music) * (float(c.music_volume) / 1000.0f)));
@@ -272,7 +274,7 @@ TEST(PostMix, WithoutVoicesTheMusicPassesUntouchedAtFullVolume) {
     std::vector<int16_t> buffer(8192);
     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = int16_t(int(i * 37 % 65536) - 32768);
     const std::vector<int16_t> music = buffer;
-    audio::post_mix(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
+    vandrel::platform::mix_output(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
     EXPECT_EQ(buffer, music);
     // An engine with nothing playing leaves it alone too.
     Vandrel idle;
@@ -639,6 +641,7 @@ std::string write_second_of_silence(const std::string& name) {
 TEST(Music, PlaysBesideSoundsAndASecondEngineUnderTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string wav = write_second_of_silence("vandrel_music_beside.wav");
+    uint32_t device = 0;
     {
         Vandrel first;
         ASSERT_TRUE(first.play_music(wav.c_str()));
@@ -649,8 +652,9 @@ TEST(Music, PlaysBesideSoundsAndASecondEngineUnderTheDummyDriver) {
         EXPECT_EQ(second.audio_device, first.audio_device);
         EXPECT_TRUE(first.is_music_playing());
         EXPECT_EQ(SDL_GetAudioDeviceStatus(first.audio_device), SDL_AUDIO_PLAYING);
+        device = first.audio_device;
     }
-    EXPECT_EQ(audio::output_device(), 0u);  // the last engine closed the output
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED);  // the last engine closed the output
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     std::remove(wav.c_str());
 }
