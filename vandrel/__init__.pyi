@@ -198,7 +198,7 @@ class Vandrel:
 
         Example: v.wait_frame(60)
 
-        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."""
+        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python threads run while it sleeps."""
     def get_delta_time(self) -> float:
         """Return the time in seconds between the last two update() calls (0.0 before the first).
 
@@ -600,6 +600,24 @@ class Vandrel:
         """Stop the music."""
     def is_music_playing(self) -> bool:
         """Return True while music is playing."""
+    def set_music_volume(self, volume: float | int) -> int:
+        """Set the volume of the music to 0..1000 (values outside are clamped) and return it.
+
+        1000 (the start value) is full volume and 0 silent; it stays for the pieces played later. It does not change beeps and WAV sounds, and set_master_volume does not change the music.
+
+        Example: v.set_music_volume(400)"""
+    def get_music_volume(self) -> int:
+        """Return the volume of the music, 0 to 1000."""
+    def pause_music(self) -> None:
+        """Pause the music where it is; resume_music() goes on from there. Nothing happens when no music is playing.
+
+        Example: if v.is_key_pressed(ord("P")): v.pause_music()"""
+    def resume_music(self) -> None:
+        """Go on with the music from where pause_music() stopped it. Nothing happens when it is not paused."""
+    def is_music_paused(self) -> bool:
+        """Return True while the music is paused by pause_music().
+
+        Paused music still counts as playing: is_music_playing() stays True, so a playlist does not skip to the next piece."""
     def set_scene(self, scene: float | int) -> None:
         """Ask to switch to scene number scene (any int) at the next update().
 

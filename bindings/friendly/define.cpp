@@ -136,7 +136,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"update",
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
-    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
+    {"wait_frame",
+     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python "
+     "threads run while it sleeps."},
     {"screenshot",
      "In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be "
      "written raises OSError naming it and the reason."},
@@ -150,6 +152,21 @@ const std::pair<const char*, const char*> kDifferences[] = {
      "device, one line says why and sounds are silent; the device is tried again at most every few "
      "seconds."},
     {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"set_music_volume",
+     "Set the volume of the music to 0..1000 (values outside are clamped) and return it.\n\n1000 (the "
+     "start value) is full volume and 0 silent; it stays for the pieces played later. It does not "
+     "change beeps and WAV sounds, and set_master_volume does not change the music.\n\nExample: "
+     "v.set_music_volume(400)"},
+    {"get_music_volume", "Return the volume of the music, 0 to 1000."},
+    {"pause_music",
+     "Pause the music where it is; resume_music() goes on from there. Nothing happens when no music "
+     "is playing.\n\nExample: if v.is_key_pressed(ord(\"P\")): v.pause_music()"},
+    {"resume_music",
+     "Go on with the music from where pause_music() stopped it. Nothing happens when it is not "
+     "paused."},
+    {"is_music_paused",
+     "Return True while the music is paused by pause_music().\n\nPaused music still counts as "
+     "playing: is_music_playing() stays True, so a playlist does not skip to the next piece."},
     {"close",
      "Close the window and release everything the game holds, as dropping it would; later calls "
      "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},

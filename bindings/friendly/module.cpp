@@ -19,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "build_in_new.h"
 #include "define.h"
 #include "hints.h"
 #include "method_order.h"
@@ -90,9 +91,16 @@ void update_frame(Game& game, const Spec& spec) {
     if (game.frames_shown >= game.frame_limit) engine.closed = true;
 }
 
+// The sleep lets the game's other Python threads (a network client, a visualiser) run meanwhile;
+// the core keeps the interpreter lock, as it does in every call.
 void pace_frame(Game& game, const Spec& spec, int fps) {
     Vandrel& engine = engine_for(game, spec);
-    if (game.frame_limit < 0) engine.wait_frame(fps);
+    if (game.frame_limit >= 0) return;
+    const uint64_t due = engine.next_frame_due(fps);
+    if (due == 0) return;
+    const uint64_t ticks_per_second = engine.ticks_per_second;
+    py::gil_scoped_release unlocked;
+    Vandrel::sleep_until(due, ticks_per_second);
 }
 
 void close_game(Game& game, const Spec&) {
@@ -691,6 +699,11 @@ void register_audio(GameClass& cls) {
     method(cls, "play_music", kAnytime, &play_music, py::arg("filename"), py::arg("loop") = true);
     method(cls, "stop_music", kAnytime, &Vandrel::stop_music);
     method(cls, "is_music_playing", kAnytime, &Vandrel::is_music_playing);
+    method(cls, "set_music_volume", kAnytime, &Vandrel::set_music_volume, py::arg("volume"));
+    method(cls, "get_music_volume", kAnytime, &Vandrel::get_music_volume);
+    method(cls, "pause_music", kAnytime, &Vandrel::pause_music);
+    method(cls, "resume_music", kAnytime, &Vandrel::resume_music);
+    method(cls, "is_music_paused", kAnytime, &Vandrel::is_music_paused);
 }
 
 void register_scene(GameClass& cls) {
@@ -822,6 +835,7 @@ PYBIND11_MODULE(_vandrel, m) {
 
     GameClass cls(m, "Vandrel", described("Vandrel").c_str(), py::module_local());
     cls.def(py::init<>());
+    build_in_new(cls);
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });
