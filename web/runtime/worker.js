@@ -1,0 +1,218 @@
+// The game's thread: CPython with the engine (vandrel.js), running the script unchanged. The
+// engine's web back-end calls `vandrelHost` for everything the page owns; a blocking call waits
+// here with Atomics.wait while the page goes on.
+"use strict";
+importScripts("shared.js");
+
+const S = VANDREL_SHARED;
+let ctl, events, keys, mouse = new Int32Array(3);
+let windows = new Map(), nextWindow = 1;
+let sound = null, lastDrain = 0;
+let savesName = "vandrel-saves";
+
+function post(message, transfer) { self.postMessage(message, transfer || []); }
+
+// Files fetched synchronously: a worker may, and the script may not start before they are there.
+function fetchBytes(url) {
+  const request = new XMLHttpRequest();
+  request.open("GET", url, false);
+  request.responseType = "arraybuffer";
+  request.send();
+  if (request.status !== 200) throw new Error(`${url}: HTTP ${request.status}`);
+  return new Uint8Array(request.response);
+}
+
+const savesDb = () => new Promise((resolve, reject) => {
+  const open = indexedDB.open(savesName, 1);
+  open.onupgradeneeded = () => open.result.createObjectStore("files");
+  open.onsuccess = () => resolve(open.result);
+  open.onerror = () => reject(open.error);
+});
+
+self.vandrelHost = {
+  createWindow(title, width, height) {
+    const id = nextWindow++;
+    windows.set(id, {width, height});
+    post({type: "window", id, title, width, height});
+    return id;
+  },
+  destroyWindow(id) {
+    windows.delete(id);
+    post({type: "close-window", id});
+  },
+  setTitle(id, title) { post({type: "title", id, title}); },
+  resizeWindow(id, width, height) {
+    const w = windows.get(id);
+    if (!w) return;
+    w.width = width;
+    w.height = height;
+    post({type: "resize", id, width, height});
+  },
+  windowSize(id) {
+    const w = windows.get(id);
+    return w ? [w.width, w.height] : [0, 0];
+  },
+  showCursor(show) { post({type: "cursor", show}); },
+  present(id, rgba, width, height, place, bars) {
+    // Frames the page has not drawn yet are not piled up: a slow page sees fewer frames, never
+    // older ones.
+    if (Atomics.load(ctl, S.FRAMES_IN_FLIGHT) >= 2) return;
+    Atomics.add(ctl, S.FRAMES_IN_FLIGHT, 1);
+    const copy = rgba.slice();
+    post({type: "frame", id, width, height, place, bars, pixels: copy.buffer}, [copy.buffer]);
+  },
+  nextEvent() {
+    const read = Atomics.load(ctl, S.EVENT_READ);
+    if (read === Atomics.load(ctl, S.EVENT_WRITE)) return null;
+    const slot = (read % S.EVENT_SLOTS) * 2;
+    const event = [events[slot], events[slot + 1]];
+    Atomics.store(ctl, S.EVENT_READ, read + 1);
+    return event;
+  },
+  keyboard() { return keys; },
+  mouse() {
+    mouse[0] = Atomics.load(ctl, S.MOUSE_X);
+    mouse[1] = Atomics.load(ctl, S.MOUSE_Y);
+    mouse[2] = Atomics.load(ctl, S.BUTTONS);
+    return mouse;
+  },
+  sleep(ms) { Atomics.wait(ctl, S.SLEEP, 0, ms); },
+
+  openAudio() {
+    if (!sound) {
+      const buffer = new SharedArrayBuffer(S.ringBytes());
+      sound = S.ringViews(buffer);
+      post({type: "audio", buffer});
+    }
+    lastDrain = performance.now();
+    return 1;
+  },
+  closeAudio() {},
+  // Samples the ring should take now: enough to stay 0.1 s ahead of the playing position. Before
+  // the page may play sound (browsers wait for a click or key), the samples are let go at the
+  // rate they would have played, so that sounds still end on time.
+  audioRoom() {
+    const header = sound.header;
+    const now = performance.now();
+    if (!Atomics.load(ctl, S.AUDIO_RUNNING)) {
+      const due = Math.floor((now - lastDrain) * S.RATE * 2 / 1000) & ~1;
+      if (due > 0) {
+        const write = Atomics.load(header, 0);
+        Atomics.store(header, 1, Math.min(write, Atomics.load(header, 1) + due));
+        lastDrain = now;
+      }
+    } else {
+      lastDrain = now;
+    }
+    const queued = Atomics.load(header, 0) - Atomics.load(header, 1);
+    return Math.max(0, Math.round(S.RATE * 2 * 0.1) - queued);
+  },
+  audioWrite(samples) {
+    const {header, ring, mixed} = sound;
+    let write = Atomics.load(header, 0);
+    let recorded = header[3];
+    for (let i = 0; i < samples.length; ++i) {
+      ring[(write + i) % ring.length] = samples[i];
+      if (recorded < mixed.length) mixed[recorded++] = samples[i];
+    }
+    header[3] = recorded;
+    Atomics.store(header, 0, write + samples.length);
+  },
+
+  messageBox(title, text, yesNo) {
+    Atomics.store(ctl, S.DIALOG, 0);
+    post({type: "dialog", title, text, yesNo});
+    while (Atomics.load(ctl, S.DIALOG) === 0) Atomics.wait(ctl, S.DIALOG, 0, 50);
+    return Atomics.load(ctl, S.DIALOG);
+  },
+
+  offerFile(path) {
+    try {
+      const bytes = FS.readFile(path);
+      post({type: "download", name: path.split("/").pop(), bytes}, [bytes.buffer]);
+    } catch (e) { /* nothing to offer */ }
+  },
+};
+
+// Files the game writes in its folder go to the browser's storage as they are closed, renamed or
+// removed, so that they are there after a reload: whatever wrote them (the engine's save files,
+// the level editor, Python's own open()).
+const GAME = "/game/";
+function remember(path, bytes) {
+  savesDb().then(db => {
+    const store = db.transaction("files", "readwrite").objectStore("files");
+    if (bytes) store.put(bytes, path); else store.delete(path);
+  }).catch(error => post({type: "err", line: `keeping ${path}: ${error}`}));
+}
+function keepWrites() {
+  const close = FS.close, rename = FS.rename, unlink = FS.unlink;
+  FS.close = function (stream) {
+    const path = stream.path, written = (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
+    const result = close.apply(this, arguments);
+    if (written && path && path.startsWith(GAME)) remember(path, FS.readFile(path));
+    return result;
+  };
+  FS.rename = function (from, to) {
+    const result = rename.apply(this, arguments);
+    const source = FS.analyzePath(from).path, target = FS.analyzePath(to).path;
+    if (source.startsWith(GAME)) remember(source, null);
+    if (target.startsWith(GAME)) remember(target, FS.readFile(target));
+    return result;
+  };
+  FS.unlink = function (path) {
+    const full = FS.analyzePath(path).path;
+    const result = unlink.apply(this, arguments);
+    if (full.startsWith(GAME)) remember(full, null);
+    return result;
+  };
+}
+
+// A failure outside Python (a missing file, a browser refusing something) ends the game visibly.
+self.onunhandledrejection = (event) => post({type: "exit", code: -1, reason: String(event.reason)});
+self.onerror = (message) => post({type: "exit", code: -1, reason: String(message)});
+
+self.onmessage = (message) => {
+  if (message.data.type !== "start") return;
+  const {input, script, files, root, name} = message.data;
+  savesName = `vandrel-saves:${name}`;
+  ctl = new Int32Array(input, 0, 64);
+  events = new Int32Array(input, S.EVENTS_BYTE, S.EVENT_SLOTS * 2);
+  keys = new Uint8Array(input, S.KEYS_BYTE, S.KEY_COUNT);
+
+  self.Module = {
+    arguments: [script],
+    preRun: [() => {
+      ENV.PYTHONDONTWRITEBYTECODE = "1";
+      FS.mkdirTree("/game");
+      for (const name of files) {
+        const folder = name.split("/").slice(0, -1).join("/");
+        if (folder) FS.mkdirTree(`/game/${folder}`);
+        FS.writeFile(`/game/${name}`, fetchBytes(`${root}/${name}`));
+      }
+      FS.chdir("/game");
+      // Files the game saved on an earlier visit replace the packaged ones.
+      addRunDependency("saves");
+      savesDb().then(db => new Promise((resolve) => {
+        const store = db.transaction("files").objectStore("files");
+        const cursor = store.openCursor();
+        cursor.onsuccess = () => {
+          const entry = cursor.result;
+          if (!entry) return resolve();
+          const folder = entry.key.split("/").slice(0, -1).join("/");
+          if (folder) FS.mkdirTree(folder);
+          FS.writeFile(entry.key, entry.value);
+          entry.continue();
+        };
+        cursor.onerror = () => resolve();
+      })).catch(() => {}).finally(() => {
+        keepWrites();
+        removeRunDependency("saves");
+      });
+    }],
+    print: line => post({type: "out", line}),
+    printErr: line => post({type: "err", line}),
+    onExit: code => post({type: "exit", code}),
+    onAbort: reason => post({type: "exit", code: -1, reason: String(reason)}),
+  };
+  importScripts("vandrel.js");
+};
