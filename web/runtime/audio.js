@@ -7,7 +7,7 @@ class VandrelOutput extends AudioWorkletProcessor {
     super();
     const {buffer, headerBytes, ringSamples, recordSamples} = options.processorOptions;
     this.views = {
-      header: new Int32Array(buffer, 0, 4),
+      header: new Int32Array(buffer, 0, 8),
       ring: new Int16Array(buffer, headerBytes, ringSamples),
       played: new Int16Array(buffer, headerBytes + 2 * ringSamples, recordSamples),
     };
@@ -21,6 +21,7 @@ class VandrelOutput extends AudioWorkletProcessor {
     let recorded = header[2];
     for (let i = 0; i < left.length; ++i) {
       if (read < write) {
+        if (recorded === 0) header[4] = read;
         const l = ring[read % ring.length], r = ring[(read + 1) % ring.length];
         if (recorded + 1 < played.length) {
           played[recorded] = l;

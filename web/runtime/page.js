@@ -131,7 +131,7 @@
   function startSound() {
     if (!soundBuffer || soundContext) return;
     soundContext = new AudioContext({sampleRate: S.RATE});
-    soundContext.audioWorklet.addModule(new URL("audio.js", config.runtime + "/").href).then(() => {
+    soundContext.audioWorklet.addModule(new URL(`${config.runtime}/audio.js`, location.href).href).then(() => {
       const node = new AudioWorkletNode(soundContext, "vandrel-output", {
         outputChannelCount: [2],
         processorOptions: {buffer: soundBuffer, headerBytes: S.RING_HEADER_BYTES, ringSamples: S.RING_SAMPLES,
@@ -170,6 +170,32 @@
     buttons.firstChild.focus();
   }
 
+  // ---- Saves: the game's written files, kept per game in IndexedDB ------------------------------
+  const saves = new Promise((resolve) => {
+    const open = indexedDB.open(`vandrel-saves:${config.name}`, 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("files");
+    open.onsuccess = () => resolve(open.result);
+    open.onerror = () => { say(`saved files are not kept: ${open.error}`, true); resolve(null); };
+  });
+  function keep(m) {
+    saves.then(db => {
+      if (!db) return;
+      const store = db.transaction("files", "readwrite").objectStore("files");
+      if (m.bytes) store.put(m.bytes, m.path); else store.delete(m.path);
+    });
+  }
+  const savedFiles = saves.then(db => new Promise((resolve) => {
+    const found = [];
+    if (!db) return resolve(found);
+    const cursor = db.transaction("files").objectStore("files").openCursor();
+    cursor.onsuccess = () => {
+      if (!cursor.result) return resolve(found);
+      found.push([cursor.result.key, cursor.result.value]);
+      cursor.result.continue();
+    };
+    cursor.onerror = () => resolve(found);
+  }));
+
   function download(m) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([m.bytes]));
@@ -186,6 +212,13 @@
   }
 
   // ---- The worker -----------------------------------------------------------------------------
+  if (new URLSearchParams(location.search).has("step")) Atomics.store(ctl, S.STEP_MODE, 1);
+  page.step = (frames) => {
+    Atomics.add(ctl, S.STEPS, frames);
+    Atomics.notify(ctl, S.STEPS);
+  };
+  page.input = input;
+
   const worker = new Worker(config.runtime + "/worker.js");
   worker.onmessage = (message) => {
     const m = message.data;
@@ -204,9 +237,15 @@
         break;
       case "title": document.title = m.title || config.name; break;
       case "cursor": canvas.style.cursor = m.show ? "default" : "none"; break;
-      case "audio": soundBuffer = m.buffer; page.audio = m.buffer; break;
+      case "audio":
+        soundBuffer = m.buffer;
+        page.audio = m.buffer;
+        // Sound opened after the player's first click or key may start at once.
+        if (navigator.userActivation && navigator.userActivation.hasBeenActive) startSound();
+        break;
       case "dialog": dialog(m); break;
       case "download": download(m); break;
+      case "keep": keep(m); break;
       case "out": say(m.line, false); break;
       case "err": say(m.line, true); break;
       case "exit":
@@ -218,7 +257,6 @@
   };
   worker.onerror = (e) => say(`worker: ${e.message}`, true);
   status.textContent = "Loading...";
-  worker.postMessage({type: "start", input, script: config.script, files: config.files,
-                      root: new URL(config.root, location.href).href,
-                      name: config.name});
+  savedFiles.then(saved => worker.postMessage({type: "start", input, script: config.script, files: config.files,
+                                               root: new URL(config.root, location.href).href, saved}));
 })();

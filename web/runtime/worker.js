@@ -8,7 +8,6 @@ const S = VANDREL_SHARED;
 let ctl, events, keys, mouse = new Int32Array(3);
 let windows = new Map(), nextWindow = 1;
 let sound = null, lastDrain = 0;
-let savesName = "vandrel-saves";
 
 function post(message, transfer) { self.postMessage(message, transfer || []); }
 
@@ -21,13 +20,6 @@ function fetchBytes(url) {
   if (request.status !== 200) throw new Error(`${url}: HTTP ${request.status}`);
   return new Uint8Array(request.response);
 }
-
-const savesDb = () => new Promise((resolve, reject) => {
-  const open = indexedDB.open(savesName, 1);
-  open.onupgradeneeded = () => open.result.createObjectStore("files");
-  open.onsuccess = () => resolve(open.result);
-  open.onerror = () => reject(open.error);
-});
 
 self.vandrelHost = {
   createWindow(title, width, height) {
@@ -56,10 +48,14 @@ self.vandrelHost = {
   present(id, rgba, width, height, place, bars) {
     // Frames the page has not drawn yet are not piled up: a slow page sees fewer frames, never
     // older ones.
-    if (Atomics.load(ctl, S.FRAMES_IN_FLIGHT) >= 2) return;
+    const stepping = Atomics.load(ctl, S.STEP_MODE) !== 0;
+    if (!stepping && Atomics.load(ctl, S.FRAMES_IN_FLIGHT) >= 2) return;
     Atomics.add(ctl, S.FRAMES_IN_FLIGHT, 1);
     const copy = rgba.slice();
     post({type: "frame", id, width, height, place, bars, pixels: copy.buffer}, [copy.buffer]);
+    if (!stepping) return;
+    while (Atomics.load(ctl, S.STEPS) === 0) Atomics.wait(ctl, S.STEPS, 0, 100);
+    Atomics.sub(ctl, S.STEPS, 1);
   },
   nextEvent() {
     const read = Atomics.load(ctl, S.EVENT_READ);
@@ -134,47 +130,52 @@ self.vandrelHost = {
   },
 };
 
-// Files the game writes in its folder go to the browser's storage as they are closed, renamed or
-// removed, so that they are there after a reload: whatever wrote them (the engine's save files,
-// the level editor, Python's own open()).
+// Files the game writes in its folder go to the page as they are closed, renamed or removed,
+// whatever wrote them (the engine's save files, the level editor, Python's own open()); the page
+// keeps them in the browser's storage, so that they are there after a reload. (This thread cannot:
+// the game never gives its event loop a turn, so IndexedDB would never answer here.)
 const GAME = "/game/";
 function remember(path, bytes) {
-  savesDb().then(db => {
-    const store = db.transaction("files", "readwrite").objectStore("files");
-    if (bytes) store.put(bytes, path); else store.delete(path);
-  }).catch(error => post({type: "err", line: `keeping ${path}: ${error}`}));
+  post({type: "keep", path, bytes}, bytes ? [bytes.buffer] : []);
 }
 function keepWrites() {
+  const full = (path) => PATH.normalize(path.startsWith("/") ? path : `${FS.cwd()}/${path}`);
+  // Keeping must never break the game's own file operation, so its failures are only reported.
+  const keep = (path, read) => {
+    try {
+      if (path.startsWith(GAME)) remember(path, read ? FS.readFile(path) : null);
+    } catch (error) {
+      post({type: "err", line: `keeping ${path}: ${error}`});
+    }
+  };
   const close = FS.close, rename = FS.rename, unlink = FS.unlink;
   FS.close = function (stream) {
     const path = stream.path, written = (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
     const result = close.apply(this, arguments);
-    if (written && path && path.startsWith(GAME)) remember(path, FS.readFile(path));
+    if (written && path) keep(full(path), true);
     return result;
   };
   FS.rename = function (from, to) {
+    const source = full(from), target = full(to);
     const result = rename.apply(this, arguments);
-    const source = FS.analyzePath(from).path, target = FS.analyzePath(to).path;
-    if (source.startsWith(GAME)) remember(source, null);
-    if (target.startsWith(GAME)) remember(target, FS.readFile(target));
+    keep(source, false);
+    keep(target, true);
     return result;
   };
   FS.unlink = function (path) {
-    const full = FS.analyzePath(path).path;
+    const target = full(path);
     const result = unlink.apply(this, arguments);
-    if (full.startsWith(GAME)) remember(full, null);
+    keep(target, false);
     return result;
   };
 }
 
-// A failure outside Python (a missing file, a browser refusing something) ends the game visibly.
 self.onunhandledrejection = (event) => post({type: "exit", code: -1, reason: String(event.reason)});
 self.onerror = (message) => post({type: "exit", code: -1, reason: String(message)});
 
 self.onmessage = (message) => {
   if (message.data.type !== "start") return;
-  const {input, script, files, root, name} = message.data;
-  savesName = `vandrel-saves:${name}`;
+  const {input, script, files, root, saved} = message.data;
   ctl = new Int32Array(input, 0, 64);
   events = new Int32Array(input, S.EVENTS_BYTE, S.EVENT_SLOTS * 2);
   keys = new Uint8Array(input, S.KEYS_BYTE, S.KEY_COUNT);
@@ -191,23 +192,11 @@ self.onmessage = (message) => {
       }
       FS.chdir("/game");
       // Files the game saved on an earlier visit replace the packaged ones.
-      addRunDependency("saves");
-      savesDb().then(db => new Promise((resolve) => {
-        const store = db.transaction("files").objectStore("files");
-        const cursor = store.openCursor();
-        cursor.onsuccess = () => {
-          const entry = cursor.result;
-          if (!entry) return resolve();
-          const folder = entry.key.split("/").slice(0, -1).join("/");
-          if (folder) FS.mkdirTree(folder);
-          FS.writeFile(entry.key, entry.value);
-          entry.continue();
-        };
-        cursor.onerror = () => resolve();
-      })).catch(() => {}).finally(() => {
-        keepWrites();
-        removeRunDependency("saves");
-      });
+      for (const [path, bytes] of saved) {
+        FS.mkdirTree(path.split("/").slice(0, -1).join("/"));
+        FS.writeFile(path, bytes);
+      }
+      keepWrites();
     }],
     print: line => post({type: "out", line}),
     printErr: line => post({type: "err", line}),
