@@ -27,7 +27,7 @@ class Browser:
         self._from_chromium, from_chromium_w = os.pipe()
         # Chromium wants the pipe ends as its fds 3 and 4.
         args = [CHROMIUM, "--headless=new", "--disable-gpu", "--remote-debugging-pipe", "--no-first-run",
-                "--no-default-browser-check", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+                "--no-default-browser-check", "--mute-audio", "--autoplay-policy=no-user-gesture-required", "--window-size=1400,1100",
                 f"--user-data-dir={self.profile}", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")

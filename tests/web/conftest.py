@@ -4,6 +4,7 @@ They need the web runtime (scripts/build_web.sh prints its folder; pass it as
 VANDREL_WEB_RUNTIME) and Debian's chromium; without either they are skipped.
 """
 import json
+import math
 import os
 import pathlib
 import shutil
@@ -115,11 +116,13 @@ class WebGame:
             f"Array.from(document.getElementById('screen').getContext('2d').getImageData({x}, {y}, 1, 1).data)"))
 
     def client_point(self, x, y):
-        """Where on the page the centre of game pixel (x, y) is."""
-        box = self.browser.evaluate(
+        """A point of the page inside game pixel (x, y), in whole CSS pixels: the browser's input
+        goes by whole pixels, and the canvas is shown at least at its own size."""
+        left, top, sx, sy = self.browser.evaluate(
             "(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();"
             " return [r.left, r.top, r.width / c.width, r.height / c.height]; })()")
-        return box[0] + (x + 0.5) * box[2], box[1] + (y + 0.5) * box[3]
+        assert sx >= 1 and sy >= 1, "the canvas is shown smaller than the game: some pixels cannot be pointed at"
+        return math.ceil(left + x * sx), math.ceil(top + y * sy)
 
     # ---- real input -----------------------------------------------------------------------------
     def key(self, code, down):

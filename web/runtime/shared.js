@@ -21,7 +21,7 @@ const VANDREL_SHARED = {
   // recorded, ring position of the page's first recorded sample], then RING_SAMPLES interleaved
   // stereo S16 samples, then two records of RECORD_SAMPLES samples: the first ones the page
   // played and the first ones the worker mixed (for checking that what plays is what was mixed).
-  RING_HEADER_BYTES: 32, RING_SAMPLES: 32768, RECORD_SAMPLES: 65536,
+  RING_HEADER_BYTES: 32, RING_SAMPLES: 32768, RECORD_SAMPLES: 262144,
   RATE: 44100,
   ringBytes() { return this.RING_HEADER_BYTES + 2 * (this.RING_SAMPLES + 2 * this.RECORD_SAMPLES); },
   ringViews(buffer) {

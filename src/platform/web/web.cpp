@@ -60,9 +60,9 @@ EM_JS(int, host_message_box, (const char* title, const char* text, int yes_no), 
 namespace vandrel::platform {
 
 struct Window {
-    int id = 0;         // the page's canvas
+    int id = 0;             // the page's canvas
     Color* rgba = nullptr;  // the frame in the canvas's byte order, framebuffer size
-    int capacity = 0;   // pixels rgba can hold
+    int capacity = 0;       // pixels rgba can hold
 };
 
 namespace {
@@ -156,18 +156,12 @@ void present(Window* window, const Color* pixels, int width, int height, const P
         window->rgba = static_cast<Color*>(grown);
         window->capacity = count;
     }
-    // ARGB words to R, G, B, A bytes, shown over black as the desktop's blended texture is.
+    // ARGB words to R, G, B, A bytes, opaque: the canvas shows the colours the engine's pictures
+    // hold (those of screenshots and of the test toolkit), whatever alpha the frame kept.
     Color* out = window->rgba;
     for (int i = 0; i < count; ++i) {
         const Color c = pixels[i];
-        const uint32_t a = c >> 24;
-        uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        if (a != 255) {
-            r = (r * a + 127) / 255;
-            g = (g * a + 127) / 255;
-            b = (b * a + 127) / 255;
-        }
-        out[i] = 0xFF000000u | (b << 16) | (g << 8) | r;
+        out[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
     }
     if (placement.empty) {
         host_present(window->id, reinterpret_cast<const uint8_t*>(out), width, height, 0, 0, 0, 0, 0,
