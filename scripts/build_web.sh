@@ -27,9 +27,6 @@ export NODE_PATH=/usr/share/nodejs
 log() { echo "build_web: $*" >&2; }
 
 key_of() { sha256sum | cut -c1-16; }
-deps_key=$( { printf '%s\n' "${SOURCES[@]}"; sed -n '/^# ---- libraries/,/^# ---- end of libraries/p' "$0";
-              emcc --version | head -1; } | key_of)
-DEPS="$CACHE/deps-$deps_key"
 
 # ---- libraries: fetched and built once per key -------------------------------------------------
 fetch_sources() {
@@ -65,7 +62,6 @@ build_libraries() {
   dpkg-source -q --skip-patches -x "$dl"/python3.11_*.dsc python3.11 >/dev/null
   local cmake_common=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=$P" "-DCMAKE_PREFIX_PATH=$P"
                       "-DSDL2_DIR=$P/lib/cmake/SDL2" -DBUILD_SHARED_LIBS=OFF)
-  # ---- libraries
   log "zlib"
   (cd zlib && CFLAGS=-O2 emconfigure ./configure --static --prefix="$P" && emmake make -j"$jobs" libz.a &&
    emmake make install) >"$work/zlib.log" 2>&1
@@ -107,7 +103,6 @@ build_libraries() {
      >Modules/Setup.local &&
    emmake make -j"$jobs") >"$work/python.log" 2>&1
   wait "$image" "$ttf" "$mixer"
-  # ---- end of libraries
   for lib in SDL2 SDL2_image SDL2_ttf SDL2_mixer freetype z; do
     [ -f "$P/lib/lib$lib.a" ] || { log "lib$lib.a was not built; see $work/*.log"; return 1; }
   done
@@ -115,8 +110,12 @@ build_libraries() {
   mv "$work" "$DEPS"
 }
 
+# The key of the libraries: the pinned sources, the steps that build them and the compiler.
+deps_key=$( { printf '%s\n' "${SOURCES[@]}"; declare -f fetch_sources build_libraries; emcc --version | head -1; } |
+            key_of)
+DEPS="$CACHE/deps-$deps_key"
 if [ ! -d "$DEPS" ]; then
-  log "building the libraries into $DEPS (about 15 minutes on 2 cores)"
+  log "building the libraries into $DEPS (the long part of a first build)"
   start=$SECONDS
   (build_libraries)
   log "libraries built in $((SECONDS - start)) s"

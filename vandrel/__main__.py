@@ -108,13 +108,12 @@ def main(argv=None):
     examples.add_argument("--watch", action="store_true", help="restart it when you save a change")
     new = commands.add_parser("new", help="write NAME/main.py, a small game to start from")
     new.add_argument("name")
-    web = commands.add_parser("web", help="write a folder that plays the game in a browser (--serve serves it)",
-                              add_help=False)
-    web.add_argument("args", nargs=argparse.REMAINDER, help="the game's .py file and options; web --help lists them")
+    commands.add_parser("web", help="write a folder that plays the game in a browser (web --help says more)")
+    argv = sys.argv[1:] if argv is None else argv
+    if argv[:1] == ["web"]:
+        from vandrel import web
+        return web.main(argv[1:])
     options = parser.parse_args(argv)
-    if options.command == "web":
-        from vandrel import web as web_command
-        return web_command.main(options.args)
     if options.command == "run":
         if not os.path.isfile(options.script):
             parser.error(f"there is no file '{options.script}' (in {os.getcwd()})")

@@ -1,6 +1,6 @@
 // The page's side: the canvas the frames reach, the keyboard and mouse the game reads, the sound
-// output, dialogs for message boxes and downloads for screenshots. window.vandrelPage holds the
-// counters a test or a curious player can read.
+// output, dialogs for message boxes and the storage that keeps saved files. window.vandrelPage
+// holds the counters a test or a curious player can read.
 "use strict";
 
 (() => {
@@ -143,7 +143,7 @@
       .catch(error => say(`sound: ${error}`, true));
   }
 
-  // ---- Dialogs, downloads, output -------------------------------------------------------------
+  // ---- Dialogs and output --------------------------------------------------------------------
   function dialog(m) {
     const box = document.getElementById("dialog");
     box.querySelector("h2").textContent = m.title;
@@ -196,14 +196,6 @@
     cursor.onerror = () => resolve(found);
   }));
 
-  function download(m) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([m.bytes]));
-    link.download = m.name;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
   function say(line, error) {
     page.lines.push(line);
     (error ? console.error : console.log)(line);
@@ -244,7 +236,6 @@
         if (navigator.userActivation && navigator.userActivation.hasBeenActive) startSound();
         break;
       case "dialog": dialog(m); break;
-      case "download": download(m); break;
       case "keep": keep(m); break;
       case "out": say(m.line, false); break;
       case "err": say(m.line, true); break;

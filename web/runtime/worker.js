@@ -121,13 +121,6 @@ self.vandrelHost = {
     while (Atomics.load(ctl, S.DIALOG) === 0) Atomics.wait(ctl, S.DIALOG, 0, 50);
     return Atomics.load(ctl, S.DIALOG);
   },
-
-  offerFile(path) {
-    try {
-      const bytes = FS.readFile(path);
-      post({type: "download", name: path.split("/").pop(), bytes}, [bytes.buffer]);
-    } catch (e) { /* nothing to offer */ }
-  },
 };
 
 // Files the game writes in its folder go to the page as they are closed, renamed or removed,

@@ -144,6 +144,14 @@ void resize_window(Window* window, int width, int height) {
 // A page has no maximised state; the canvas keeps its size.
 void set_window_maximized(Window*, bool) {}
 
+// The canvas has no place of its own on a desktop.
+void get_window_position(Window*, int* x, int* y) {
+    *x = 0;
+    *y = 0;
+}
+
+void move_window(Window*, int, int) {}
+
 void show_cursor(bool show) {
     host_show_cursor(show ? 1 : 0);
 }
