@@ -80,6 +80,16 @@ step "examples" run_pytest_parallel build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
 fi
+# The browser build and its tests in headless Chromium, when asked for with VANDREL_WEB_TESTS=1:
+# the first build of the libraries takes long (see scripts/build_web.sh), later runs reuse it.
+run_web_tests() {
+  local runtime
+  runtime=$(bash "$ROOT/scripts/build_web.sh") || return 1
+  run_pytest build tests/web VANDREL_WEB_RUNTIME="$runtime"
+}
+if [ "${VANDREL_WEB_TESTS:-0}" = 1 ]; then
+  step "browser tests" run_web_tests
+fi
 # The committed stubs (the core's and the vandrel package's) against the built modules;
 # scripts/stubtest_allowlist.txt says why each allowed name differs, scripts/stubtest_mypy.ini why
 # the package's plain Python modules are not type-checked here.

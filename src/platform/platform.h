@@ -50,6 +50,7 @@ void present(Window* window, const Color* pixels, int width, int height, const P
 
 // ---- Events and input state --------------------------------------------------------------------
 struct Event {
+    // The web page sends these numbers (web/runtime/shared.js), so a new type goes at the end.
     enum Type {
         kQuit,         // the application is asked to end
         kClose,        // the window's close button
@@ -58,10 +59,10 @@ struct Event {
         kFocusGained,  //
         kFocusLost,    //
         kKeyDown,      // value: the key's usage id; repeats are not reported
-        kKeyUp,        // value: the key's usage id
         kButtonDown,   // value: 0 left, 1 right, 2 middle
-        kButtonUp,     // value: 0 left, 1 right, 2 middle
         kWheel,        // value: notches, positive away from the user
+        kKeyUp,        // value: the key's usage id
+        kButtonUp,     // value: 0 left, 1 right, 2 middle
     };
     Type type = kQuit;
     int value = 0;
