@@ -7,8 +7,8 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
-bash scripts/install_deps.sh || exit 1
-build_tree build -DCMAKE_BUILD_TYPE=Release || exit 1
+bash scripts/install_deps.sh test || exit 1
+build_tree build "${MAIN_TREE[@]}" || exit 1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 RUNS="${BENCH_RUNS:-3}"
 [ "$RUNS" -ge 3 ] 2>/dev/null || RUNS=3

@@ -9,7 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/fuzz_common.sh"
 cd "$ROOT"
-bash scripts/install_deps.sh || exit 1
+bash scripts/install_deps.sh test || exit 1
 mkdir -p build-logs
 
 failed=()
@@ -73,7 +73,7 @@ API_FUZZ_SKIP="${API_FUZZ_SKIP-}"
 werror=(-DVANDREL_WERROR=ON)
 
 # 1. Release build: unit tests, Python tests, examples, real-window tests.
-step "build" build_tree build -DCMAKE_BUILD_TYPE=Release "${werror[@]}"
+step "build" build_tree build "${MAIN_TREE[@]}" "${werror[@]}"
 step "unit tests" run_ctest build
 step "python tests" run_pytest_parallel build tests/python
 step "examples" run_pytest_parallel build tests/examples

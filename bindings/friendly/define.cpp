@@ -125,8 +125,10 @@ namespace {
 // Where vandrel behaves differently from the core, its docstring says so after the core's text.
 const std::pair<const char*, const char*> kDifferences[] = {
     {"open",
-     "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and SIGTERM "
-     "ends the program as it ends any other (SDL does not turn it into a quit event)."},
+     "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does "
+     "a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible "
+     "window); SDL_VIDEODRIVER=dummy runs a game without a window. SIGTERM ends the program as it ends "
+     "any other (SDL does not turn it into a quit event)."},
     {"update",
      "In vandrel, a window that goes three seconds without update() gets one line on stderr saying that it "
      "only shows what update() presents, and a script that opened a window and ends without ever calling "
@@ -137,8 +139,8 @@ const std::pair<const char*, const char*> kDifferences[] = {
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
     {"wait_frame",
-     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python "
-     "threads run while it sleeps."},
+     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set and the game has no window to see "
+     "(SDL_VIDEODRIVER=dummy or offscreen), and the game's other Python threads run while it sleeps."},
     {"screenshot",
      "In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be "
      "written raises OSError naming it and the reason."},

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -37,6 +38,22 @@ using Colors = std::vector<Color>;
 // ---- 1. Lifecycle --------------------------------------------------------------------------------
 
 void save_frame(Vandrel& engine, const Spec& spec, const char* filename);
+
+// Without a display, SDL falls back to its offscreen driver when no driver was asked for: the game
+// would then run for ever in a window no one can see, and SDL only prints a line about
+// XDG_RUNTIME_DIR.
+bool invisible_by_default() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "offscreen") == 0 && (!asked || !*asked);
+}
+
+// Frames are paced for someone watching; with a frame limit and a driver that shows nothing
+// (dummy, offscreen), no one is, and a headless run goes as fast as it can.
+bool shows_a_window() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
 
 int open_window(Game& game, const Spec& spec, int width, int height, const char* title, bool center,
                 bool resizable) {
@@ -65,6 +82,14 @@ int open_window(Game& game, const Spec& spec, int width, int height, const char*
                                           " is not possible; width and height must be between 1 and 16384");
         default:
             raise(PyExc_RuntimeError, "open(): failed with code " + std::to_string(code));
+    }
+    if (invisible_by_default()) {
+        engine.close_window();
+        raise(PyExc_RuntimeError,
+              "open(): there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+              "set), so the game would run unseen. Run it on a desktop, or where a display is forwarded "
+              "(ssh -X); or, to run it without a window (for a test), set SDL_VIDEODRIVER=dummy, for "
+              "example: SDL_VIDEODRIVER=dummy VANDREL_MAX_FRAMES=300 python3 game.py");
     }
     auto& games = open_games();
     if (std::find(games.begin(), games.end(), &game) == games.end()) {
@@ -95,7 +120,8 @@ void update_frame(Game& game, const Spec& spec) {
 // the core keeps the interpreter lock, as it does in every call.
 void pace_frame(Game& game, const Spec& spec, int fps) {
     Vandrel& engine = engine_for(game, spec);
-    if (game.frame_limit >= 0) return;
+    // A headless run with a frame limit needs no pacing; one that shows a window keeps its pace.
+    if (game.frame_limit >= 0 && !shows_a_window()) return;
     const uint64_t due = engine.next_frame_due(fps);
     if (due == 0) return;
     const uint64_t ticks_per_second = engine.ticks_per_second;

@@ -27,6 +27,7 @@
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
+#include "input.h"
 #include "platform/platform.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -151,6 +152,14 @@ public:
     int32_t mouse_buttons[vandrel::kMouseButtons] = {};       // left, right, middle
     int32_t prev_mouse_buttons[vandrel::kMouseButtons] = {};  // mouse_buttons before the latest update
     int32_t wheel_delta = 0;  // wheel movement of the latest update, 120 per notch
+    // The snapshots only say where each key and button ended up, so update also follows the events
+    // (src/core/input.cpp): a key can go up and down again between two updates, or be pressed twice.
+    uint8_t held_scancodes[kScancodeLimit] = {};           // physical keys down after the latest update
+    uint8_t held_buttons[vandrel::kMouseButtons] = {};     // physical buttons down after the latest update
+    uint8_t queued_key_presses[vandrel::kKeyStates] = {};  // presses not shown yet, one per update
+    uint8_t queued_button_presses[vandrel::kMouseButtons] = {};
+    uint8_t bounced_keys[vandrel::kKeyStates] = {};  // up and down again: released and pressed this frame
+    uint8_t bounced_buttons[vandrel::kMouseButtons] = {};
 
     // Widget interaction
     uint32_t active_widget_id = 0;  // widget owning the current left press, 0 for none
@@ -246,7 +255,9 @@ public:
     double get_time() const;
 
     // ---- Core: input (src/core/input.cpp) ----------------------------------------------------
-    void snapshot_input();
+    void snapshot_input(const InputTrail* events = nullptr);  // update passes what its events left
+    void note_input_event(InputTrail& events, const vandrel::platform::Event& event);
+    void show_queued_presses();  // update: after the snapshot and the scripted input
     bool is_key_down(int key) const;
     bool is_key_pressed(int key) const;
     bool is_key_released(int key) const;
@@ -472,8 +483,10 @@ public:
     // Positions and sizes here are 64-bit: the widgets place their parts by sums of script values.
     static uint32_t widget_id(uint32_t tag, int64_t x, int64_t y, int64_t w, int64_t h, const char* label);
     bool left_down() const { return mouse_buttons[0] != 0; }
-    bool left_pressed() const { return mouse_buttons[0] != 0 && prev_mouse_buttons[0] == 0; }
-    bool left_released() const { return mouse_buttons[0] == 0 && prev_mouse_buttons[0] != 0; }
+    bool left_pressed() const { return is_mouse_pressed(0); }
+    bool left_released() const { return is_mouse_released(0); }
+    // Released and pressed again since the previous update: the release came first.
+    bool left_bounced() const { return bounced_buttons[0] != 0; }
     bool hot(int64_t x, int64_t y, int64_t w, int64_t h) const;
     void press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held, bool* clicked,
                        bool* is_hot = nullptr);

@@ -126,6 +126,10 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     std::fill(std::begin(prev_keys), std::end(prev_keys), 0);
     std::fill(std::begin(mouse_buttons), std::end(mouse_buttons), 0);
     std::fill(std::begin(prev_mouse_buttons), std::end(prev_mouse_buttons), 0);
+    std::fill(std::begin(queued_key_presses), std::end(queued_key_presses), 0);
+    std::fill(std::begin(queued_button_presses), std::end(queued_button_presses), 0);
+    std::fill(std::begin(bounced_keys), std::end(bounced_keys), 0);
+    std::fill(std::begin(bounced_buttons), std::end(bounced_buttons), 0);
     wheel_delta = 0;
     active_widget_id = 0;
     focused_field_id = 0;

@@ -58,7 +58,9 @@ struct Event {
         kFocusGained,  //
         kFocusLost,    //
         kKeyDown,      // value: the key's usage id; repeats are not reported
+        kKeyUp,        // value: the key's usage id
         kButtonDown,   // value: 0 left, 1 right, 2 middle
+        kButtonUp,     // value: 0 left, 1 right, 2 middle
         kWheel,        // value: notches, positive away from the user
     };
     Type type = kQuit;

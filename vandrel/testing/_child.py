@@ -126,10 +126,14 @@ class _Harness:
         entries = self.recording
         if pointer != old_pointer:
             entries.append((frame, "move") + pointer)
-        entries += [(frame, "up", KEY_NAMES[code]) for code in sorted(old_keys - keys)]
-        entries += [(frame, "down", KEY_NAMES[code]) for code in sorted(keys - old_keys)]
-        entries += [(frame, "mouse_up", BUTTON_NAMES[b]) for b in sorted(old_buttons - buttons)]
-        entries += [(frame, "mouse_down", BUTTON_NAMES[b]) for b in sorted(buttons - old_buttons)]
+        # A key held at both updates but pressed at the second went up and down in between: it is
+        # written as an up and a down on the same frame, which replays as the same two edges.
+        again = {code for code in keys & old_keys if engine.is_key_pressed(code)}
+        clicked_again = {b for b in buttons & old_buttons if engine.is_mouse_pressed(b)}
+        entries += [(frame, "up", KEY_NAMES[code]) for code in sorted((old_keys - keys) | again)]
+        entries += [(frame, "down", KEY_NAMES[code]) for code in sorted((keys - old_keys) | again)]
+        entries += [(frame, "mouse_up", BUTTON_NAMES[b]) for b in sorted((old_buttons - buttons) | clicked_again)]
+        entries += [(frame, "mouse_down", BUTTON_NAMES[b]) for b in sorted((buttons - old_buttons) | clicked_again)]
         wheel = engine.get_mouse_wheel_delta()
         if wheel:
             entries.append((frame, "wheel", int(wheel / 120)))

@@ -145,13 +145,15 @@ bool translate(const SDL_Event& sdl, Uint32 window_id, Event* event) {
                     return false;
             }
         case SDL_KEYDOWN:
+        case SDL_KEYUP:
             if (sdl.key.windowID != window_id || sdl.key.repeat) return false;
-            event->type = Event::kKeyDown;
+            event->type = sdl.type == SDL_KEYDOWN ? Event::kKeyDown : Event::kKeyUp;
             event->value = sdl.key.keysym.scancode;
             return true;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             if (sdl.button.windowID != window_id) return false;
-            event->type = Event::kButtonDown;
+            event->type = sdl.type == SDL_MOUSEBUTTONDOWN ? Event::kButtonDown : Event::kButtonUp;
             switch (sdl.button.button) {
                 case SDL_BUTTON_LEFT:
                     event->value = 0;
