@@ -174,7 +174,7 @@ class Vandrel:
 
         Example: v.open(640, 480, "Star Catcher", center=True)
 
-        In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and SIGTERM ends the program as it ends any other (SDL does not turn it into a quit event)."""
+        In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible window); SDL_VIDEODRIVER=dummy runs a game without a window. SIGTERM ends the program as it ends any other (SDL does not turn it into a quit event)."""
     def is_closed(self) -> bool:
         """Return True once the player has asked to close the window (close button or quit).
 
@@ -200,7 +200,7 @@ class Vandrel:
 
         Example: v.wait_frame(60)
 
-        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python threads run while it sleeps."""
+        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set and the game has no window to see (SDL_VIDEODRIVER=dummy or offscreen), and the game's other Python threads run while it sleeps."""
     def get_delta_time(self) -> float:
         """Return the time in seconds between the last two update() calls (0.0 before the first).
 
