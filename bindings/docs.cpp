@@ -396,7 +396,12 @@ Note the order: row before col. The grid lines around the cell are left alone.)d
 one frame in which the key or button changed. Keys are the `KEY_*` constants (letters and digits
 equal their upper-case character codes, `KEY_A` is 65); mouse buttons are `MOUSE_LEFT` (0),
 `MOUSE_RIGHT` (1) and `MOUSE_MIDDLE` (2). The mouse position is in picture pixels, also when the
-window is stretched.)doc"},
+window is stretched.
+
+No press is lost, however quick. A key pressed and let go between two frames is down and pressed
+for one frame and released on the next. A key let go and pressed again between two frames (a fast
+double click, a quick second tap of fire) is released and pressed in the same frame, the release
+first, and stays down. Two whole presses between two frames show on two frames, one after the other.)doc"},
     {"is_key_down", R"doc(Return True while the key is held down.
 
 Example: if v.is_key_down(vd.KEY_LEFT): x -= 2)doc"},

@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "sprite/image_decode.h"
 #include "sprite/image_screen.h"
+#include "sprite/spans.h"
 #include "util/sdl_alloc_cap.h"
 #include "util/slot_table.h"
 #include "util/util.h"
@@ -53,6 +54,7 @@ int Vandrel::create_sprite(int width, int height) {
     slot.pixels = std::move(pixels);
     slot.color_key = kDefaultColorKey;
     slot.in_use = true;
+    sprite_pixels_changed(slot);  // a reused slot may keep the spans of its last sprite
     return index;
 }
 
@@ -82,6 +84,7 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
+    sprite_pixels_changed(slot);
     return id;
 }
 
@@ -127,6 +130,7 @@ void Vandrel::free_sprite(int id) {
     SpriteSlot* slot = live_sprite(id);
     if (!slot) return;
     slot->pixels.reset();
+    sprite_pixels_changed(*slot);
     slot->width = 0;
     slot->height = 0;
     slot->color_key = kDefaultColorKey;
@@ -139,7 +143,9 @@ void Vandrel::set_sprite_pixel(int id, int x, int y, Color color) {
     SpriteSlot* slot = live_sprite(id);
     if (!slot) return;
     Color* pixel = vandrel::grid_cell(slot->pixels.get(), slot->width, slot->height, x, y);
-    if (pixel) *pixel = color;  // stored raw, never blended
+    if (!pixel) return;
+    *pixel = color;  // stored raw, never blended
+    sprite_row_changed(*slot, y);
 }
 
 Color Vandrel::get_sprite_pixel(int id, int x, int y) const {
