@@ -211,8 +211,8 @@ VANDREL_SECTIONS = {
     "rgb": "Module and colours", "rgba": "Module and colours", "close": "The engine object",
     "get_text_width": "Bitmap text", "get_text_height": "Bitmap text", "get_text_width_scale": "Bitmap text",
     "get_text_height_scale": "Bitmap text", "load_tiled": "Tilemaps and grid",
-    "set_music_volume": "Sound and music", "get_music_volume": "Sound and music", "pause_music": "Sound and music",
-    "resume_music": "Sound and music", "is_music_paused": "Sound and music",
+    "set_music_volume": "Sound and music", "get_music_volume": "Sound and music",
+    "pause_music": "Sound and music", "resume_music": "Sound and music", "is_music_paused": "Sound and music",
 }
 
 

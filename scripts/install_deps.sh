@@ -12,7 +12,9 @@ set -euo pipefail
 # Building, running and installing games: the demo command and `pip install .`.
 demo_packages=(
   build-essential cmake pkg-config ccache
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libgif-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  # GIF sprites are decoded by giflib.
+  libgif-dev
   python3-dev python3-setuptools python3-venv python3-pip python3-wheel
   fonts-dejavu-core
   # The demo's virtual display on a machine without one: Xvfb does not start without the core X
@@ -25,11 +27,11 @@ demo_packages=(
 test_packages=(
   git
   python3-pytest python3-pytest-xdist
-  python3-mypy python3-jedi
-  python3-pygame
+  python3-mypy python3-jedi python3-pygame
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xdotool x11-utils
+  # The benchmarks' reference library, and Tiled's own map renderer for the map tests.
   tiled
 )
 

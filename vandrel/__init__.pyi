@@ -174,7 +174,7 @@ class Vandrel:
 
         Example: v.open(640, 480, "Star Catcher", center=True)
 
-        In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible window; SDL_VIDEODRIVER=dummy runs a game without a window). SIGTERM ends the program as it ends any other (SDL does not turn it into a quit event)."""
+        In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible window); SDL_VIDEODRIVER=dummy runs a game without a window. SIGTERM ends the program as it ends any other (SDL does not turn it into a quit event)."""
     def is_closed(self) -> bool:
         """Return True once the player has asked to close the window (close button or quit).
 
@@ -415,7 +415,7 @@ class Vandrel:
         """Load an image file (PNG, JPG, BMP, GIF, ...) as a new sprite and return its id, or -1.
 
         Transparent pixels keep their alpha; draw with SPRITE_ALPHA to let them show through.
-        GIMP's own .xcf files are refused: export the picture from GIMP as PNG and load that.
+        GIMP's own .xcf files and XPM icons are refused: save the picture as PNG and load that.
 
         Example: hero = v.load_sprite("hero.png")
 

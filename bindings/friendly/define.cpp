@@ -127,7 +127,7 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"open",
      "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does "
      "a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible "
-     "window; SDL_VIDEODRIVER=dummy runs a game without a window). SIGTERM ends the program as it ends "
+     "window); SDL_VIDEODRIVER=dummy runs a game without a window. SIGTERM ends the program as it ends "
      "any other (SDL does not turn it into a quit event)."},
     {"update",
      "In vandrel, a window that goes three seconds without update() gets one line on stderr saying that it "
