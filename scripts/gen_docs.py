@@ -196,6 +196,8 @@ VANDREL_TYPES = {
     "str | None": "text; None stands for no text where the core allows it",
     "Sequence[str]": "a list or tuple of str",
     "Sequence[ColorLike]": "a list or tuple of colours, each a ColorLike",
+    "Sequence[tuple[float | int, float | int]]": "a list or tuple of points, each a pair `(x, y)` (tuple or list) "
+                                                  "of whole numbers or floats rounded like any whole number",
 }
 
 

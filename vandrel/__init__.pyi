@@ -718,6 +718,58 @@ class Vandrel:
         """Close the window and release everything the game holds, as dropping it would; later calls raise RuntimeError. A with block calls it at its end.
 
         Example: v.close()"""
+    def draw_polygon(self, points: Sequence[tuple[float | int, float | int]], color: ColorLike) -> None:
+        """Draw the outline of a polygon through points, a list of (x, y) pairs; the last point joins the first.
+
+        Each edge is the line of pixels closest to it and includes its end points; every pixel is drawn
+        once, so a translucent colour shows no darker corners or crossings. Clipped to the clip rectangle.
+        One point draws a pixel, two a line.
+
+        Example: v.draw_polygon([(100, 40), (130, 100), (70, 100)], "white")"""
+    def fill_polygon(self, points: Sequence[tuple[float | int, float | int]], color: ColorLike) -> None:
+        """Fill a polygon through points, a list of (x, y) pairs, outline included.
+
+        The inside follows the nonzero rule (as SVG and web pages fill): a point is inside when the edges
+        wind around it at least once, so a star drawn through its five tips in one stroke is solid, and a
+        shape traced inside another in the opposite direction is a hole. The filled pixels are the inside
+        and exactly the pixels draw_polygon draws, each drawn once; concave and self-crossing polygons are
+        fine. Clipped to the clip rectangle.
+
+        Example: v.fill_polygon([(0, -12), (8, 10), (0, 5), (-8, 10)], "orange")"""
+    @overload
+    def camera(self, x: float | int, y: float | int) -> None:
+        """Shift everything drawn from now on by (-x, -y): the world point (x, y) shows at the top-left
+        corner of the window. camera() with no arguments puts it back to (0, 0).
+
+        Draw the world with the camera set, then call camera() and draw the score and the buttons, which
+        then stay in place on the screen. Drawing under a camera gives exactly the pixels that drawing at
+        (x - camera_x, y - camera_y) gives without one, and is clipped as always. Widgets follow the camera
+        too, both their picture and where clicks hit them. get_pixel, set_clip, clear and screenshot work on
+        the window's own pixels and ignore it. The camera stays set from frame to frame until it is changed.
+        Each part must be between -1073741824 and 1073741824.
+
+        Example: v.camera(player_x - 160, 0); v.draw_tilemap(level, 0, 0); v.camera(); v.draw_text(4, 4, "Score", "white")"""
+    @overload
+    def camera(self) -> None:
+        """Shift everything drawn from now on by (-x, -y): the world point (x, y) shows at the top-left
+        corner of the window. camera() with no arguments puts it back to (0, 0).
+
+        Draw the world with the camera set, then call camera() and draw the score and the buttons, which
+        then stay in place on the screen. Drawing under a camera gives exactly the pixels that drawing at
+        (x - camera_x, y - camera_y) gives without one, and is clipped as always. Widgets follow the camera
+        too, both their picture and where clicks hit them. get_pixel, set_clip, clear and screenshot work on
+        the window's own pixels and ignore it. The camera stays set from frame to frame until it is changed.
+        Each part must be between -1073741824 and 1073741824.
+
+        Example: v.camera(player_x - 160, 0); v.draw_tilemap(level, 0, 0); v.camera(); v.draw_text(4, 4, "Score", "white")"""
+    def get_camera(self) -> tuple[int, int]:
+        """Return the camera's position (x, y) as camera(x, y) set it; (0, 0) without a camera.
+
+        Example: cx, cy = v.get_camera()"""
+    def get_world_mouse(self) -> tuple[int, int]:
+        """Return the mouse position (x, y) in world coordinates: the window position plus the camera's, the point to compare with things drawn under the camera.
+
+        Example: wx, wy = v.get_world_mouse()"""
     def __enter__(self) -> Vandrel: ...
     def __exit__(self, exc_type: type[BaseException] | None, exc: BaseException | None,
                  tb: TracebackType | None) -> bool:

@@ -695,6 +695,7 @@ void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.tes
 
 namespace friendly {
 void add_direct_calls(GameClass& cls);  // direct.cpp
+void register_play(GameClass& cls);     // play.cpp: polygons, the camera, gamepads
 }  // namespace friendly
 
 PYBIND11_MODULE(_vandrel, m) {
@@ -709,6 +710,7 @@ PYBIND11_MODULE(_vandrel, m) {
     cls.def(py::init<>());
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
+    register_play(cls);
     cls.def("__enter__", [](py::object self) { return self; });
 
     register_save(m);
