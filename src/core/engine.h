@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "core/gamepad.h"
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
@@ -207,6 +208,9 @@ public:
     int32_t scripted_x = 0, scripted_y = 0;                 // that position in framebuffer pixels
     int32_t scripted_wheel = 0;  // notches for the next update, positive away from the user
 
+    // Gamepads (vandrel package, src/core/gamepad.cpp)
+    vandrel::Gamepads pads;  // slots of connected pads; SDL's subsystem starts at gamepads()
+
     // Camera (vandrel package, src/draw/camera.cpp): the world point drawn at the frame's
     // top-left corner; every writer draws through it, widgets included.
     int32_t camera_x = 0, camera_y = 0;  // pixels, each within +-kCameraLimit
@@ -247,6 +251,10 @@ public:
     bool is_mouse_released(int button) const;
     int get_mouse_wheel_delta() const { return wheel_delta; }
 
+    // ---- Core: gamepads (src/core/gamepad.cpp), for the vandrel package ----------------------
+    // The pads, started on first use; in test mode only virtual pads count.
+    vandrel::Gamepads& gamepads();
+
     // ---- Core: scenes and message boxes (src/core/scene.cpp) ---------------------------------
     void set_scene(int scene);
     int get_scene() const { return current_scene; }
@@ -268,7 +276,7 @@ public:
     bool script_mouse_button(int button, bool down);  // false outside 0..2
     void script_mouse_move(int x, int y);             // framebuffer pixels, clamped to the frame
     void script_wheel(int notches);                   // adds to the next update's wheel movement
-    void release_scripted_input();                    // lets go of every key, button and the pointer
+    void release_scripted_input();                    // lets go of every key, button, the pointer, the pads
     void apply_scripted_input();                      // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------

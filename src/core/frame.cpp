@@ -57,12 +57,14 @@ void Vandrel::update() {
     std::memcpy(prev_mouse_buttons, mouse_buttons, sizeof mouse_buttons);
     wheel_delta = 0;
     ++frame_counter;
+    pads.begin_frame();
 
     const Uint32 window_id = SDL_GetWindowID(window);
     PressesSeen presses;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         presses.note(event, window_id);
+        pads.note(event);
         switch (event.type) {
             case SDL_QUIT:
                 closed = true;
@@ -104,6 +106,7 @@ void Vandrel::update() {
     active = has_focus && !minimized;
     refresh_window_size();
     snapshot_input();
+    pads.snapshot();
     presses.merge_into(keys, mouse_buttons);
     apply_scripted_input();
 
