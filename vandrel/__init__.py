@@ -40,7 +40,7 @@ __path__ = pkgutil.extend_path(__path__, __name__)
 
 import _pyselvane as _core  # noqa: E402
 
-from vandrel import _crash  # noqa: E402
+from vandrel import _crash, _vandrel  # noqa: E402
 from vandrel._vandrel import (  # noqa: E402
     COLOR_ARGB,
     COLOR_GET_A,
@@ -74,6 +74,8 @@ ColorLike = int | str | tuple[float, float, float] | tuple[float, float, float, 
 
 # The constants (colours, keys, mouse buttons, message boxes, sprite flags) are the core's own.
 _CONSTANTS = {name: value for name, value in vars(_core).items() if name.isupper() and isinstance(value, int)}
+# The gamepad buttons and axes are the package's own.
+_CONSTANTS.update((name, value) for name, value in vars(_vandrel).items() if name.startswith("PAD_"))
 globals().update(_CONSTANTS)
 
 __all__ = sorted(

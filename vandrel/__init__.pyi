@@ -134,6 +134,27 @@ SPRITE_FLIP_H: int  # 1
 SPRITE_FLIP_V: int  # 2
 SPRITE_COLORKEY: int  # 4
 SPRITE_ALPHA: int  # 8
+PAD_A: int  # 0
+PAD_B: int  # 1
+PAD_X: int  # 2
+PAD_Y: int  # 3
+PAD_BACK: int  # 4
+PAD_GUIDE: int  # 5
+PAD_START: int  # 6
+PAD_LEFT_STICK: int  # 7
+PAD_RIGHT_STICK: int  # 8
+PAD_LEFT_SHOULDER: int  # 9
+PAD_RIGHT_SHOULDER: int  # 10
+PAD_UP: int  # 11
+PAD_DOWN: int  # 12
+PAD_LEFT: int  # 13
+PAD_RIGHT: int  # 14
+PAD_LEFT_X: int  # 0
+PAD_LEFT_Y: int  # 1
+PAD_RIGHT_X: int  # 2
+PAD_RIGHT_Y: int  # 3
+PAD_LEFT_TRIGGER: int  # 4
+PAD_RIGHT_TRIGGER: int  # 5
 
 def COLOR_RGB(r: float | int, g: float | int, b: float | int) -> int:
     """Create RGB color"""
@@ -770,6 +791,59 @@ class Vandrel:
         """Return the mouse position (x, y) in world coordinates: the window position plus the camera's, the point to compare with things drawn under the camera.
 
         Example: wx, wy = v.get_world_mouse()"""
+    def get_pad_count(self) -> int:
+        """Return how many gamepads are connected.
+
+        Pads are numbered by slot from 0: a pad plugged in takes the lowest free number and keeps it until
+        it is unplugged, so player 2's pad stays number 1 when player 1's is unplugged. Up to 8 pads;
+        plugging and unplugging while the game runs is fine. The first question about pads starts SDL's
+        game-controller support, so games without pads never pay for it.
+
+        Example: if v.get_pad_count() == 0: v.draw_text(4, 4, "Plug in a gamepad", "white")"""
+    def is_pad_connected(self, pad: float | int = 0) -> bool:
+        """Return True when a gamepad has number pad (0 to 7).
+
+        Example: if v.is_pad_connected(1): ..."""
+    def get_pad_name(self, pad: float | int = 0) -> str:
+        """Return the name of the gamepad with number pad, or "" when there is none.
+
+        Example: v.draw_text(4, 4, v.get_pad_name(), "white")"""
+    def is_pad_down(self, button: float | int, pad: float | int = 0) -> bool:
+        """Return True while button is held on gamepad pad (0 for the first).
+
+        Buttons are the constants PAD_A, PAD_B, PAD_X, PAD_Y, PAD_BACK, PAD_GUIDE, PAD_START,
+        PAD_LEFT_STICK and PAD_RIGHT_STICK (pressing a stick in), PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER and
+        the d-pad's PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, named by their place on an Xbox pad (on others,
+        PAD_A is the bottom face button). A pad that is not connected has no button down. Like keys, the
+        state is read once per update: a press that begins and ends between two updates still counts as
+        down, and pressed, for one frame.
+
+        Example: if v.is_pad_down(vd.PAD_RIGHT): x += 2"""
+    def is_pad_pressed(self, button: float | int, pad: float | int = 0) -> bool:
+        """Return True in the frame that button went down on gamepad pad; see is_pad_down for the buttons.
+
+        Example: if v.is_pad_pressed(vd.PAD_A): jump()"""
+    def is_pad_released(self, button: float | int, pad: float | int = 0) -> bool:
+        """Return True in the frame that button came up on gamepad pad; see is_pad_down for the buttons.
+
+        Example: if v.is_pad_released(vd.PAD_B): stop_charging()"""
+    def get_pad_axis(self, axis: float | int, pad: float | int = 0) -> float:
+        """Return where a stick or trigger of gamepad pad is: -1.0 to 1.0 for a stick, 0.0 to 1.0 for a trigger.
+
+        Axes are the constants PAD_LEFT_X, PAD_LEFT_Y, PAD_RIGHT_X, PAD_RIGHT_Y (y grows downwards, as on
+        the screen), PAD_LEFT_TRIGGER and PAD_RIGHT_TRIGGER. Each axis has a dead zone (see
+        set_pad_dead_zone): a stick resting slightly off centre reads exactly 0.0, and beyond the dead zone
+        the reading is stretched so that full travel still reads 1.0. A pad that is not connected reads 0.0.
+
+        Example: x += 3 * v.get_pad_axis(vd.PAD_LEFT_X)"""
+    def set_pad_dead_zone(self, zone: float | int) -> None:
+        """Set how far (0 to just below 1, of full travel) a stick or trigger may move from rest and still read 0.0, for every pad and axis; each axis is taken on its own. The default is 0.2.
+
+        Example: v.set_pad_dead_zone(0.1)"""
+    def get_pad_dead_zone(self) -> float:
+        """Return the dead zone of the sticks and triggers, 0.2 unless set_pad_dead_zone changed it.
+
+        Example: zone = v.get_pad_dead_zone()"""
     def __enter__(self) -> Vandrel: ...
     def __exit__(self, exc_type: type[BaseException] | None, exc: BaseException | None,
                  tb: TracebackType | None) -> bool:

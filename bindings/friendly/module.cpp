@@ -694,8 +694,8 @@ void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.tes
 }  // namespace friendly
 
 namespace friendly {
-void add_direct_calls(GameClass& cls);  // direct.cpp
-void register_play(GameClass& cls);     // play.cpp: polygons, the camera, gamepads
+void add_direct_calls(GameClass& cls);               // direct.cpp
+void register_play(GameClass& cls, py::module_& m);  // play.cpp: polygons, the camera, gamepads
 }  // namespace friendly
 
 PYBIND11_MODULE(_vandrel, m) {
@@ -710,7 +710,7 @@ PYBIND11_MODULE(_vandrel, m) {
     cls.def(py::init<>());
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
-    register_play(cls);
+    register_play(cls, m);
     cls.def("__enter__", [](py::object self) { return self; });
 
     register_save(m);

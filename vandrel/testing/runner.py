@@ -13,6 +13,7 @@ from collections import namedtuple
 from multiprocessing.connection import Connection
 
 from .frame import Frame, check_golden
+from .pads import PadControls
 from .plan import DEFAULT_DRAG_STEPS, as_plan, expand
 
 Sound = namedtuple("Sound", "frame kind frequency duration file")
@@ -229,7 +230,7 @@ def run_game(script, plan=None, frames=DEFAULT_FRAMES, screenshots=(), seed=0, t
                       process.proc.returncode)
 
 
-class GameController:
+class GameController(PadControls):
     """A game in its own process, stepped by the test frame by frame.
 
     Input calls queue events for the frames to come: instant ones (press, release, move_mouse,
