@@ -67,6 +67,8 @@ from vandrel._vandrel import (  # noqa: E402
     save_string,
 )
 
+from vandrel._play import Animation, Hits, Rect, move_rect, tiles_touching  # noqa: E402
+
 # The types the stub and the docstrings name, for scripts' own annotations. A colour's parts may be
 # floats (they are rounded like every whole number); a list stands for any list of parts.
 Number = float | int
@@ -81,6 +83,9 @@ globals().update(_CONSTANTS)
 __all__ = sorted(
     [
         "Vandrel",
+        "Rect",
+        "Hits",
+        "Animation",
         "ColorLike",
         "Number",
         "COLOR_RGB",
@@ -118,4 +123,6 @@ def _exit(self, exc_type, exc, tb):
 
 
 Vandrel.__exit__ = _exit
+Vandrel.tiles_touching = tiles_touching
+Vandrel.move_rect = move_rect
 _crash.install()
