@@ -1,9 +1,9 @@
 // The software mixer: the audio device, the channel map, the mixing callback and the channel
 // controls scripts call.
 //
-// Two threads meet here. SDL's audio thread runs mix_audio with the device lock held; the
-// script's thread changes the channel map, its channels and the sounds they play only between
-// SDL_LockAudioDevice and SDL_UnlockAudioDevice. master_volume is the one value the callback
+// Two threads meet here. The platform's audio thread runs mix_audio with the device lock held; the
+// script's thread changes the channel map, its channels and the sounds they play only while it
+// holds the device lock. master_volume is the one value the callback
 // reads without the lock, hence an atomic. The callback neither allocates nor frees: a voice it
 // ends is parked whole in ended_voices, and the script's thread frees it (with the tone it owns)
 // at its next audio call.
@@ -23,7 +23,7 @@ constexpr int64_t kLastChannelId = 32700;
 // Samples (not frames) mixed per block: the size of mix_buffer.
 constexpr size_t kBlockSamples = vandrel::kMixBlockSamples;
 
-void SDLCALL audio_callback(void* userdata, Uint8* stream, int len) {
+void audio_callback(void* userdata, uint8_t* stream, int len) {
     static_cast<Vandrel*>(userdata)->mix_audio(stream, len);
 }
 
@@ -70,26 +70,15 @@ void write_clamped(const int32_t* acc, int16_t* out, size_t count) {
 
 bool Vandrel::open_audio_device() {
     // Each engine takes its own reference on the audio subsystem, even when another engine has
-    // already started it: SDL counts them, so destroying that other engine cannot close this one's
+    // already started it: the platform counts them, so destroying that other engine cannot close this one's
     // device under it.
     if (!audio_subsystem_ready) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!vandrel::platform::acquire_audio()) return false;
         audio_subsystem_ready = true;
     }
-    SDL_AudioSpec want{};
-    want.freq = int(vandrel::kMixRate);
-    want.format = AUDIO_S16LSB;
-    want.channels = vandrel::kMixChannels;
-    want.samples = 2048;
-    want.silence = 0;
-    want.callback = audio_callback;
-    want.userdata = this;
-    // No changes allowed: SDL converts to the hardware's format itself, so the callback always
-    // sees 44100 Hz stereo S16.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &audio_spec, 0);
+    const uint32_t id = vandrel::platform::open_audio_device(audio_callback, this);
     if (id == 0) return false;
     audio_device = id;
-    SDL_PauseAudioDevice(id, 0);
     return true;
 }
 
@@ -97,10 +86,10 @@ namespace {
 
 // Both forms of start_channel: the lock is held from the busy test to the insertion.
 int insert_channel(Vandrel& engine, const Sound* sound, SoundPtr tone, int repeat, int volume) {
-    SDL_LockAudioDevice(engine.audio_device);
+    vandrel::platform::lock_audio_device(engine.audio_device);
     engine.release_ended_voices_locked();
     if (engine.channels.size() >= kMaxChannels) {
-        SDL_UnlockAudioDevice(engine.audio_device);
+        vandrel::platform::unlock_audio_device(engine.audio_device);
         return -4;  // a tone is released by its owner going out of scope
     }
     int64_t id = engine.next_channel_id;
@@ -118,7 +107,7 @@ int insert_channel(Vandrel& engine, const Sound* sound, SoundPtr tone, int repea
     channel.position = 0;
     channel.tone = std::move(tone);
     engine.channels.emplace(channel.id, std::move(channel));
-    SDL_UnlockAudioDevice(engine.audio_device);
+    vandrel::platform::unlock_audio_device(engine.audio_device);
     return int(id);
 }
 
@@ -190,26 +179,26 @@ void Vandrel::mix_audio(uint8_t* stream, int len) {
 
 int Vandrel::stop_wav(int channel) {
     if (audio_device == 0) return 0;
-    SDL_LockAudioDevice(audio_device);
+    vandrel::platform::lock_audio_device(audio_device);
     const bool found = channels.count(channel) != 0;
     if (found) end_channel_locked(channel);
     release_ended_voices_locked();
-    SDL_UnlockAudioDevice(audio_device);
+    vandrel::platform::unlock_audio_device(audio_device);
     return found ? 1 : 0;
 }
 
 int Vandrel::is_playing(int channel) {
     if (audio_device == 0) return 0;
-    SDL_LockAudioDevice(audio_device);
+    vandrel::platform::lock_audio_device(audio_device);
     const bool found = channels.count(channel) != 0;
     release_ended_voices_locked();
-    SDL_UnlockAudioDevice(audio_device);
+    vandrel::platform::unlock_audio_device(audio_device);
     return found ? 1 : 0;
 }
 
 int Vandrel::set_volume(int channel, int volume) {
     if (audio_device == 0) return -1;
-    SDL_LockAudioDevice(audio_device);
+    vandrel::platform::lock_audio_device(audio_device);
     int result = -1;
     auto it = channels.find(channel);
     if (it != channels.end()) {
@@ -217,16 +206,16 @@ int Vandrel::set_volume(int channel, int volume) {
         result = it->second.volume;
     }
     release_ended_voices_locked();
-    SDL_UnlockAudioDevice(audio_device);
+    vandrel::platform::unlock_audio_device(audio_device);
     return result;
 }
 
 void Vandrel::stop_all() {
     if (audio_device == 0) return;
-    SDL_LockAudioDevice(audio_device);
+    vandrel::platform::lock_audio_device(audio_device);
     while (!channels.empty()) end_channel_locked(channels.begin()->first);
     release_ended_voices_locked();
-    SDL_UnlockAudioDevice(audio_device);
+    vandrel::platform::unlock_audio_device(audio_device);
 }
 
 int Vandrel::set_master_volume(int volume) {

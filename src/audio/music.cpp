@@ -14,7 +14,7 @@ constexpr int kDecoderFlags =
 // Opens SDL2_mixer lazily; a failed attempt leaves mixer_ready false so the next play retries.
 bool open_mixer(Vandrel& engine) {
     if (!engine.music_audio_ready) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!vandrel::platform::acquire_audio()) return false;
         engine.music_audio_ready = true;
     }
     engine.music_formats = Mix_Init(kDecoderFlags);

@@ -57,14 +57,14 @@ void Vandrel::trim_sound_cache() {
                playing.begin() + playing_count;
     };
     uint64_t playing_bytes = 0;
-    if (audio_device != 0) SDL_LockAudioDevice(audio_device);
+    if (audio_device != 0) vandrel::platform::lock_audio_device(audio_device);
     for (const auto& entry : channels) {
         const Channel& channel = entry.second;
         if (channel.tone || is_playing(channel.sound)) continue;
         playing[playing_count++] = channel.sound;
         playing_bytes += uint64_t(channel.sound->length) + audio::kSoundEntryBytes;
     }
-    if (audio_device != 0) SDL_UnlockAudioDevice(audio_device);
+    if (audio_device != 0) vandrel::platform::unlock_audio_device(audio_device);
     // Channels started from now on can only take sounds that stay, so freeing outside the lock is
     // safe: the callback never sees a dropped sound.
     uint64_t idle_bytes = sound_cache_bytes > playing_bytes ? sound_cache_bytes - playing_bytes : 0;

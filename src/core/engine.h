@@ -28,6 +28,7 @@
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
+#include "platform/platform.h"
 
 typedef struct _TTF_Font TTF_Font;
 typedef struct _Mix_Music Mix_Music;
@@ -111,9 +112,7 @@ public:
     // ---- Data members, in declaration order --------------------------------------------------
 
     // Window and library state
-    SDL_Window* window = nullptr;                 // null before open and after a failed open
-    SDL_Renderer* renderer = nullptr;             // renderer of window
-    SDL_Texture* texture = nullptr;               // streaming ARGB8888 texture, framebuffer size
+    vandrel::platform::Window* window = nullptr;  // null before open and after a failed open
     bool closed = false;                          // the user asked to close the window
     bool active = true;                           // focused and neither minimised nor hidden
     bool show_fps_title = false;                  // the title carries the measured FPS
@@ -182,8 +181,7 @@ public:
     int64_t next_channel_id = 1;                         // where the search for a free id starts
     bool audio_ready = false;                            // the mixer's device is open
     std::atomic<int32_t> master_volume{1000};            // 0..1000, read by the callback without the lock
-    SDL_AudioDeviceID audio_device = 0;                  // 0 when none
-    SDL_AudioSpec audio_spec{};                          // format the device was opened with
+    uint32_t audio_device = 0;                           // platform audio device, 0 when none
     bool audio_subsystem_ready = false;                  // we initialised SDL audio for the mixer
     int32_t mix_buffer[vandrel::kMixBlockSamples] = {};  // accumulators of the audio callback
 

@@ -8,35 +8,21 @@
 namespace {
 
 // Presses that begin while update drains the queue. A tap (down and up again between two updates)
-// leaves no trace in SDL's state arrays, so its press event is remembered and merged into the fresh
-// snapshot: the tap is down, and pressed, for this frame and released by the next. Key repeats are
-// not presses; they only say that a key already down is still held.
+// leaves no trace in the platform's state arrays, so its press event is remembered and merged into
+// the fresh snapshot: the tap is down, and pressed, for this frame and released by the next. Key
+// repeats are not presses; the platform does not report them.
 struct PressesSeen {
     bool keys[512] = {};
     bool buttons[3] = {};  // left, right, middle
 
-    void note(const SDL_Event& event, Uint32 window_id) {
-        if (event.type == SDL_KEYDOWN) {
-            if (event.key.windowID != window_id || event.key.repeat) return;
-            const int scancode = event.key.keysym.scancode;
+    void note(const vandrel::platform::Event& event) {
+        if (event.type == vandrel::platform::Event::kKeyDown) {
+            const int scancode = event.value;
             if (scancode < kFirstScancode || scancode >= kFirstScancode + kScancodeTableSize) return;
             const int code = kScancodeToKey[scancode - kFirstScancode];
             if (code >= 0) keys[code] = true;
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (event.button.windowID != window_id) return;
-            switch (event.button.button) {
-                case SDL_BUTTON_LEFT:
-                    buttons[0] = true;
-                    break;
-                case SDL_BUTTON_RIGHT:
-                    buttons[1] = true;
-                    break;
-                case SDL_BUTTON_MIDDLE:
-                    buttons[2] = true;
-                    break;
-                default:
-                    break;
-            }
+        } else if (event.type == vandrel::platform::Event::kButtonDown) {
+            if (event.value >= 0 && event.value < 3) buttons[event.value] = true;
         }
     }
 
@@ -51,7 +37,7 @@ struct PressesSeen {
 }  // namespace
 
 void Vandrel::update() {
-    if (!window || !renderer || !texture || !framebuffer) return;
+    if (!window || !framebuffer) return;
 
     std::memcpy(prev_keys, keys, sizeof keys);
     std::memcpy(prev_mouse_buttons, mouse_buttons, sizeof mouse_buttons);
@@ -59,44 +45,31 @@ void Vandrel::update() {
     ++frame_counter;
     pads.begin_frame();
 
-    const Uint32 window_id = SDL_GetWindowID(window);
+    using vandrel::platform::Event;
     PressesSeen presses;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        presses.note(event, window_id);
-        pads.note(event);
+    Event event;
+    while (vandrel::platform::poll_event(window, &event)) {
+        presses.note(event);
+        // Size changes need no case: the window size is read once after the events.
         switch (event.type) {
-            case SDL_QUIT:
+            case Event::kQuit:
+            case Event::kClose:
                 closed = true;
                 break;
-            case SDL_WINDOWEVENT:
-                if (event.window.windowID != window_id) break;
-                // Size changes need no case: the window size is read once after the events.
-                switch (event.window.event) {
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        minimized = false;
-                        break;
-                    case SDL_WINDOWEVENT_HIDDEN:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        minimized = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        has_focus = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        has_focus = false;
-                        break;
-                    case SDL_WINDOWEVENT_CLOSE:
-                        closed = true;
-                        break;
-                    default:
-                        break;
-                }
+            case Event::kShown:
+                minimized = false;
                 break;
-            case SDL_MOUSEWHEEL:
-                if (event.wheel.windowID == window_id) wheel_delta += event.wheel.y * 120;
+            case Event::kHidden:
+                minimized = true;
+                break;
+            case Event::kFocusGained:
+                has_focus = true;
+                break;
+            case Event::kFocusLost:
+                has_focus = false;
+                break;
+            case Event::kWheel:
+                wheel_delta += event.value * 120;
                 break;
             default:
                 break;
@@ -110,7 +83,7 @@ void Vandrel::update() {
     presses.merge_into(keys, mouse_buttons);
     apply_scripted_input();
 
-    const uint64_t now = test_mode ? advance_test_clock() : SDL_GetPerformanceCounter();
+    const uint64_t now = test_mode ? advance_test_clock() : vandrel::platform::counter();
     delta_time = double(now - last_frame_ticks) / double(ticks_per_second);
     last_frame_ticks = now;
     fps_frames += 1.0;
@@ -124,26 +97,22 @@ void Vandrel::update() {
 
     scene_step();
 
-    // Per-frame SDL failures are not reported: a failed step leaves the previous picture.
-    SDL_UpdateTexture(texture, nullptr, framebuffer.get(), width * int(sizeof(Color)));
+    // Per-frame presentation failures are not reported: a failed step leaves the previous picture.
+    vandrel::platform::Placement placement;
     if (window_width == width && window_height == height) {
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        placement.fill = true;
     } else if (aspect_locked) {
         present_rect = letterbox_rect(width, height, window_width, window_height);
-        SDL_SetRenderDrawColor(renderer, Uint8(letterbox_color >> 16), Uint8(letterbox_color >> 8),
-                               Uint8(letterbox_color), 255);
-        SDL_RenderClear(renderer);
-        SDL_Rect dst{present_rect.x, present_rect.y, present_rect.w, present_rect.h};
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        placement.fill = false;
+        placement.x = present_rect.x;
+        placement.y = present_rect.y;
+        placement.w = present_rect.w;
+        placement.h = present_rect.h;
+        placement.bars = letterbox_color;
     } else if (window_width < 1 || window_height < 1) {
-        SDL_RenderClear(renderer);
-    } else {
-        SDL_RenderClear(renderer);
-        SDL_Rect dst{0, 0, window_width, window_height};
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        placement.empty = true;
     }
-    SDL_RenderPresent(renderer);
+    vandrel::platform::present(window, framebuffer.get(), width, height, placement);
 }
 
 void Vandrel::wait_frame(int target_fps) {
@@ -156,10 +125,10 @@ void Vandrel::wait_frame(int target_fps) {
     const uint64_t rate = target_fps >= 1 ? uint64_t(target_fps) : 60;
     uint64_t period = ticks_per_second / rate;
     if (period == 0) period = 1;
-    if (frame_deadline == 0) frame_deadline = SDL_GetPerformanceCounter();
+    if (frame_deadline == 0) frame_deadline = vandrel::platform::counter();
     const uint64_t due = frame_deadline + period;
 
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = vandrel::platform::counter();
     if (now >= due) {
         // Late: lost time is not made up, the schedule restarts from now.
         frame_deadline = now;
@@ -169,11 +138,11 @@ void Vandrel::wait_frame(int target_fps) {
     while (now < due) {
         const double remaining_ms = double(due - now) * 1000.0 / double(ticks_per_second);
         if (remaining_ms > 1.5) {
-            SDL_Delay(1);
+            vandrel::platform::sleep_ms(1);
         } else if (remaining_ms > 0.3) {
-            SDL_Delay(0);
+            vandrel::platform::sleep_ms(0);
         }
-        now = SDL_GetPerformanceCounter();
+        now = vandrel::platform::counter();
     }
     frame_deadline = due;
 }

@@ -47,14 +47,16 @@ bool Gamepads::start(bool only_virtual) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     ready = true;
     virtual_only = only_virtual;
-    // The pads already connected; SDL also queues an "added" event for each, which open_device
-    // recognises and skips.
-    for (int index = 0; index < SDL_NumJoysticks(); ++index) open_device(index);
+    // The pads already connected; SDL also queues an "added" event for each, after which
+    // refresh_devices finds nothing new.
+    refresh_devices();
+    SDL_AddEventWatch(&Gamepads::watch, this);
     return true;
 }
 
 Gamepads::~Gamepads() {
     if (!ready) return;
+    SDL_DelEventWatch(&Gamepads::watch, this);
     for (Slot& entry : slots)
         if (entry.controller) SDL_GameControllerClose(entry.controller);
     for (SDL_Joystick* pad : virtual_pads) {
@@ -86,43 +88,53 @@ void Gamepads::open_device(int device_index) {
 // ---- The update's steps ------------------------------------------------------------------------
 
 void Gamepads::begin_frame() {
-    for (Slot& entry : slots) {
-        std::memcpy(entry.prev, entry.down, sizeof entry.down);
-        std::memset(entry.seen, 0, sizeof entry.seen);
-    }
+    for (Slot& entry : slots) std::memcpy(entry.prev, entry.down, sizeof entry.down);
 }
 
-void Gamepads::note(const SDL_Event& event) {
-    if (!ready) return;
-    switch (event.type) {
+int SDLCALL Gamepads::watch(void* self, SDL_Event* event) {
+    Gamepads& pads = *static_cast<Gamepads*>(self);
+    switch (event->type) {
         case SDL_CONTROLLERDEVICEADDED:
-            open_device(event.cdevice.which);
-            break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            if (Slot* entry = slot_of_instance(event.cdevice.which)) {
-                SDL_GameControllerClose(entry->controller);
-                *entry = Slot{};
-            }
+            pads.devices_changed = true;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            if (Slot* entry = slot_of_instance(event.cbutton.which))
-                if (valid_button(event.cbutton.button)) entry->seen[event.cbutton.button] = 1;
+            if (valid_button(event->cbutton.button))
+                pads.presses.push_back({event->cbutton.which, event->cbutton.button});
             break;
         default:
             break;
     }
+    return 1;
+}
+
+// Pads that left free their slots; pads that came take the lowest free ones, in SDL's order.
+void Gamepads::refresh_devices() {
+    for (Slot& entry : slots)
+        if (entry.controller && !SDL_GameControllerGetAttached(entry.controller)) {
+            SDL_GameControllerClose(entry.controller);
+            entry = Slot{};
+        }
+    for (int index = 0; index < SDL_NumJoysticks(); ++index) open_device(index);
 }
 
 void Gamepads::snapshot() {
+    if (devices_changed) {
+        devices_changed = false;
+        refresh_devices();
+    }
     for (Slot& entry : slots) {
         if (!entry.controller) continue;
         for (int button = 0; button < kPadButtons; ++button)
             entry.down[button] =
-                SDL_GameControllerGetButton(entry.controller, SDL_GameControllerButton(button)) ||
-                entry.seen[button];
+                SDL_GameControllerGetButton(entry.controller, SDL_GameControllerButton(button));
         for (int axis = 0; axis < kPadAxes; ++axis)
             entry.raw[axis] = SDL_GameControllerGetAxis(entry.controller, SDL_GameControllerAxis(axis));
     }
+    // A press that was let go again before this update still counts as down for this frame.
+    for (const Press& press : presses)
+        if (Slot* entry = slot_of_instance(press.instance)) entry->down[press.button] = 1;
+    presses.clear();
 }
 
 // ---- Queries -----------------------------------------------------------------------------------

@@ -46,9 +46,8 @@ public:
     bool start(bool virtual_only);
     bool started() const { return ready; }
 
-    // The update's three steps: before the events, for each event, after the events.
+    // The update's two steps: before the events are drained, and after.
     void begin_frame();
-    void note(const SDL_Event& event);
     void snapshot();
 
     int count() const;  // pads connected
@@ -70,12 +69,20 @@ public:
     void release_scripted();                            // every virtual button up, every axis at rest
 
 private:
+    // SDL calls it as each event is queued, from the thread that queues it; pad events are queued
+    // by SDL's joystick update, which runs in the game's thread while the update drains events.
+    static int SDLCALL watch(void* self, SDL_Event* event);
+    void refresh_devices();
+
+    struct Press {
+        SDL_JoystickID instance;  // the device
+        int button;               // 0 .. kPadButtons - 1
+    };
     struct Slot {
         SDL_GameController* controller = nullptr;  // null while the slot is free
         SDL_JoystickID instance = -1;              // SDL's id of the device
         uint8_t down[kPadButtons] = {};            // at the latest snapshot
         uint8_t prev[kPadButtons] = {};            // before the latest update
-        uint8_t seen[kPadButtons] = {};            // presses among this update's events
         int16_t raw[kPadAxes] = {};                // axes at the latest snapshot
     };
     const Slot* slot(int pad) const;
@@ -84,6 +91,8 @@ private:
     SDL_Joystick* virtual_pad(int pad);
 
     std::array<Slot, kMaxPads> slots;
+    std::vector<Press> presses;               // queued since the last snapshot
+    bool devices_changed = false;             // a pad was plugged in or out since the last snapshot
     std::vector<SDL_Joystick*> virtual_pads;  // our handles on the virtual devices we attached
     bool ready = false;                       // we hold a reference on SDL's game-controller subsystem
     bool virtual_only = false;                // real devices are ignored

@@ -252,7 +252,7 @@ const int8_t kScancodeToKey[kScancodeTableSize] = {
 
 void Vandrel::snapshot_input() {
     int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
+    const uint8_t* state = vandrel::platform::keyboard_state(&count);
     std::fill(std::begin(keys), std::end(keys), 0);
     for (int scancode = kFirstScancode; scancode < kFirstScancode + kScancodeTableSize; ++scancode) {
         const int code = kScancodeToKey[scancode - kFirstScancode];
@@ -260,12 +260,12 @@ void Vandrel::snapshot_input() {
     }
 
     int mx = 0, my = 0;
-    const Uint32 mask = SDL_GetMouseState(&mx, &my);
+    const uint32_t mask = vandrel::platform::mouse_state(&mx, &my);
     map_window_to_framebuffer(mx, my, width, height, window_width, window_height, aspect_locked, &mouse_x,
                               &mouse_y);
-    mouse_buttons[0] = (mask & SDL_BUTTON_LMASK) ? 1 : 0;
-    mouse_buttons[1] = (mask & SDL_BUTTON_RMASK) ? 1 : 0;
-    mouse_buttons[2] = (mask & SDL_BUTTON_MMASK) ? 1 : 0;
+    mouse_buttons[0] = (mask & 1u) ? 1 : 0;
+    mouse_buttons[1] = (mask & 2u) ? 1 : 0;
+    mouse_buttons[2] = (mask & 4u) ? 1 : 0;
 }
 
 bool Vandrel::is_key_down(int key) const {

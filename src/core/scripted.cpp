@@ -32,9 +32,8 @@ void Vandrel::set_test_mode(bool on) {
         start_test_clock();
         return;
     }
-    ticks_per_second = SDL_GetPerformanceFrequency();
-    if (ticks_per_second == 0) ticks_per_second = 1;
-    start_ticks = last_frame_ticks = fps_window_start = frame_deadline = SDL_GetPerformanceCounter();
+    ticks_per_second = vandrel::platform::counter_frequency();
+    start_ticks = last_frame_ticks = fps_window_start = frame_deadline = vandrel::platform::counter();
     fps_frames = 0.0;
     delta_time = 0.0;
     fps = 0.0;
@@ -51,7 +50,7 @@ void Vandrel::start_test_clock() {
 }
 
 uint64_t Vandrel::clock_now() const {
-    return test_mode ? test_clock : SDL_GetPerformanceCounter();
+    return test_mode ? test_clock : vandrel::platform::counter();
 }
 
 uint64_t Vandrel::advance_test_clock() {

@@ -23,10 +23,6 @@ bool side_ok(int side) {
     return side >= 1 && side <= vandrel::kMaxImageSide;
 }
 
-bool sdl_video_initialised() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
-}
-
 }  // namespace
 
 Vandrel::Vandrel() {
@@ -38,7 +34,7 @@ Vandrel::~Vandrel() {
     // voices and sounds freed below.
     stop_music();
     if (audio_device != 0) {
-        SDL_CloseAudioDevice(audio_device);
+        vandrel::platform::close_audio_device(audio_device);
         audio_device = 0;
     }
     audio_ready = false;
@@ -50,7 +46,7 @@ Vandrel::~Vandrel() {
     sound_cache.clear();
     sound_cache_bytes = 0;
 
-    if (video_ready || sdl_video_initialised()) SDL_ShowCursor(1);
+    if (video_ready || vandrel::platform::video_running()) vandrel::platform::show_cursor(true);
 
     for (OpenFont& entry : font_cache) TTF_CloseFont(entry.font);
     font_cache.clear();
@@ -83,17 +79,17 @@ Vandrel::~Vandrel() {
         music_formats = 0;
     }
     if (music_audio_ready) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        vandrel::platform::release_audio();
         music_audio_ready = false;
     }
     // The mixer's own start of the audio subsystem is undone too, so an engine leaves SDL as it
     // found it.
     if (audio_subsystem_ready) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        vandrel::platform::release_audio();
         audio_subsystem_ready = false;
     }
     if (video_ready) {
-        SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+        vandrel::platform::stop_video();
         video_ready = false;
     }
 }
@@ -101,8 +97,7 @@ Vandrel::~Vandrel() {
 int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_resizable) {
     if (!side_ok(w) || !side_ok(h)) return -9;
     if (!video_ready) {
-        SDL_SetMainReady();
-        if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) return -1;
+        if (!vandrel::platform::start_video()) return -1;
         video_ready = true;
     }
 
@@ -120,25 +115,11 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     has_focus = true;
     minimized = false;
 
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    int pos = center ? int(SDL_WINDOWPOS_CENTERED) : int(SDL_WINDOWPOS_UNDEFINED);
-    Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window = SDL_CreateWindow(title.c_str(), pos, pos, w, h, flags);
+    int error = 0;
+    window = vandrel::platform::create_window(title.c_str(), w, h, center, resizable, &error);
     if (!window) {
         close_window();
-        return -2;
-    }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        close_window();
-        return -3;
-    }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!texture) {
-        close_window();
-        return -4;
+        return error;
     }
     framebuffer.reset(static_cast<Color*>(std::calloc(size_t(w) * size_t(h), sizeof(Color))));
     if (!framebuffer) {
@@ -159,9 +140,8 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     clip = Rect{0, 0, w, h};
     refresh_window_size();
 
-    ticks_per_second = SDL_GetPerformanceFrequency();
-    if (ticks_per_second == 0) ticks_per_second = 1;
-    uint64_t now = SDL_GetPerformanceCounter();
+    ticks_per_second = vandrel::platform::counter_frequency();
+    uint64_t now = vandrel::platform::counter();
     start_ticks = last_frame_ticks = fps_window_start = frame_deadline = now;
     fps_frames = 0.0;
     delta_time = 0.0;
@@ -169,17 +149,13 @@ int Vandrel::open(int w, int h, const char* new_title, bool center, bool want_re
     if (test_mode) start_test_clock();
 
     snapshot_input();
-    SDL_ShowCursor(cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+    vandrel::platform::show_cursor(cursor_visible);
     apply_title();
     return 0;
 }
 
 void Vandrel::close_window() {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = nullptr;
-    if (renderer) SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-    if (window) SDL_DestroyWindow(window);
+    vandrel::platform::destroy_window(window);
     window = nullptr;
     framebuffer.reset();
     resizable = false;
@@ -194,12 +170,12 @@ void Vandrel::refresh_title() {
     // snprintf cuts at 511 bytes, possibly inside a UTF-8 character; SDL copes with that.
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%s (FPS: %.1f)", title.c_str(), fps);
-    SDL_SetWindowTitle(window, buffer);
+    vandrel::platform::set_window_title(window, buffer);
 }
 
 void Vandrel::refresh_window_size() {
     if (window) {
-        SDL_GetWindowSize(window, &window_width, &window_height);
+        vandrel::platform::get_window_size(window, &window_width, &window_height);
     } else {
         window_width = 0;
         window_height = 0;
@@ -211,7 +187,7 @@ void Vandrel::apply_title() {
     if (show_fps_title) {
         refresh_title();
     } else {
-        SDL_SetWindowTitle(window, title.c_str());
+        vandrel::platform::set_window_title(window, title.c_str());
     }
 }
 
@@ -227,24 +203,19 @@ void Vandrel::show_fps(bool show) {
 
 void Vandrel::win_resize(int w, int h) {
     if (!window || !side_ok(w) || !side_ok(h)) return;
-    if (resizable && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(window);
-    SDL_SetWindowSize(window, w, h);
+    vandrel::platform::resize_window(window, w, h);
     refresh_window_size();
 }
 
 void Vandrel::set_maximized(bool maximized) {
     if (!window || !resizable) return;
-    if (maximized) {
-        SDL_MaximizeWindow(window);
-    } else {
-        SDL_RestoreWindow(window);
-    }
+    vandrel::platform::set_window_maximized(window, maximized);
     refresh_window_size();
 }
 
 void Vandrel::show_mouse(bool show) {
     cursor_visible = show;
-    if (video_ready || sdl_video_initialised()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (video_ready || vandrel::platform::video_running()) vandrel::platform::show_cursor(show);
 }
 
 void Vandrel::aspect_lock(bool lock, Color color) {

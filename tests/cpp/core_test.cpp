@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "input.h"
+#include "platform/desktop/window.h"
 #include "present.h"
 
 namespace {
@@ -271,12 +272,12 @@ TEST(Title, FpsSuffixIsCutTo511Bytes) {
     ASSERT_EQ(v.open(8, 8, "t"), 0);
     v.set_title(std::string(600, 'x').c_str());
     v.show_fps(true);
-    std::string shown = SDL_GetWindowTitle(v.window);
+    std::string shown = SDL_GetWindowTitle(v.window->sdl);
     EXPECT_EQ(shown.size(), 511u);
     v.set_title(nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(v.window), " (FPS: 0.0)");
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window->sdl), " (FPS: 0.0)");
     v.show_fps(false);
-    EXPECT_STREQ(SDL_GetWindowTitle(v.window), "");
+    EXPECT_STREQ(SDL_GetWindowTitle(v.window->sdl), "");
 }
 
 }  // namespace
@@ -339,7 +340,7 @@ void push(std::initializer_list<SDL_Event> events) {
 TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     struct Case {
         const char* name;
         SDL_Event down, up;
@@ -380,7 +381,7 @@ TEST(Taps, KeyAndButtonTapsAreDownForOneFrameAndReleasedByTheNext) {
 TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
     Vandrel v;
     ASSERT_EQ(v.open(16, 16, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
     v.update();
     push({key_event(SDL_KEYDOWN, SDL_SCANCODE_B, id + 1),  // another window's
           button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id + 1),
@@ -396,8 +397,8 @@ TEST(Taps, OnlyPressesOfThisWindowAndOfReportedKeysCount) {
 TEST(Taps, TapOnAWidgetClicksIt) {
     Vandrel v;
     ASSERT_EQ(v.open(64, 64, "t"), 0);
-    const Uint32 id = SDL_GetWindowID(v.window);
-    SDL_WarpMouseInWindow(v.window, 10, 10);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    SDL_WarpMouseInWindow(v.window->sdl, 10, 10);
     v.update();
     ASSERT_EQ(v.get_mouse_x(), 10);
     EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));

@@ -1,0 +1,95 @@
+// What differs between the desktop and the browser, behind one small interface: the window and
+// the presentation of a frame, events and the input state, the audio device, message boxes, the
+// clock and sleeping, and where files live. Exactly one back-end (src/platform/desktop or
+// src/platform/web) is compiled in, chosen at build time; the subsystems call these functions and
+// never test for a platform themselves.
+//
+// Keys are reported as USB HID usage ids, the numbering that both SDL's scancodes and the
+// browser's KeyboardEvent.code follow, so one table (core/input.cpp) maps them to key codes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/constants.h"
+
+namespace vandrel::platform {
+
+// ---- Window and presentation -------------------------------------------------------------------
+// One back-end's window with what presents into it; opaque outside the back-end.
+struct Window;
+
+// Starts (once per engine) the video and timer services that windows and message boxes need.
+bool start_video();
+void stop_video();
+// Someone in the process (this engine or another) has the video service running.
+bool video_running();
+
+// Answers the window, or null with *error set to open's failure code (-2 window, -3 renderer,
+// -4 texture).
+Window* create_window(const char* title, int width, int height, bool center, bool resizable, int* error);
+void destroy_window(Window* window);
+void set_window_title(Window* window, const char* title);
+void get_window_size(Window* window, int* width, int* height);
+// Leaves a maximised resizable window first, so that the new size applies.
+void resize_window(Window* window, int width, int height);
+void set_window_maximized(Window* window, bool maximized);
+void show_cursor(bool show);
+
+// Where the frame goes inside the window, in window pixels.
+struct Placement {
+    bool fill = true;                // stretched over the whole window
+    int x = 0, y = 0, w = 0, h = 0;  // otherwise this rectangle, the rest cleared to `bars`
+    Color bars = 0xFF000000;         // colour of the uncovered window
+    bool empty = false;              // the window has no area: clear only
+};
+// Shows width x height ARGB pixels (row 0 at the top). A failed step keeps the previous picture.
+void present(Window* window, const Color* pixels, int width, int height, const Placement& placement);
+
+// ---- Events and input state --------------------------------------------------------------------
+struct Event {
+    enum Type {
+        kQuit,         // the application is asked to end
+        kClose,        // the window's close button
+        kShown,        // shown, maximised or restored
+        kHidden,       // hidden or minimised
+        kFocusGained,  //
+        kFocusLost,    //
+        kKeyDown,      // value: the key's usage id; repeats are not reported
+        kButtonDown,   // value: 0 left, 1 right, 2 middle
+        kWheel,        // value: notches, positive away from the user
+    };
+    Type type = kQuit;
+    int value = 0;
+};
+// The next event for this window (others' are dropped); false once the queue is empty.
+bool poll_event(Window* window, Event* event);
+// Keys held now, indexed by usage id; *count entries. May be null before any window exists.
+const uint8_t* keyboard_state(int* count);
+// Pointer position in window pixels; bit 0 left, bit 1 right, bit 2 middle.
+uint32_t mouse_state(int* x, int* y);
+
+// ---- Clock and sleeping ------------------------------------------------------------------------
+uint64_t counter();
+uint64_t counter_frequency();  // ticks per second, never 0
+void sleep_ms(uint32_t ms);    // 0 yields
+
+// ---- Audio device ------------------------------------------------------------------------------
+// Takes and gives back one reference on the audio service; the device and the music player each
+// hold their own.
+bool acquire_audio();
+void release_audio();
+// The device mixes by calling back with room for `len` bytes of 44100 Hz stereo S16; it plays at
+// once. Answers 0 on failure.
+using AudioCallback = void (*)(void* userdata, uint8_t* stream, int len);
+uint32_t open_audio_device(AudioCallback callback, void* userdata);
+void close_audio_device(uint32_t device);
+// The callback never runs between lock and unlock.
+void lock_audio_device(uint32_t device);
+void unlock_audio_device(uint32_t device);
+
+// ---- Message boxes -----------------------------------------------------------------------------
+// Waits for the answer: kMessageResultOk for an OK box; kMessageResultYes or kMessageResultNo for
+// a Yes/No box, No when it could not be shown. The cursor is visible while it waits.
+int message_box(Window* parent, const char* title, const char* text, bool yes_no, bool cursor_hidden);
+
+}  // namespace vandrel::platform
