@@ -277,6 +277,7 @@ def python_class_stub(cls):
         return out + [f"    {field}: {getattr(kind, '__forward_arg__', kind)}"
                       for field, kind in cls.__annotations__.items()]
     out = ["", f"class {cls.__name__}:", docstring_literal(inspect.getdoc(cls), "    ")]
+    out += [f"    {field}: {kind}" for field, kind in vars(cls).get("__annotations__", {}).items()]
     for name, member in python_members(cls):
         if isinstance(member, property):
             result = inspect.signature(member.fget).return_annotation

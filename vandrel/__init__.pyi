@@ -962,6 +962,10 @@ class Rect:
     like any coordinate.
 
     Example: player = vd.Rect(20, 40, 12, 16); player = player.move(2, 0); v.fill_rect(*player, "red")"""
+    x: float
+    y: float
+    w: float
+    h: float
     def __init__(self, x: float | int, y: float | int, w: float | int, h: float | int) -> None:
         """Initialize self.  See help(type(self)) for accurate signature."""
     @property

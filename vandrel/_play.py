@@ -10,7 +10,7 @@ from collections.abc import Iterable, Iterator
 from typing import TYPE_CHECKING, NamedTuple
 
 if TYPE_CHECKING:
-    from vandrel._vandrel import Vandrel
+    from vandrel import Vandrel
 
 # Positions within this distance of a tile's edge count as on the edge, so that a rectangle
 # stopped against a wall (whose position is a sum of floats) is not taken to overlap it.
@@ -38,6 +38,10 @@ class Rect:
     """
 
     __slots__ = ("x", "y", "w", "h")
+    x: float
+    y: float
+    w: float
+    h: float
 
     def __init__(self, x: float | int, y: float | int, w: float | int, h: float | int) -> None:
         self.x, self.y = _number(x, "x"), _number(y, "y")
@@ -281,7 +285,7 @@ class Animation:
             if self.frames is not None and len(self.durations) != len(self.frames):
                 raise ValueError(f"Animation(): {len(self.durations)} durations for {len(self.frames)} frames")
         self.fps, self.loop, self.flags = fps, bool(loop), flags
-        self.start = None  # the game's time when the animation started
+        self.start: float | None = None  # the game's time when the animation started
 
     def restart(self, v: Vandrel) -> None:
         """Start again from the first frame, now.
@@ -297,9 +301,10 @@ class Animation:
 
     def _position(self, v: Vandrel):
         """(index into the sequence, whether a once-only animation has reached its end)."""
+        now = v.get_time()
         if self.start is None:
-            self.restart(v)
-        elapsed = v.get_time() - self.start + _TIME_SLACK
+            self.start = now
+        elapsed = now - self.start + _TIME_SLACK
         count = len(self.frames) if self.frames is not None else len(self._sequence(v))
         if self.durations is None:
             step = math.floor(elapsed * self.fps)

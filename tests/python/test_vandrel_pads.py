@@ -1,5 +1,6 @@
 """Gamepads in the vandrel package, played by virtual pads: the methods, their errors, and the
 pad steps of vandrel.testing's plans and controller (a game in its own process)."""
+import pathlib
 import textwrap
 
 import pytest
@@ -154,3 +155,20 @@ def test_the_controller_presses_pads(tmp_path):
         assert [l for l in game.stdout().splitlines() if l.startswith("frame")] == [
             "frame 2 pad 0 pressed A", "frame 6 pad 0 pressed A"]
         assert game.frame().find(0xFFFF0000).x == 24
+
+
+PLATFORMER = pathlib.Path(__file__).resolve().parents[2] / "examples" / "13_platformer.py"
+
+
+@pytest.mark.parametrize("pad_plan", [
+    Plan().press_pad(2, "RIGHT").release_pad(42, "RIGHT").tap_pad(20, "A"),
+    Plan().move_stick(2, "left", 0.9, 0.1).move_stick(42, "left", 0, 0).tap_pad(20, "A"),
+], ids=["d-pad", "stick"])
+def test_the_platformer_plays_the_same_with_a_pad(tmp_path, pad_plan):
+    keys = Plan().down(2, "RIGHT").up(42, "RIGHT").tap(20, "SPACE")
+    with_keys = run_game(PLATFORMER, keys, frames=60, cwd=tmp_path)
+    with_pad = run_game(PLATFORMER, pad_plan, frames=60, cwd=tmp_path)
+    with_keys.raise_for_error()
+    with_pad.raise_for_error()
+    assert with_pad.last_frame == with_keys.last_frame
+    assert with_pad.last_frame != run_game(PLATFORMER, Plan(), frames=60, cwd=tmp_path).last_frame
