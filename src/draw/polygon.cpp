@@ -16,8 +16,10 @@
 //     direction stays a hole.
 // Only rows inside the clip are visited and each row's runs are merged before they are blended, so
 // the cost follows the visible rows and edges, however far outside the frame the points lie.
-// Coordinates are 32-bit; differences reach 2^33 and their products are formed in 128 bits.
+// Coordinates are 32-bit; differences reach 2^33 and their products are formed in 64 bits when they
+// fit, in 128 bits otherwise.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "draw/blend.h"
@@ -34,15 +36,19 @@ using i128 = __int128;
 
 // ---- Edge arithmetic ---------------------------------------------------------------------------
 
-int64_t floor_div(i128 a, i128 b) {
+// Exact quotients rounded down and up. Wide is int64_t when every product of the call fits in it
+// (the common case, and several times faster), __int128 otherwise.
+template <typename Wide>
+int64_t floor_div(Wide a, Wide b) {
     if (b < 0) a = -a, b = -b;
-    i128 q = a / b;
+    Wide q = a / b;
     if (a % b != 0 && a < 0) --q;
     return int64_t(q);
 }
 
-int64_t ceil_div(i128 a, i128 b) {
-    return -floor_div(-a, b);
+template <typename Wide>
+int64_t ceil_div(Wide a, Wide b) {
+    return -floor_div<Wide>(-a, b);
 }
 
 // A run of pixels in one row, both ends included.
@@ -58,61 +64,84 @@ struct Crossing {
 };
 
 // The pixels of edge a-b in row y, which must lie between the end points' rows.
+template <typename Wide>
 Run edge_run(Point a, Point b, int64_t y) {
     int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     if ((dy < 0 ? -dy : dy) >= (dx < 0 ? -dx : dx)) {
         if (dy == 0) return {a.x, a.x};  // a single point
         if (dy < 0) std::swap(a, b), dx = -dx, dy = -dy;
         // floor(a.x + dx * (y - a.y) / dy + 1/2)
-        const int64_t x = floor_div(i128(2) * a.x * dy + i128(2) * dx * (y - a.y) + dy, i128(2) * dy);
+        const int64_t x = floor_div<Wide>(Wide(2) * a.x * dy + Wide(2) * dx * (y - a.y) + dy, Wide(2) * dy);
         return {x, x};
     }
     if (dx < 0) std::swap(a, b), dx = -dx, dy = -dy;
     if (dy == 0) return {a.x, b.x};
     // The columns a.x + u whose row a.y + dy * u / dx rounds half up to y:
     // (2t - 1) dx <= 2 dy u < (2t + 1) dx, t = y - a.y.
-    const i128 t = y - a.y, low = (2 * t - 1) * dx, high = (2 * t + 1) * dx, den = i128(2) * dy;
+    const Wide t = y - a.y, low = (2 * t - 1) * dx, high = (2 * t + 1) * dx, den = Wide(2) * dy;
     int64_t first, last;
     if (dy > 0) {
-        first = ceil_div(low, den);
-        last = ceil_div(high, den) - 1;
+        first = ceil_div<Wide>(low, den);
+        last = ceil_div<Wide>(high, den) - 1;
     } else {
-        first = floor_div(high, den) + 1;
-        last = floor_div(low, den);
+        first = floor_div<Wide>(high, den) + 1;
+        last = floor_div<Wide>(low, den);
     }
     return {a.x + std::max<int64_t>(first, 0), a.x + std::min(last, dx)};
 }
 
 // ---- The row writer ----------------------------------------------------------------------------
 
-template <bool Fill>
-void rasterize(const Canvas& canvas, const Point* points, size_t count, Color color) {
-    if (!canvas.can_draw(color) || count == 0) return;
-    int64_t top = points[0].y, bottom = points[0].y;
-    for (size_t i = 1; i < count; ++i) {
-        top = std::min<int64_t>(top, points[i].y);
-        bottom = std::max<int64_t>(bottom, points[i].y);
-    }
+// An edge with its rows, top <= bottom.
+struct Edge {
+    Point a, b;
+    int64_t top, bottom;
+};
+
+template <bool Fill, typename Wide>
+void rasterize_rows(const Canvas& canvas, const Point* points, size_t count, Color color, int64_t top,
+                    int64_t bottom) {
     const Box& clip = canvas.clip;
     const int64_t first_row = std::max(top, clip.y0), last_row = std::min(bottom, clip.y1 - 1);
+    if (first_row > last_row) return;
     // Reused between calls so that drawing allocates only while a bigger polygon than any before
-    // comes along.
-    thread_local std::vector<Run> runs;
-    thread_local std::vector<Crossing> crossings;
+    // comes along. Looked up once: in a shared library every use of a thread_local is a call.
+    thread_local std::vector<Edge> edge_scratch;
+    thread_local std::vector<Edge> active_scratch;
+    thread_local std::vector<Run> run_scratch;
+    thread_local std::vector<Crossing> crossing_scratch;
+    std::vector<Edge>& edges = edge_scratch;
+    std::vector<Edge>& active = active_scratch;
+    std::vector<Run>& runs = run_scratch;
+    std::vector<Crossing>& crossings = crossing_scratch;
+    // Edges by their top row, taken into the active list as the rows reach them, so that a row
+    // looks only at the edges that cross it.
+    edges.clear();
+    active.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Point a = points[i], b = points[i + 1 < count ? i + 1 : 0];
+        const int64_t low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+        if (high >= first_row && low <= last_row) edges.push_back({a, b, low, high});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.top < q.top; });
+    size_t next_edge = 0;
     for (int64_t y = first_row; y <= last_row; ++y) {
         runs.clear();
         crossings.clear();
-        for (size_t i = 0; i < count; ++i) {
-            const Point a = points[i], b = points[i + 1 < count ? i + 1 : 0];
-            const int64_t low = std::min(a.y, b.y), high = std::max(a.y, b.y);
-            if (y < low || y > high) continue;
-            runs.push_back(edge_run(a, b, y));
+        while (next_edge < edges.size() && edges[next_edge].top <= y) active.push_back(edges[next_edge++]);
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [y](const Edge& e) { return e.bottom < y; }),
+            active.end());
+        for (const Edge& edge : active) {
+            const Point a = edge.a, b = edge.b;
+            runs.push_back(edge_run<Wide>(a, b, y));
             // Each edge counts for its rows from the upper end down to, not including, the lower
             // end, so a vertex between two edges is counted once.
-            if (Fill && y < high) {
+            if (Fill && y < edge.bottom) {
                 const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
                 // ceil of the exact crossing column a.x + dx * (y - a.y) / dy
-                crossings.push_back({ceil_div(i128(a.x) * dy + i128(dx) * (y - a.y), dy), dy > 0 ? 1 : -1});
+                crossings.push_back(
+                    {ceil_div<Wide>(Wide(a.x) * dy + Wide(dx) * (y - a.y), dy), dy > 0 ? 1 : -1});
             }
         }
         if (Fill) {
@@ -142,6 +171,26 @@ void rasterize(const Canvas& canvas, const Point* points, size_t count, Color co
         }
         emit(merged);
     }
+}
+
+// Points within +-2^29 keep every difference within 2^30 and every product the edge arithmetic
+// forms within 2^62.
+constexpr int32_t kNarrowLimit = 1 << 29;
+
+template <bool Fill>
+void rasterize(const Canvas& canvas, const Point* points, size_t count, Color color) {
+    if (!canvas.can_draw(color) || count == 0) return;
+    int64_t top = points[0].y, bottom = points[0].y;
+    bool narrow = true;
+    for (size_t i = 0; i < count; ++i) {
+        top = std::min<int64_t>(top, points[i].y);
+        bottom = std::max<int64_t>(bottom, points[i].y);
+        narrow = narrow && std::abs(points[i].x) <= kNarrowLimit && std::abs(points[i].y) <= kNarrowLimit;
+    }
+    if (narrow)
+        rasterize_rows<Fill, int64_t>(canvas, points, count, color, top, bottom);
+    else
+        rasterize_rows<Fill, i128>(canvas, points, count, color, top, bottom);
 }
 
 }  // namespace
