@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils xfonts-base fonts-dejavu-core
+  tiled
 )
 
 missing=()

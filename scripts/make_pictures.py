@@ -42,6 +42,7 @@ PLANS = {
                               (40, "tap", "SPACE"), (56, "tap", "SPACE"), (70, "tap", "SPACE")]),
     "15_level_editor": (60, [(3, "click", 688, 108), (8, "drag", 100, 230, 420, 230, 30),
                              (45, "move", 500, 130)]),
+    "17_tiled_level": (150, [(10, "down", "RIGHT"), (60, "tap", "UP"), (100, "tap", "UP")]),
     "16_text_adventure": (200, [(5, "type", "LOOK\nGO EAST\nTAKE LAMP\nGO EAST\n")]),
     "step3_keyboard": (40, [(5, "down", "RIGHT"), (10, "down", "UP")]),
     "step4_sprite": (40, [(5, "down", "LEFT"), (10, "down", "UP")]),

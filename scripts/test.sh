@@ -104,6 +104,12 @@ step "pip install" pip_install_check
 # Two processor seconds a call: the slowest call by design, a ten-minute tone built whole, takes
 # 0.6 to 0.9 s here depending on what else the machine runs, so one second left too little room.
 step "api fuzz" run_api_fuzz build "${API_FUZZ_SECONDS:-30}" 2 1024
+# Damaged Tiled maps, from a fixed seed: each must be refused with a clear error.
+run_tiled_fuzz() {
+  env PYTHONPATH="$ROOT/build" "$PYTHON" tests/fuzz/tiled_fuzz.py --seconds "${TILED_FUZZ_SECONDS:-20}" \
+    --out "$ROOT/build-logs/tiled-fuzz"
+}
+step "tiled fuzz" run_tiled_fuzz
 
 # 2. AddressSanitizer + UndefinedBehaviorSanitizer. The unit tests run with leak checking. Python
 # itself is not instrumented, so for the Python runs the runtime is preloaded and leak checking

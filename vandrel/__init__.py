@@ -110,6 +110,7 @@ __all__ = sorted(
         "circle_overlap",
         "point_in_rect",
         "distance",
+        "TiledError",
     ]
     + list(_CONSTANTS)
 )
@@ -125,4 +126,9 @@ def _exit(self, exc_type, exc, tb):
 Vandrel.__exit__ = _exit
 Vandrel.tiles_touching = tiles_touching
 Vandrel.move_rect = move_rect
+
+from vandrel import tiled  # noqa: E402
+from vandrel.tiled import TiledError  # noqa: E402
+
+Vandrel.load_tiled = tiled.load_tiled
 _crash.install()

@@ -690,7 +690,9 @@ py::object video_driver() {
 }  // namespace friendly
 
 namespace friendly {
-void register_testing(py::module_& m);  // testing.cpp: the hooks of vandrel.testing
+void register_testing(py::module_& m);       // testing.cpp: the hooks of vandrel.testing
+void register_tiled(py::module_& m);         // tiled.cpp: the atlas copies of vandrel.tiled
+void register_window_place(py::module_& m);  // window_place.cpp: for `python -m vandrel run --watch`
 }  // namespace friendly
 
 namespace friendly {
@@ -719,5 +721,7 @@ PYBIND11_MODULE(_vandrel, m) {
     m.def("_newest_open_game", &newest_open_game);
     m.def("_video_driver", &video_driver);
     register_testing(m);
+    register_tiled(m);
+    register_window_place(m);
     add_direct_calls(cls);
 }

@@ -261,6 +261,64 @@ def write_level(path, cols=84):
         f.write("\n".join(lines) + "\n")
 
 
+# The cave of 17_tiled_level.py, as Tiled saves a map: a tileset file naming the tiles that stop you
+# and the tiles that hurt, a tile layer, and an object layer with the start, the coins and the exit.
+# Open cave.tmx in Tiled to change it.
+CAVE = [
+    "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+    "B......................................B",
+    "B......................................B",
+    "B.............c.c.c....................B",
+    "B............PPPPPPP.........c..c......B",
+    "B.....c.c.........................PPPPPB",
+    "B....PPPPPP..............PPPPPPP.......B",
+    "B......................................B",
+    "B..S....................c.c............B",
+    "B......PPPP...^^^^...PPPPPPPPP.......X.B",
+    "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
+]
+CAVE_TILES = {".": 0, "G": 1, "E": 2, "B": 3, "P": 4, "^": 6}  # global ids: local id + 1
+
+
+def write_tiled_level(folder):
+    with open(os.path.join(folder, "tiles.tsx"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                '<tileset version="1.10" tiledversion="1.10.0" name="tiles" tilewidth="32" tileheight="32" '
+                'tilecount="8" columns="4">\n <image source="tiles.png" width="128" height="64"/>\n')
+        for local, what in ((0, "solid"), (1, "solid"), (2, "solid"), (3, "solid"), (5, "deadly")):
+            f.write(f' <tile id="{local}">\n  <properties>\n   <property name="{what}" type="bool" value="true"/>\n'
+                    '  </properties>\n </tile>\n')
+        f.write("</tileset>\n")
+    rows, cols = len(CAVE), len(CAVE[0])
+    cells = []
+    objects = []
+    for row, line in enumerate(CAVE):
+        for col, ch in enumerate(line):
+            cells.append(str(CAVE_TILES.get(ch if ch in CAVE_TILES else ".", 0)))
+            x, y = col * 32, row * 32
+            if ch == "c":   # a coin is a tile object: its y is its bottom edge, as Tiled keeps it
+                objects.append(f'  <object id="{len(objects) + 1}" name="coin" type="coin" gid="5" x="{x}" '
+                               f'y="{y + 32}" width="32" height="32"/>')
+            elif ch == "S":
+                objects.append(f'  <object id="{len(objects) + 1}" name="start" type="start" x="{x}" y="{y}">'
+                               '<point/></object>')
+            elif ch == "X":
+                objects.append(f'  <object id="{len(objects) + 1}" name="exit" type="exit" gid="7" x="{x}" '
+                               f'y="{y + 32}" width="32" height="32"/>')
+    csv = ",\n".join(",".join(cells[r * cols:(r + 1) * cols]) for r in range(rows))
+    with open(os.path.join(folder, "cave.tmx"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                f'<map version="1.10" tiledversion="1.10.0" orientation="orthogonal" renderorder="right-down" '
+                f'width="{cols}" height="{rows}" tilewidth="32" tileheight="32" infinite="0" '
+                f'backgroundcolor="#2b2340" nextlayerid="3" nextobjectid="{len(objects) + 1}">\n'
+                ' <properties>\n  <property name="title" value="The Treasure Cave"/>\n </properties>\n'
+                ' <tileset firstgid="1" source="tiles.tsx"/>\n'
+                f' <layer id="1" name="ground" width="{cols}" height="{rows}">\n  <data encoding="csv">\n'
+                f'{csv}\n</data>\n </layer>\n <objectgroup id="2" name="things">\n'
+                + "\n".join(objects) + "\n </objectgroup>\n</map>\n")
+
+
 def main(assets=HERE, tutorial=TUTORIAL):
     """Writes every file; the folders can be changed to compare a fresh set with the committed one."""
     os.makedirs(os.path.join(assets, "music"), exist_ok=True)
@@ -270,6 +328,7 @@ def main(assets=HERE, tutorial=TUTORIAL):
     write_png(os.path.join(assets, "ship.png"), ship())
     write_png(os.path.join(assets, "rock.png"), rock())
     write_level(os.path.join(assets, "level1.vdm"))
+    write_tiled_level(assets)
     write_wav(os.path.join(assets, "laser.wav"), tone(1400, 300, 0.15, 12))
     write_wav(os.path.join(assets, "boom.wav"), tone(120, 40, 0.5, 6, noise=0.7))
     write_wav(os.path.join(assets, "coin.wav"), tone(990, 1320, 0.12, 10))

@@ -33,6 +33,9 @@ void get_window_size(Window* window, int* width, int* height);
 // Leaves a maximised resizable window first, so that the new size applies.
 void resize_window(Window* window, int width, int height);
 void set_window_maximized(Window* window, bool maximized);
+// The window's top-left corner on the desktop; (0, 0) where windows have no place of their own.
+void get_window_position(Window* window, int* x, int* y);
+void move_window(Window* window, int x, int y);
 void show_cursor(bool show);
 
 // Where the frame goes inside the window, in window pixels.

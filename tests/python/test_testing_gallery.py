@@ -48,6 +48,7 @@ DRIVES = {
     "examples/15_level_editor.py": (Plan().click(2, 724, 40).drag(5, 40, 200, 300, 200, 10).click(20, 720, 324),
                                     30, 29, "my_level.vdm"),
     "examples/16_text_adventure.py": (Plan().type_text(2, "LOOK\n").type_text(20, "N\n"), 40, 39, None),
+    "examples/17_tiled_level.py": (arrows(2, ("RIGHT", 40)).tap(20, "SPACE"), 80, 79, None),
     "docs/tutorial/step1_window.py": (Plan(), 10, 9, None),
     "docs/tutorial/step2_moving_shape.py": (Plan(), 40, 39, None),
     "docs/tutorial/step3_keyboard.py": (arrows(2, ("RIGHT", 20), ("DOWN", 15)), 45, 44, None),

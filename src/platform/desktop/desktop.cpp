@@ -72,6 +72,14 @@ void resize_window(Window* window, int width, int height) {
     SDL_SetWindowSize(window->sdl, width, height);
 }
 
+void get_window_position(Window* window, int* x, int* y) {
+    SDL_GetWindowPosition(window->sdl, x, y);
+}
+
+void move_window(Window* window, int x, int y) {
+    SDL_SetWindowPosition(window->sdl, x, y);
+}
+
 void set_window_maximized(Window* window, bool maximized) {
     if (maximized) {
         SDL_MaximizeWindow(window->sdl);
