@@ -170,18 +170,25 @@ def tiles_touching(self: Vandrel, map_id: int, rect: Rect) -> list[tuple[int, in
             for col in range(max(first_col, 0), min(last_col, cols - 1) + 1)]
 
 
-def _sweep(is_solid, start, end, step, size, across):
-    """The first line (column or row) from `start` to `end` in direction `step` (1 or -1) that
-    holds a solid tile in one of the lines `across`, or None. Only lines 0 .. size - 1 of the map
-    can, so a fast rectangle far outside the map costs nothing."""
-    if step > 0:
-        lines = range(max(start, 0), min(end, size - 1) + 1)
+def _move_along(is_solid, tile, pos, size, delta, lines, cross_low, cross_high):
+    """One axis of move_rect: (the new position, whether its low side (left or top) met a wall,
+    whether its high side (right or bottom) did).
+
+    The span [pos, pos + size) moves by delta along lines 0 .. lines - 1 of the map while it covers
+    [cross_low, cross_high) across them; is_solid(line, other) looks at one tile. Every line the
+    move enters is looked at in order, and only lines inside the map can stop it, so a fast
+    rectangle neither passes through a thin wall nor costs anything far outside the map."""
+    first, last = _cells(pos, pos + size, tile)
+    low_other, high_other = _cells(cross_low, cross_high, tile)
+    across = range(low_other, high_other + 1)
+    if delta > 0:
+        entered = range(max(last + 1, 0), min(_cells(pos, pos + size + delta, tile)[1], lines - 1) + 1)
     else:
-        lines = range(min(start, size - 1), max(end, 0) - 1, -1)
-    for line in lines:
+        entered = range(min(first - 1, lines - 1), max(_cells(pos + delta, pos + size, tile)[0], 0) - 1, -1)
+    for line in entered:
         if any(is_solid(line, other) for other in across):
-            return line
-    return None
+            return (line * tile - size, False, True) if delta > 0 else ((line + 1) * tile, True, False)
+    return pos + delta, False, False
 
 
 def move_rect(self: Vandrel, map_id: int, rect: Rect, dx: float | int, dy: float | int,
@@ -209,35 +216,12 @@ def move_rect(self: Vandrel, map_id: int, rect: Rect, dx: float | int, dy: float
     def is_solid(col, row):
         return 0 <= col < cols and 0 <= row < rows and self.get_tile(map_id, col, row) in solid
 
-    def row_solid(row, col):
-        return is_solid(col, row)
-
     x, y = rect.x, rect.y
     left = right = top = bottom = False
     if dx:
-        first_row, last_row = _cells(y, y + rect.h, tile)
-        first_col, last_col = _cells(x, x + rect.w, tile)
-        across = range(first_row, last_row + 1)
-        if dx > 0:
-            wall = _sweep(is_solid, last_col + 1, _cells(x, x + rect.w + dx, tile)[1], 1, cols, across)
-            right = wall is not None
-            x = wall * tile - rect.w if right else x + dx
-        else:
-            wall = _sweep(is_solid, first_col - 1, _cells(x + dx, x + rect.w, tile)[0], -1, cols, across)
-            left = wall is not None
-            x = (wall + 1) * tile if left else x + dx
+        x, left, right = _move_along(is_solid, tile, x, rect.w, dx, cols, y, y + rect.h)
     if dy:
-        first_col, last_col = _cells(x, x + rect.w, tile)
-        first_row, last_row = _cells(y, y + rect.h, tile)
-        across = range(first_col, last_col + 1)
-        if dy > 0:
-            wall = _sweep(row_solid, last_row + 1, _cells(y, y + rect.h + dy, tile)[1], 1, rows, across)
-            bottom = wall is not None
-            y = wall * tile - rect.h if bottom else y + dy
-        else:
-            wall = _sweep(row_solid, first_row - 1, _cells(y + dy, y + rect.h, tile)[0], -1, rows, across)
-            top = wall is not None
-            y = (wall + 1) * tile if top else y + dy
+        y, top, bottom = _move_along(lambda row, col: is_solid(col, row), tile, y, rect.h, dy, rows, x, x + rect.w)
     return Rect(x, y, rect.w, rect.h), Hits(left, right, top, bottom)
 
 
