@@ -296,7 +296,7 @@ public:
     vandrel::Canvas canvas() const {
         const vandrel::Box box = vandrel::Box::of_size(clip.x, clip.y, clip.w, clip.h);
         const vandrel::Canvas screen{framebuffer.get(), size_t(width), framebuffer ? box : vandrel::Box{}};
-        return (camera_x | camera_y) == 0 ? screen : screen.seen_from(camera_x, camera_y);
+        return (camera_x | camera_y) == 0 || !framebuffer ? screen : screen.seen_from(camera_x, camera_y);
     }
 
     // ---- Drawing: camera (src/draw/camera.cpp) -----------------------------------------------
