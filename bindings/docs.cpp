@@ -161,7 +161,8 @@ outside the picture, stops all drawing until clear_clip() or another set_clip().
     {"get_clip_h", R"doc(Return the height of the clip rectangle in pixels (0 when drawing is off).)doc"},
     {"screenshot", R"doc(Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
-Nothing is written before open; a file that cannot be written is skipped silently.
+Nothing is written before open; a file that cannot be written is skipped silently. The file is
+replaced whole: a full disk or a crash while saving leaves the old picture as it was.
 
 Example: v.screenshot("shot.bmp"))doc"},
 
@@ -347,7 +348,9 @@ tile_size is the size of a square tile in pixels; tileset_id is the sprite the t
 and must hold at least one whole tile. Every cell starts empty (-1).
 
 Example: level = v.create_tilemap(20, 15, 16, tiles))doc"},
-    {"save_tilemap", R"doc(Write the tilemap to the text file filename; return True on success.)doc"},
+    {"save_tilemap", R"doc(Write the tilemap to the text file filename; return True on success.
+
+The file is replaced whole: a full disk or a crash while saving leaves the old level as it was.)doc"},
     {"load_tilemap",
      R"doc(Read a tilemap file into a new tilemap drawn from tileset_id; return its id, or -1.)doc"},
     {"free_tilemap",
@@ -393,7 +396,12 @@ Note the order: row before col. The grid lines around the cell are left alone.)d
 one frame in which the key or button changed. Keys are the `KEY_*` constants (letters and digits
 equal their upper-case character codes, `KEY_A` is 65); mouse buttons are `MOUSE_LEFT` (0),
 `MOUSE_RIGHT` (1) and `MOUSE_MIDDLE` (2). The mouse position is in picture pixels, also when the
-window is stretched.)doc"},
+window is stretched.
+
+No press is lost, however quick. A key pressed and let go between two frames is down and pressed
+for one frame and released on the next. A key let go and pressed again between two frames (a fast
+double click, a quick second tap of fire) is released and pressed in the same frame, the release
+first, and stays down. Two whole presses between two frames show on two frames, one after the other.)doc"},
     {"is_key_down", R"doc(Return True while the key is held down.
 
 Example: if v.is_key_down(vd.KEY_LEFT): x -= 2)doc"},
@@ -571,7 +579,12 @@ The file is text, one key per line after a first line that reads VANDREL_SAVE:
 
 Numbers are written in decimal (floats with 6 significant digits); in texts a backslash is written
 as two backslashes and a line feed as a backslash and n. Values hold at most 1023 characters. A
-file whose first line is not VANDREL_SAVE reads as empty and is replaced by the next save.)doc"},
+file whose first line is not VANDREL_SAVE reads as empty and is replaced by the next save; lines
+no save writes (over 1199 characters, or a value over 1023) are skipped whole.
+
+A change replaces the file whole, so a crash or a full disk leaves the old file, and it holds a
+lock on the file from reading to rewriting, so programs saving to one file at once (a game and
+its level editor) all keep their keys. File names, keys and values may not hold a NUL character.)doc"},
     {"save_int",
      R"doc(Store the whole number value under key in the save file filename; return True on success.
 
@@ -579,7 +592,10 @@ Example: vd.save_int("game.sav", "highscore", score))doc"},
     {"save_float",
      R"doc(Store the number value under key, with 6 significant digits; return True on success.)doc"},
     {"save_string",
-     R"doc(Store the text value (up to 1023 bytes) under key; return True on success (False for None).)doc"},
+     R"doc(Store the text value (up to 1023 bytes) under key; return True on success (False for None).
+
+A backslash or line feed takes two of the 1023 bytes. A longer text is refused (False), never
+stored cut.)doc"},
     {"load_int",
      R"doc(Return the whole number stored under key, or default_value (default 0) when the key is missing.
 

@@ -8,7 +8,10 @@ JOBS="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # build_tree DIR [cmake args...]: configure (once) and build DIR. The main tree, build/, is shared
-# by the demo, the tests and the benchmarks, so all three build it as Release.
+# by the demo, the tests and the benchmarks, so all three build it as Release. The demo leaves out
+# the unit tests and benchmarks, whose libraries only the test command installs; the others ask
+# for them by name, since a tree the demo configured remembers that they were left out.
+MAIN_TREE=(-DCMAKE_BUILD_TYPE=Release -DVANDREL_TESTS=ON -DVANDREL_BENCH=ON)
 build_tree() {
   local dir="$1"; shift
   local launcher=()

@@ -71,7 +71,7 @@ run_harness() {
 }
 
 run_api() {
-  build_tree build -DCMAKE_BUILD_TYPE=Release || return 1
+  build_tree build "${MAIN_TREE[@]}" || return 1
   local limit=(--seconds "$seconds"); [ -n "$runs" ] && limit=(--seconds 1e9 --max-calls "$runs")
   env PYTHONPATH="$ROOT/build" "$PYTHON" tests/fuzz/api_fuzz.py "${limit[@]}" \
     --seed "${API_FUZZ_SEED:-$(date +%s)}" --out "$ROOT/build-fuzz/long/api"

@@ -9,7 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/fuzz_common.sh"
 cd "$ROOT"
-bash scripts/install_deps.sh || exit 1
+bash scripts/install_deps.sh test || exit 1
 mkdir -p build-logs
 
 failed=()
@@ -64,22 +64,31 @@ run_api_fuzz() {
     --call-limit "$limit" --rss-limit-mb "$rss" --out "$ROOT/build-logs/api-fuzz-$(basename "$dir")" \
     --skip "$API_FUZZ_SKIP"
 }
-# Known limits documented in the README's "Limits" section, left out until they are mended:
-# draw_ellipse walks rx + ry steps, so radii near 2^31 take tens of seconds; SDL_ttf rasterises
-# whole lines and whole glyphs, so point sizes in the thousands or very long lines take seconds
-# (tests/fuzz/ttf_fuzz.cpp covers TrueType drawing at sizes that stay fast).
-API_FUZZ_SKIP="${API_FUZZ_SKIP-draw_ellipse,draw_text_font,draw_printf_font,get_text_width_font,get_text_height_font}"
+# Names left out of the API fuzz while a finding in them is mended (none now). The calls whose cost
+# grows without bound by design (the README's Limits: draw_ellipse's radii, TrueType sizes and line
+# lengths) are fuzzed with arguments bounded to what games use; api_fuzz.py's Gen.bounded says how.
+API_FUZZ_SKIP="${API_FUZZ_SKIP-}"
 
 # Every build below treats a compiler warning as an error.
 werror=(-DVANDREL_WERROR=ON)
 
 # 1. Release build: unit tests, Python tests, examples, real-window tests.
-step "build" build_tree build -DCMAKE_BUILD_TYPE=Release "${werror[@]}"
+step "build" build_tree build "${MAIN_TREE[@]}" "${werror[@]}"
 step "unit tests" run_ctest build
 step "python tests" run_pytest_parallel build tests/python
 step "examples" run_pytest_parallel build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
+fi
+# The browser build and its tests in headless Chromium, when asked for with VANDREL_WEB_TESTS=1:
+# the first build of the libraries takes long (see scripts/build_web.sh), later runs reuse it.
+run_web_tests() {
+  local runtime
+  runtime=$(bash "$ROOT/scripts/build_web.sh") || return 1
+  run_pytest build tests/web VANDREL_WEB_RUNTIME="$runtime"
+}
+if [ "${VANDREL_WEB_TESTS:-0}" = 1 ]; then
+  step "browser tests" run_web_tests
 fi
 # The committed stubs (the core's and the vandrel package's) against the built modules;
 # scripts/stubtest_allowlist.txt says why each allowed name differs, scripts/stubtest_mypy.ini why

@@ -195,7 +195,7 @@ class Vandrel:
 
         Example: v.open(640, 480, "Star Catcher", center=True)
 
-        In vandrel, a failure raises RuntimeError with the reason instead of returning a code."""
+        In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and so does a machine without a display when SDL_VIDEODRIVER is not set (SDL would run the game in an invisible window); SDL_VIDEODRIVER=dummy runs a game without a window. SIGTERM ends the program as it ends any other (SDL does not turn it into a quit event)."""
     def is_closed(self) -> bool:
         """Return True once the player has asked to close the window (close button or quit).
 
@@ -210,6 +210,8 @@ class Vandrel:
         Call once per frame, after drawing. The picture is not cleared; call clear() at the start of the
         next frame. Does nothing before open.
 
+        In vandrel, a window that goes three seconds without update() gets one line on stderr saying that it only shows what update() presents, and a script that opened a window and ends without ever calling update() gets one line saying so.
+
         In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns True) and saves the frame to VANDREL_SCREENSHOT when that is set."""
     def wait_frame(self, fps: float | int) -> None:
         """Wait until it is time for the next frame, so the game runs at fps frames per second.
@@ -219,7 +221,7 @@ class Vandrel:
 
         Example: v.wait_frame(60)
 
-        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."""
+        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set and the game has no window to see (SDL_VIDEODRIVER=dummy or offscreen), and the game's other Python threads run while it sleeps."""
     def get_delta_time(self) -> float:
         """Return the time in seconds between the last two update() calls (0.0 before the first).
 
@@ -305,11 +307,12 @@ class Vandrel:
     def screenshot(self, filename: Optional[str]) -> None:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
-        Nothing is written before open; a file that cannot be written is skipped silently.
+        Nothing is written before open; a file that cannot be written is skipped silently. The file is
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
 
         Example: v.screenshot("shot.bmp")
 
-        In vandrel, a name ending in .png writes a PNG; any other name a BMP."""
+        In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be written raises OSError naming it and the reason."""
     def draw_line(self, x1: float | int, y1: float | int, x2: float | int, y2: float | int, color: ColorLike) -> None:
         """Draw a straight line from (x1, y1) to (x2, y2) in color, both end points included."""
     def draw_rect(self, x: float | int, y: float | int, w: float | int, h: float | int, color: ColorLike) -> None:
@@ -367,6 +370,22 @@ class Vandrel:
         Example: v.draw_printf(8, 8, vd.COLOR_WHITE, f"Lives: {lives}")"""
     def draw_printf_scale(self, x: float | int, y: float | int, color: ColorLike, w: float | int, h: float | int, text: Optional[str]) -> None:
         """Draw already formatted text like draw_text_scale: characters of w x h pixels, colour first."""
+    def get_text_width(self, text: Optional[str]) -> int:
+        """Width in pixels of text in the built-in font, as draw_text lays it out: 8 per character from space to tilde, other bytes take no space, the widest line counts. 0 for None.
+
+        Example: v.draw_text((v.get_width() - v.get_text_width(title)) // 2, 20, title, "white")"""
+    def get_text_height(self, text: Optional[str]) -> int:
+        r"""Height in pixels of text in the built-in font: 10 per line (8 of glyph, 2 of gap), a line feed starts a line. 0 for None.
+
+        Example: h = v.get_text_height("Game over\nPress R")"""
+    def get_text_width_scale(self, text: Optional[str], w: float | int, h: float | int) -> int:
+        """Width in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: w per character. 0 for None or a cell size outside 1 to 1024.
+
+        Example: v.get_text_width_scale("Score", 16, 16)  # 80"""
+    def get_text_height_scale(self, text: Optional[str], w: float | int, h: float | int) -> int:
+        """Height in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: h + h // 4 per line (10 when w and h are both 8). 0 for None or a cell size outside 1 to 1024.
+
+        Example: v.get_text_height_scale("Score", 16, 16)  # 20"""
     @overload
     def draw_text_font(self, x: float | int, y: float | int, text: Optional[str], color: ColorLike, font_name: Optional[str], font_size: float | int) -> None:
         r"""Draw text in a TrueType font with the top-left corner of its first line at (x, y).
@@ -432,43 +451,61 @@ class Vandrel:
         """Copy the whole sprite with its top-left corner at (x, y).
 
         Pixels are copied unchanged, transparent ones included; use draw_sprite_ex for flips, colour key
-        and blending."""
+        and blending.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_ex(self, id: float | int, x: float | int, y: float | int, flags: float | int) -> None:
         """Draw the whole sprite with its top-left corner at (x, y) using flags.
 
         flags: SPRITE_FLIP_H, SPRITE_FLIP_V, SPRITE_COLORKEY, SPRITE_ALPHA, combined with |; 0 copies
         pixels unchanged.
 
-        Example: v.draw_sprite_ex(hero, x, y, vd.SPRITE_ALPHA | vd.SPRITE_FLIP_H)"""
+        Example: v.draw_sprite_ex(hero, x, y, vd.SPRITE_ALPHA | vd.SPRITE_FLIP_H)
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_region(self, id: float | int, x: float | int, y: float | int, sx: float | int, sy: float | int, sw: float | int, sh: float | int) -> None:
-        """Copy the part of the sprite at (sx, sy) of sw x sh pixels to (x, y), pixels unchanged."""
+        """Copy the part of the sprite at (sx, sy) of sw x sh pixels to (x, y), pixels unchanged.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_region_ex(self, id: float | int, x: float | int, y: float | int, sx: float | int, sy: float | int, sw: float | int, sh: float | int, flags: float | int = 0) -> None:
-        """Draw the part of the sprite at (sx, sy) of sw x sh pixels to (x, y) using flags (default 0)."""
+        """Draw the part of the sprite at (sx, sy) of sw x sh pixels to (x, y) using flags (default 0).
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_scaled(self, id: float | int, x: float | int, y: float | int, w: float | int, h: float | int, flags: float | int = 0) -> None:
         """Draw the whole sprite stretched to w x h pixels with its top-left corner at (x, y).
 
-        Pixels are repeated or skipped (no smoothing); flags as in draw_sprite_ex, default 0."""
+        Pixels are repeated or skipped (no smoothing); flags as in draw_sprite_ex, default 0.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_rotated(self, id: float | int, cx: float | int, cy: float | int, angle_deg: float | int, flags: float | int = 0) -> None:
         """Draw the whole sprite turned by angle_deg degrees around its centre, placed with the centre at (cx, cy).
 
         A positive angle turns clockwise on screen. flags as in draw_sprite_ex, default 0.
 
-        Example: v.draw_sprite_rotated(ship, 160, 120, 45.0, vd.SPRITE_ALPHA)"""
+        Example: v.draw_sprite_rotated(ship, 160, 120, 45.0, vd.SPRITE_ALPHA)
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_frame(self, id: float | int, x: float | int, y: float | int, frame_w: float | int, frame_h: float | int, frame_index: float | int, flags: float | int = 0) -> None:
         """Draw one frame of a sprite sheet with its top-left corner at (x, y).
 
         The sheet is cut into frames of frame_w x frame_h pixels, numbered from 0 row by row from the
         top-left; a frame_index outside the sheet draws nothing. flags as in draw_sprite_ex, default 0.
 
-        Example: v.draw_sprite_frame(sheet, x, y, 16, 16, step % 4)"""
+        Example: v.draw_sprite_frame(sheet, x, y, 16, 16, step % 4)
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_frame_scaled(self, id: float | int, x: float | int, y: float | int, frame_w: float | int, frame_h: float | int, frame_index: float | int, w: float | int, h: float | int, flags: float | int = 0) -> None:
         """Draw one frame of a sprite sheet stretched to w x h pixels with its top-left corner at (x, y).
 
-        Frames are numbered as in draw_sprite_frame; flags default 0."""
+        Frames are numbered as in draw_sprite_frame; flags default 0.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def draw_sprite_frame_rotated(self, id: float | int, cx: float | int, cy: float | int, frame_w: float | int, frame_h: float | int, frame_index: float | int, angle_deg: float | int, flags: float | int = 0) -> None:
         """Draw one frame of a sprite sheet turned by angle_deg degrees, with its centre at (cx, cy).
 
-        Frames are numbered as in draw_sprite_frame; a positive angle turns clockwise; flags default 0."""
+        Frames are numbered as in draw_sprite_frame; a positive angle turns clockwise; flags default 0.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
     def set_sprite_pixel(self, id: float | int, x: float | int, y: float | int, color: ColorLike) -> None:
         """Store color at pixel (x, y) of the sprite exactly as given (no blending).
 
@@ -492,13 +529,21 @@ class Vandrel:
         tile_size is the size of a square tile in pixels; tileset_id is the sprite the tiles are cut from
         and must hold at least one whole tile. Every cell starts empty (-1).
 
-        Example: level = v.create_tilemap(20, 15, 16, tiles)"""
+        Example: level = v.create_tilemap(20, 15, 16, tiles)
+
+        Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) takes columns first; a tilemap file's header line is tile size, rows, columns ("16 15 20" is 15 rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows first."""
     def save_tilemap(self, filename: Optional[str], map_id: float | int) -> bool:
-        """Write the tilemap to the text file filename; return True on success."""
+        """Write the tilemap to the text file filename; return True on success.
+
+        The file is replaced whole: a full disk or a crash while saving leaves the old level as it was.
+
+        Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) takes columns first; a tilemap file's header line is tile size, rows, columns ("16 15 20" is 15 rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows first."""
     def load_tilemap(self, filename: Optional[str], tileset_id: float | int) -> int:
         """Read a tilemap file into a new tilemap drawn from tileset_id; return its id, or -1.
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."""
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and a file whose rows disagree with its header (how many rows, how many tiles in each) ValueError naming the line.
+
+        Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) takes columns first; a tilemap file's header line is tile size, rows, columns ("16 15 20" is 15 rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows first."""
     def free_tilemap(self, map_id: float | int) -> None:
         """Release the tilemap with this id; the id may then be given to the next new tilemap."""
     def set_tile(self, map_id: float | int, col: float | int, row: float | int, tile_id: float | int) -> None:
@@ -541,33 +586,49 @@ class Vandrel:
     def draw_grid(self, x: float | int, y: float | int, rows: float | int, cols: float | int, cell_size: float | int, color: ColorLike) -> None:
         """Draw the lines of a grid of rows x cols square cells of cell_size pixels from (x, y).
 
-        Note the order: rows before cols."""
+        Note the order: rows before cols.
+
+        Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) takes columns first; a tilemap file's header line is tile size, rows, columns ("16 15 20" is 15 rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows first."""
     def fill_cell(self, grid_x: float | int, grid_y: float | int, row: float | int, col: float | int, cell_size: float | int, color: ColorLike) -> None:
         """Fill the inside of one cell of a grid drawn by draw_grid from (grid_x, grid_y).
 
-        Note the order: row before col. The grid lines around the cell are left alone."""
-    def is_key_down(self, key: float | int) -> bool:
+        Note the order: row before col. The grid lines around the cell are left alone.
+
+        Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) takes columns first; a tilemap file's header line is tile size, rows, columns ("16 15 20" is 15 rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows first."""
+    def is_key_down(self, key: int | str) -> bool:
         """Return True while the key is held down.
 
-        Example: if v.is_key_down(vd.KEY_LEFT): x -= 2"""
-    def is_key_pressed(self, key: float | int) -> bool:
+        Example: if v.is_key_down(vd.KEY_LEFT): x -= 2
+
+        In vandrel, the key may also be given by name: "space", "a", "f1", "escape", "KEY_UP" (a KEY_* name with or without the prefix, any case); an unknown name raises ValueError with the nearest one."""
+    def is_key_pressed(self, key: int | str) -> bool:
         """Return True only in the frame in which the key went down.
 
-        Example: if v.is_key_pressed(vd.KEY_SPACE): jump()"""
-    def is_key_released(self, key: float | int) -> bool:
-        """Return True only in the frame in which the key went up."""
+        Example: if v.is_key_pressed(vd.KEY_SPACE): jump()
+
+        In vandrel, the key may also be given by name: "space", "a", "f1", "escape", "KEY_UP" (a KEY_* name with or without the prefix, any case); an unknown name raises ValueError with the nearest one."""
+    def is_key_released(self, key: int | str) -> bool:
+        """Return True only in the frame in which the key went up.
+
+        In vandrel, the key may also be given by name: "space", "a", "f1", "escape", "KEY_UP" (a KEY_* name with or without the prefix, any case); an unknown name raises ValueError with the nearest one."""
     def get_mouse_x(self) -> int:
         """Return the mouse pointer's x position in picture pixels."""
     def get_mouse_y(self) -> int:
         """Return the mouse pointer's y position in picture pixels."""
-    def is_mouse_down(self, button: float | int) -> bool:
+    def is_mouse_down(self, button: int | str) -> bool:
         """Return True while the mouse button is held: MOUSE_LEFT (0), MOUSE_RIGHT (1) or MOUSE_MIDDLE (2).
 
-        Any other number gives False."""
-    def is_mouse_pressed(self, button: float | int) -> bool:
-        """Return True only in the frame in which the mouse button went down."""
-    def is_mouse_released(self, button: float | int) -> bool:
-        """Return True only in the frame in which the mouse button went up."""
+        Any other number gives False.
+
+        In vandrel, the button may also be given by name: "left", "right", "middle" (any case, MOUSE_ prefix allowed)."""
+    def is_mouse_pressed(self, button: int | str) -> bool:
+        """Return True only in the frame in which the mouse button went down.
+
+        In vandrel, the button may also be given by name: "left", "right", "middle" (any case, MOUSE_ prefix allowed)."""
+    def is_mouse_released(self, button: int | str) -> bool:
+        """Return True only in the frame in which the mouse button went up.
+
+        In vandrel, the button may also be given by name: "left", "right", "middle" (any case, MOUSE_ prefix allowed)."""
     def get_mouse_wheel_delta(self) -> int:
         """Return how far the mouse wheel turned during the last frame: 120 per notch, positive away from you.
 
@@ -582,7 +643,9 @@ class Vandrel:
         repeat is how often it plays (default 1; 0 or less: until stopped); volume is 0 to 1000
         (default 1000).
 
-        Example: v.play_beep(660, 100)  # a short high beep"""
+        Example: v.play_beep(660, 100)  # a short high beep
+
+        In vandrel, without a sound device one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def play_wav(self, filename: Optional[str], repeat: float | int = 1, volume: float | int = 1000) -> int:
         """Play a WAV file (8- or 16-bit PCM, mono or stereo) and return its channel (see above).
 
@@ -591,7 +654,7 @@ class Vandrel:
 
         Example: v.play_wav("coin.wav", volume=500)
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."""
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError. Without a sound device, one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def stop_wav(self, channel: float | int) -> int:
         """Stop the sound on this channel (a WAV or a beep); return 1 if it was playing, else 0."""
     def is_playing(self, channel: float | int) -> int:
@@ -613,11 +676,31 @@ class Vandrel:
 
         Example: v.play_music("theme.ogg")
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."""
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError.
+
+        In vandrel, without a sound device one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def stop_music(self) -> None:
         """Stop the music."""
     def is_music_playing(self) -> bool:
         """Return True while music is playing."""
+    def set_music_volume(self, volume: float | int) -> int:
+        """Set the volume of the music to 0..1000 (values outside are clamped) and return it.
+
+        1000 (the start value) is full volume and 0 silent; it stays for the pieces played later. It does not change beeps and WAV sounds, and set_master_volume does not change the music.
+
+        Example: v.set_music_volume(400)"""
+    def get_music_volume(self) -> int:
+        """Return the volume of the music, 0 to 1000."""
+    def pause_music(self) -> None:
+        """Pause the music where it is; resume_music() goes on from there. Nothing happens when no music is playing.
+
+        Example: if v.is_key_pressed(ord("P")): v.pause_music()"""
+    def resume_music(self) -> None:
+        """Go on with the music from where pause_music() stopped it. Nothing happens when it is not paused."""
+    def is_music_paused(self) -> bool:
+        """Return True while the music is paused by pause_music().
+
+        Paused music still counts as playing: is_music_playing() stays True, so a playlist does not skip to the next piece."""
     def set_scene(self, scene: float | int) -> None:
         """Ask to switch to scene number scene (any int) at the next update().
 
@@ -885,7 +968,10 @@ def save_int(filename: Optional[str], key: Optional[str], value: float | int) ->
 def save_float(filename: Optional[str], key: Optional[str], value: float | int) -> bool:
     """Store the number value under key, with 6 significant digits; return True on success."""
 def save_string(filename: Optional[str], key: Optional[str], value: Optional[str]) -> bool:
-    """Store the text value (up to 1023 bytes) under key; return True on success (False for None)."""
+    """Store the text value (up to 1023 bytes) under key; return True on success (False for None).
+
+    A backslash or line feed takes two of the 1023 bytes. A longer text is refused (False), never
+    stored cut."""
 def load_int(filename: Optional[str], key: Optional[str], default_value: float | int = 0) -> int:
     """Return the whole number stored under key, or default_value (default 0) when the key is missing.
 

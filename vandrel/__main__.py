@@ -1,10 +1,11 @@
-"""`python -m vandrel`: run a game (and restart it on every save), list and run the gallery, or
-start a new game from a template.
+"""`python -m vandrel`: run a game (and restart it on every save), list and run the gallery,
+start a new game from a template, or put a game on the web.
 
     python -m vandrel run game.py            # like `python game.py`, with the crash screen
     python -m vandrel run --watch game.py    # restarts the game each time you save a file
     python -m vandrel examples               # lists the gallery; `examples 10` runs Pong
     python -m vandrel new my_game            # writes my_game/main.py to start from
+    python -m vandrel web game.py --serve    # a folder that plays the game in a browser
 """
 import argparse
 import os
@@ -107,6 +108,11 @@ def main(argv=None):
     examples.add_argument("--watch", action="store_true", help="restart it when you save a change")
     new = commands.add_parser("new", help="write NAME/main.py, a small game to start from")
     new.add_argument("name")
+    commands.add_parser("web", help="write a folder that plays the game in a browser (web --help says more)")
+    argv = sys.argv[1:] if argv is None else argv
+    if argv[:1] == ["web"]:
+        from vandrel import web
+        return web.main(argv[1:])
     options = parser.parse_args(argv)
     if options.command == "run":
         if not os.path.isfile(options.script):

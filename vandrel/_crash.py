@@ -41,6 +41,8 @@ def enabled():
         return True
     if wanted == "off" or os.environ.get("VANDREL_TESTING"):
         return False
+    if sys.platform == "emscripten":  # in a browser the page is the display
+        return True
     driver = _vandrel._video_driver() or os.environ.get("SDL_VIDEODRIVER", "")
     if driver in ("dummy", "offscreen"):
         return False

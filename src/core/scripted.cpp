@@ -66,12 +66,17 @@ void Vandrel::seed_random(unsigned seed) {
 bool Vandrel::script_key(int key, bool down) {
     // Only codes a keyboard can produce, so a test cannot hold a key no player could press.
     if (key < 0 || key > vandrel::kKeyIndexMask || !key_has_physical_key(key)) return false;
+    // A scripted press counts as a real one does, so a plan can let go and press again within one
+    // frame; a key the real keyboard holds is no press.
+    if (down && !scripted_keys[key] && !code_held(held_scancodes, key)) queue_press(queued_key_presses[key]);
     scripted_keys[key] = down ? 1 : 0;
     return true;
 }
 
 bool Vandrel::script_mouse_button(int button, bool down) {
     if (button < 0 || button > 2) return false;
+    if (down && !scripted_buttons[button] && !held_buttons[button])
+        queue_press(queued_button_presses[button]);
     scripted_buttons[button] = down ? 1 : 0;
     return true;
 }
@@ -88,6 +93,13 @@ void Vandrel::script_wheel(int notches) {
 }
 
 void Vandrel::release_scripted_input() {
+    // A press the script made and no update showed yet goes too: nothing was held.
+    for (int code = 0; code < vandrel::kKeyStates; ++code) {
+        if (scripted_keys[code]) queued_key_presses[code] = 0;
+    }
+    for (int button = 0; button < vandrel::kMouseButtons; ++button) {
+        if (scripted_buttons[button]) queued_button_presses[button] = 0;
+    }
     std::fill(std::begin(scripted_keys), std::end(scripted_keys), uint8_t(0));
     std::fill(std::begin(scripted_buttons), std::end(scripted_buttons), uint8_t(0));
     scripted_pointer = false;

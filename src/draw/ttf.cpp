@@ -185,8 +185,9 @@ void resolve_font_name(const char* name, std::vector<std::string>& list) {
 FontChoice& FontChoices::find_or_add(const char* name, int size) {
     if (!name) name = "";
     const std::string_view given(name);
-    const Key key{given, size,
-                  std::hash<std::string_view>()(given) ^ (size_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull)};
+    const Key key{
+        given, size,
+        std::hash<std::string_view>()(given) ^ size_t(uint64_t(uint32_t(size)) * 0x9E3779B97F4A7C15ull)};
     const auto found = index_.find(key);
     if (found != index_.end()) return *found->second;
     if (index_.size() >= kMaxFontChoices) index_.clear();

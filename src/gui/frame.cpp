@@ -49,24 +49,28 @@ void Vandrel::press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_
                             bool* clicked, bool* is_hot) {
     const bool over = hot(x, y, w, h);
     if (is_hot) *is_hot = over;
+    // A release is taken before a press of the same frame: in such a frame the button went up and
+    // down again, so the release ends the earlier press and the new press owns what follows. The
+    // owner lets go wherever the pointer is, so a release outside cancels the click.
+    const bool released_here = left_released() && active_widget_id == id;
+    if (released_here) active_widget_id = 0;
     // A press takes ownership even from another widget: the last press is the one that counts.
     if (over && left_pressed()) active_widget_id = id;
-    const bool owns = active_widget_id == id;
-    if (held) *held = over && left_down() && owns;
-    if (clicked) *clicked = over && left_released() && owns;
-    // The owner lets go wherever the pointer is, so a release outside cancels the click.
-    if (left_released() && owns) active_widget_id = 0;
+    if (held) *held = over && left_down() && active_widget_id == id;
+    if (clicked) *clicked = over && released_here;
 }
 
 bool Vandrel::drag_begin(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* is_hot) {
     const bool over = hot(x, y, w, h);
     if (is_hot) *is_hot = over;
+    // Let go and pressed again: the earlier drag ended before this press.
+    if (left_bounced() && active_widget_id == id) active_widget_id = 0;
     if (over && left_pressed()) active_widget_id = id;
     return left_down() && active_widget_id == id;
 }
 
 void Vandrel::drag_end(uint32_t id) {
-    if (left_released() && active_widget_id == id) active_widget_id = 0;
+    if (left_released() && !left_bounced() && active_widget_id == id) active_widget_id = 0;
 }
 
 Color Vandrel::lighten(Color color, int amount) {

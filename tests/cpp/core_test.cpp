@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine.h"
+#include "gui/widget.h"
 #include "input.h"
 #include "platform/desktop/window.h"
 #include "present.h"
@@ -410,4 +411,217 @@ TEST(Taps, TapOnAWidgetClicksIt) {
     EXPECT_TRUE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
     v.update();
     EXPECT_FALSE(v.button(0, 0, 32, 32, "ok", 0xFF336699));
+}
+
+// ---- Quick presses: several edges of one key or button between two updates --------------------
+
+namespace {
+
+// One key code or button index and the events that move it.
+struct Control {
+    const char* name;
+    bool is_key;
+    int code;  // key code or button index
+    SDL_Event down, up;
+    Seen seen(const Vandrel& v) const {
+        return is_key ? Seen{v.is_key_down(code), v.is_key_pressed(code), v.is_key_released(code)}
+                      : Seen{v.is_mouse_down(code), v.is_mouse_pressed(code), v.is_mouse_released(code)};
+    }
+};
+
+std::vector<Control> controls(Uint32 id) {
+    return {
+        {"A", true, 'A', key_event(SDL_KEYDOWN, SDL_SCANCODE_A, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_A, id)},
+        {"left Shift", true, 16, key_event(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, id),
+         key_event(SDL_KEYUP, SDL_SCANCODE_LSHIFT, id)},
+        {"left", false, 0, button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id)},
+        {"middle", false, 2, button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, id),
+         button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, id)},
+    };
+}
+
+}  // namespace
+
+// Every press and every release shows, in order: a frame shows at most a release and then a
+// press, and a press is down for its frame even when its release came with it. Pushed events do
+// not move SDL's own arrays, so a key "held" by a pushed press is up again by SDL's account at the
+// next update without events; each case checks the frames its events decide.
+TEST(QuickPresses, EveryOrderOfEdgesBetweenTwoUpdatesShows) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    struct Case {
+        const char* order;
+        bool starts_down;          // held at the update before the events
+        std::vector<Seen> frames;  // from the update that drains the events on
+    };
+    const Case cases[] = {
+        {"press", false, {{true, true, false}}},
+        {"press release", false, {{true, true, false}, {false, false, true}, {false, false, false}}},
+        {"press release press", false, {{true, true, false}, {true, true, true}}},
+        {"press release press release",
+         false,
+         {{true, true, false}, {true, true, true}, {false, false, true}, {false, false, false}}},
+        {"release", true, {{false, false, true}, {false, false, false}}},
+        {"release press", true, {{true, true, true}}},
+        {"release press release", true, {{true, true, true}, {false, false, true}, {false, false, false}}},
+    };
+    for (const Control& c : controls(id)) {
+        for (const Case& k : cases) {
+            // Start from a frame with nothing held, then hold the control if the case wants it.
+            v.update();
+            v.update();
+            if (k.starts_down) {
+                push({c.down});
+                v.update();
+                ASSERT_TRUE(c.seen(v).down) << c.name << ", " << k.order;
+            }
+            bool down = k.starts_down;
+            std::vector<SDL_Event> events;
+            for (const char* word = k.order; *word;) {
+                events.push_back(down ? c.up : c.down);
+                down = !down;
+                while (*word && *word != ' ') ++word;
+                while (*word == ' ') ++word;
+            }
+            for (const SDL_Event& e : events) push({e});
+            for (size_t frame = 0; frame < k.frames.size(); ++frame) {
+                v.update();
+                const Seen seen = c.seen(v), want = k.frames[frame];
+                EXPECT_EQ(seen.down, want.down) << c.name << ", " << k.order << ", frame " << frame;
+                EXPECT_EQ(seen.pressed, want.pressed) << c.name << ", " << k.order << ", frame " << frame;
+                EXPECT_EQ(seen.released, want.released) << c.name << ", " << k.order << ", frame " << frame;
+            }
+        }
+    }
+}
+
+// Shift, Ctrl and Enter have two physical keys each: the code goes up only when both are up, so
+// the second key's edges while the first is held are no edges of the code.
+TEST(QuickPresses, TheSecondKeyOfACodeOnlyCountsWhenTheCodeWasUp) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    const SDL_Event left_down = key_event(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, id);
+    const SDL_Event left_up = key_event(SDL_KEYUP, SDL_SCANCODE_LCTRL, id);
+    const SDL_Event right_down = key_event(SDL_KEYDOWN, SDL_SCANCODE_RCTRL, id);
+    const SDL_Event right_up = key_event(SDL_KEYUP, SDL_SCANCODE_RCTRL, id);
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        bool pressed_again;  // a second press of the code shows on the next frame
+    };
+    const Case cases[] = {
+        {"right tapped while left is held", {left_down, right_down, right_up}, false},
+        {"right pressed, then left let go", {left_down, right_down, left_up}, false},
+        {"left let go, then right pressed", {left_down, left_up, right_down}, true},
+    };
+    for (const Case& c : cases) {
+        v.update();
+        v.update();
+        for (const SDL_Event& e : c.events) push({e});
+        v.update();
+        EXPECT_TRUE(v.is_key_down(17)) << c.name;
+        EXPECT_TRUE(v.is_key_pressed(17)) << c.name;
+        EXPECT_FALSE(v.is_key_released(17)) << c.name;
+        v.update();
+        EXPECT_EQ(v.is_key_pressed(17), c.pressed_again) << c.name;
+    }
+}
+
+// A burst of presses in one frame shows one press a frame, up to a limit, instead of piling up.
+TEST(QuickPresses, ABurstOfPressesShowsOneAFrameUpToTheLimit) {
+    Vandrel v;
+    ASSERT_EQ(v.open(16, 16, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    v.update();
+    for (int i = 0; i < 3 * kMaxQueuedPresses; ++i) {
+        push({key_event(SDL_KEYDOWN, SDL_SCANCODE_SPACE, id), key_event(SDL_KEYUP, SDL_SCANCODE_SPACE, id)});
+    }
+    int presses = 0;
+    for (int frame = 0; frame < 4 * kMaxQueuedPresses; ++frame) {
+        v.update();
+        if (v.is_key_pressed(vandrel::kKeySpace)) {
+            ++presses;
+            EXPECT_EQ(presses - 1, frame) << "a frame without the press it owed";
+        }
+    }
+    EXPECT_EQ(presses, int(kMaxQueuedPresses));
+    EXPECT_FALSE(v.is_key_down(vandrel::kKeySpace));
+}
+
+// Widgets see a double click as two clicks, and a release and new press in one frame hand the
+// press from one widget to the next.
+TEST(QuickPresses, WidgetsSeeEveryClick) {
+    Vandrel v;
+    ASSERT_EQ(v.open(200, 64, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    const SDL_Event down = button_event(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, id);
+    const SDL_Event up = button_event(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, id);
+    SDL_WarpMouseInWindow(v.window->sdl, 10, 10);
+    v.update();
+    ASSERT_EQ(v.get_mouse_x(), 10);
+
+    // Both clicks of a double click between two updates.
+    push({down, up, down, up});
+    int clicks = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        v.update();
+        if (v.button(0, 0, 32, 32, "ok", 0xFF336699)) ++clicks;
+    }
+    EXPECT_EQ(clicks, 2);
+
+    // Held on one button, let go and pressed on the other within one frame: the first press ends
+    // without a click (the pointer left it), the second clicks its own button on its release.
+    push({down});
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "a", 0xFF336699));
+    EXPECT_FALSE(v.button(100, 0, 32, 32, "b", 0xFF336699));
+    SDL_WarpMouseInWindow(v.window->sdl, 110, 10);
+    push({up, down});
+    v.update();
+    ASSERT_TRUE(v.left_bounced());
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "a", 0xFF336699));
+    EXPECT_FALSE(v.button(100, 0, 32, 32, "b", 0xFF336699));
+    push({up});
+    v.update();
+    EXPECT_FALSE(v.button(0, 0, 32, 32, "a", 0xFF336699));
+    EXPECT_TRUE(v.button(100, 0, 32, 32, "b", 0xFF336699));
+
+    // A slider let go and grabbed again within one frame follows the pointer and keeps the grab.
+    int value = 0;
+    SDL_WarpMouseInWindow(v.window->sdl, 110, 35);
+    push({down});
+    v.update();
+    v.slider(100, 30, 90, value, 0, 100, &value);
+    SDL_WarpMouseInWindow(v.window->sdl, 189, 35);
+    push({up, down});
+    v.update();
+    EXPECT_TRUE(v.slider(100, 30, 90, value, 0, 100, &value));
+    EXPECT_EQ(value, 100);
+    EXPECT_EQ(v.active_widget_id, Vandrel::widget_id(vandrel::gui::kTagSlider, 100, 30, 90, 16, "slider"))
+        << "the second grab was let go";
+}
+
+// A field types a key pressed again before the frame saw it let go.
+TEST(QuickPresses, AQuickRepressTypesTwice) {
+    Vandrel v;
+    ASSERT_EQ(v.open(240, 40, "t"), 0);
+    const Uint32 id = SDL_GetWindowID(v.window->sdl);
+    bool focused = true;
+    char text[256];
+    std::string field;
+    v.update();
+    v.focused_field_id = Vandrel::widget_id(vandrel::gui::kTagTextInput, 0, 0, 200, 24, "textinput");
+    for (const std::vector<SDL_Event>& events :
+         {std::vector<SDL_Event>{key_event(SDL_KEYDOWN, SDL_SCANCODE_K, id)},
+          {key_event(SDL_KEYUP, SDL_SCANCODE_K, id), key_event(SDL_KEYDOWN, SDL_SCANCODE_K, id)}}) {
+        for (const SDL_Event& e : events) push({e});
+        v.update();
+        v.text_input(0, 0, 200, field.c_str(), focused, text, &focused);
+        field = text;
+    }
+    EXPECT_EQ(field, "KK");
 }

@@ -97,3 +97,17 @@ def test_typing_into_a_text_field(app):
     a.wait_for(lambda s: not s.state["focused"], "the field unfocused")
     release(a)
     type_key(a, "b", "KEY_B", "A2 ")
+
+
+def test_double_click_and_quick_repress_click_twice(app):
+    """Both clicks of a double click can land between two frames, and a button let go and pressed
+    again at once goes up and down between two frames: each click still counts."""
+    a, wid = started(app)
+    move(a, wid, 60, 35)
+    a.xdotool("click", "--repeat", 2, "--delay", 1, 1)
+    a.wait_for(lambda s: s.state["clicks"] == 2, "two clicks from a double click")
+    press(a)
+    a.xdotool("mouseup", 1, "mousedown", 1)
+    a.wait_for(lambda s: s.state["clicks"] == 3, "the click of the first press")
+    release(a)
+    a.wait_for(lambda s: s.state["clicks"] == 4, "the click of the second press")

@@ -66,8 +66,10 @@ TAPS = 5
 @pytest.mark.parametrize("kind, tap, pressed, released, fields", [
     ("mouse", ("click", 1), "pressed", "released", {"button": 0}),
     ("mouse", ("click", 3), "pressed", "released", {"button": 1}),
-    ("key", ("key", "a"), "key_pressed", "key_released", {"key": "KEY_A"}),
-    ("key", ("key", "Return"), "key_pressed", "key_released", {"key": "KEY_ENTER"}),
+    # xdotool leaves 12 ms between a key's press and release unless told otherwise: more than a
+    # frame once the machine is busy, and then the tap is a short hold, released a frame later.
+    ("key", ("key", "--delay", 0, "a"), "key_pressed", "key_released", {"key": "KEY_A"}),
+    ("key", ("key", "--delay", 0, "Return"), "key_pressed", "key_released", {"key": "KEY_ENTER"}),
 ])
 def test_instant_taps_are_seen(app, kind, tap, pressed, released, fields):
     """xdotool sends press and release back to back, as a touchpad's tap-to-click does: both land
@@ -83,6 +85,45 @@ def test_instant_taps_are_seen(app, kind, tap, pressed, released, fields):
     assert len(downs) == TAPS
     assert all(d["down"] for d in downs)
     assert [u["frame"] for u in ups] == [d["frame"] + 1 for d in downs]
+
+
+# SDL takes a key let go and pressed again within 2 ms for the keyboard's own repeat, so the key
+# cases leave 4 ms between the two; that is still well inside one frame.
+QUICK = {"mouse": dict(pressed="pressed", released="released", fields={"button": 0},
+                       double=("click", "--repeat", 2, "--delay", 1, 1),
+                       hold=("mousedown", 1), let_go=("mouseup", 1)),
+         "key": dict(pressed="key_pressed", released="key_released", fields={"key": "KEY_A"},
+                     double=("key", "--delay", 2, "--repeat", 2, "--repeat-delay", 4, "a"),
+                     hold=("keydown", "a"), let_go=("keyup", "a"))}
+
+
+@pytest.mark.parametrize("kind", QUICK)
+def test_double_taps_and_quick_represses_are_two_presses(app, kind):
+    """A double click (or a double tap of a key) sent as fast as xdotool can, and a held button
+    let go and pressed again in one xdotool call: both usually land between two frames, and every
+    press and release is still seen, each release after its press."""
+    q = QUICK[kind]
+    a, wid = started(app, 320, 240)
+    a.xdotool("mousemove", "--window", wid, 50, 50)
+    a.wait_for(lambda s: s.state["mouse"] == [50, 50], "pointer inside")
+
+    def edges(n_pressed, n_released, what):
+        a.wait_for(lambda s: len(events(s, q["pressed"], **q["fields"])) == n_pressed and
+                   len(events(s, q["released"], **q["fields"])) == n_released, what)
+
+    a.xdotool(*q["double"])
+    edges(2, 2, "both presses and both releases of the double tap")
+    a.xdotool(*q["hold"])
+    edges(3, 2, "the press that is held")
+    a.xdotool(*q["let_go"], "sleep", 0.004, *q["hold"])
+    edges(4, 3, "the release and the new press")
+    a.xdotool(*q["let_go"])
+    edges(4, 4, "the last release")
+    downs = [e["frame"] for e in events(a, q["pressed"], **q["fields"])]
+    ups = [e["frame"] for e in events(a, q["released"], **q["fields"])]
+    # Press n is seen no later than release n, and release n no later than press n + 1.
+    assert all(d <= u for d, u in zip(downs, ups)) and all(u <= d for u, d in zip(ups, downs[1:]))
+    assert all(e["down"] for e in events(a, q["pressed"], **q["fields"]))
 
 
 @pytest.mark.parametrize("window_xy, expected", [

@@ -61,3 +61,49 @@ def test_text_without_header_is_refused(tmp_path):
     (tmp_path / "plan.txt").write_text("0 tap A\n")
     with pytest.raises(ValueError, match="not a vandrel input recording"):
         load_recording(tmp_path / "plan.txt")
+
+
+def test_a_recording_run_as_a_plan_brings_its_seed_and_length(tmp_path):
+    game = write_game(tmp_path, "noise")
+    path = tmp_path / "noisy.txt"
+    recorded = record_game(game, path, seed=1234, frames=30, plan=Plan().down(10, "SPACE").up(12, "SPACE"),
+                           realtime=False)
+    result = run_game(game, path)                       # neither seed nor frames given
+    assert result.frames == 30 and result.last_frame == recorded.last_frame
+    assert run_game(game, path, seed=1).last_frame != recorded.last_frame   # a seed given wins
+
+
+QUICK_GAME = """
+import vandrel as vd
+
+v = vd.Vandrel()
+v.open(100, 80, "quick")
+clicks = presses = 0
+while not v.is_closed():
+    v.update()
+    pressed = v.is_mouse_pressed(vd.MOUSE_LEFT) + v.is_key_pressed(vd.KEY_A)
+    clicked = v.button(10, 10, 50, 30, "ok", vd.COLOR_BLUE)
+    if pressed or clicked:
+        presses, clicks = presses + pressed, clicks + clicked
+        print("presses", presses, "clicks", clicks)
+    v.wait_frame(60)
+"""
+
+
+def test_a_release_and_press_in_one_frame_are_recorded_and_replayed(tmp_path):
+    """Two clicks back to back let go and press again on the same frame, as does the key; the
+    game sees both presses, the recording keeps both edges in order and the replay repeats them."""
+    game = tmp_path / "quick.py"
+    game.write_text(QUICK_GAME)
+    plan = Plan().click(3, 20, 20).click(4, 20, 20).down(10, "A").up(11, "A").down(11, "A").up(12, "A")
+    played = run_game(game, plan, frames=20)
+    assert played.ok and played.stdout.splitlines()[-1] == "presses 4 clicks 2"
+
+    path = tmp_path / "session.txt"
+    recorded = record_game(game, path, frames=20, plan=plan, realtime=False)
+    assert recorded.ok and recorded.stdout == played.stdout
+    body = [line for line in path.read_text().splitlines() if not line.startswith("#")]
+    for first, second in (("4 mouse_up left", "4 mouse_down left"), ("11 up A", "11 down A")):
+        assert body.index(first) < body.index(second)
+    again = replay(game, path)
+    assert again.matches_recording and again.stdout == played.stdout

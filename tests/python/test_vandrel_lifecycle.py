@@ -1,22 +1,18 @@
 """Failures that show: open's reasons, calls before open or after close, ids that name nothing,
 missing and unreadable files; and the comforts: close(), with, PNG screenshots, the frame limit."""
+import errno
 import os
 import struct
+import subprocess
+import sys
 
 import _pyselvane
 import pytest
 
 import vandrel as vd
+from file_limits import file_size_limit
 
 RED = 0xFFFF0000
-
-
-@pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
 
 
 # ---- before open, after close ------------------------------------------------------------------
@@ -256,6 +252,26 @@ def test_screenshot_into_a_missing_folder(game, tmp_path):
         game.screenshot(str(tmp_path / "no" / "shot.png"))
 
 
+@pytest.mark.parametrize("name", ["shot.png", "shot.bmp"])
+def test_screenshot_that_cannot_be_written_raises(game, tmp_path, name):
+    """The error names the file and the reason; the old picture stays, whole."""
+    path = tmp_path / name
+    game.screenshot(str(path))
+    before = path.read_bytes()
+    game.clear(RED)
+    with file_size_limit(100):
+        with pytest.raises(OSError) as raised:
+            game.screenshot(str(path))
+    assert raised.value.errno == errno.EFBIG and raised.value.filename == str(path)
+    assert name in str(raised.value) and "too large" in str(raised.value)
+    assert path.read_bytes() == before
+    long_name = str(tmp_path / ("x" * 300 + name))
+    with pytest.raises(OSError) as raised:
+        game.screenshot(long_name)
+    assert raised.value.errno == errno.ENAMETOOLONG and raised.value.filename == long_name
+    assert os.listdir(tmp_path) == [name]
+
+
 @pytest.mark.parametrize("shot", ["last.png", "last.bmp"])
 def test_frame_limit_closes_and_keeps_the_last_frame(monkeypatch, tmp_path, shot):
     monkeypatch.setenv("VANDREL_MAX_FRAMES", "3")
@@ -286,3 +302,40 @@ def test_without_the_limit_the_window_stays_open(monkeypatch):
     for _ in range(5):
         engine.update()
     assert not engine.is_closed()
+
+
+NO_DISPLAY_GAME = """
+import sys
+import _pyselvane
+import vandrel as vd
+
+print("core", _pyselvane.Vandrel().open(32, 24, "core"))
+try:
+    vd.Vandrel().open(32, 24, "game")
+except RuntimeError as error:
+    print("vandrel", error)
+else:
+    print("vandrel opened")
+"""
+
+
+@pytest.mark.parametrize("driver, vandrel_says", [
+    (None, "vandrel open(): there is no display"),  # SDL falls back to an invisible window
+    ("", "vandrel open(): there is no display"),
+    ("offscreen", "vandrel opened"),  # asked for by name
+    ("dummy", "vandrel opened"),
+])
+def test_open_without_a_display_says_so(tmp_path, driver, vandrel_says):
+    script = tmp_path / "game.py"
+    script.write_text(NO_DISPLAY_GAME)
+    import_path = {os.path.dirname(os.path.dirname(vd._vandrel.__file__)), os.path.dirname(_pyselvane.__file__)}
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env["PYTHONPATH"] = os.pathsep.join(sorted(import_path))
+    if driver is not None:
+        env["SDL_VIDEODRIVER"] = driver
+    out = subprocess.run([sys.executable, str(script)], cwd=tmp_path, env=env, capture_output=True, text=True,
+                         timeout=60).stdout.splitlines()
+    assert out[0] == "core 0"  # the core opens as it always did
+    assert out[1].startswith(vandrel_says)
+    if vandrel_says != "vandrel opened":
+        assert "SDL_VIDEODRIVER=dummy" in out[1] and "desktop" in out[1]

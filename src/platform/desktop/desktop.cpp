@@ -145,13 +145,15 @@ bool translate(const SDL_Event& sdl, Uint32 window_id, Event* event) {
                     return false;
             }
         case SDL_KEYDOWN:
+        case SDL_KEYUP:
             if (sdl.key.windowID != window_id || sdl.key.repeat) return false;
-            event->type = Event::kKeyDown;
+            event->type = sdl.type == SDL_KEYDOWN ? Event::kKeyDown : Event::kKeyUp;
             event->value = sdl.key.keysym.scancode;
             return true;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             if (sdl.button.windowID != window_id) return false;
-            event->type = Event::kButtonDown;
+            event->type = sdl.type == SDL_MOUSEBUTTONDOWN ? Event::kButtonDown : Event::kButtonUp;
             switch (sdl.button.button) {
                 case SDL_BUTTON_LEFT:
                     event->value = 0;
@@ -212,44 +214,7 @@ void sleep_ms(uint32_t ms) {
     SDL_Delay(ms);
 }
 
-// ---- Audio device ------------------------------------------------------------------------------
-
-bool acquire_audio() {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
-void release_audio() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-uint32_t open_audio_device(AudioCallback callback, void* userdata) {
-    SDL_AudioSpec want{};
-    want.freq = int(kMixRate);
-    want.format = AUDIO_S16LSB;
-    want.channels = kMixChannels;
-    want.samples = 2048;
-    want.silence = 0;
-    want.callback = callback;
-    want.userdata = userdata;
-    // No changes allowed: SDL converts to the hardware's format itself, so the callback always
-    // sees 44100 Hz stereo S16.
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id != 0) SDL_PauseAudioDevice(id, 0);
-    return id;
-}
-
-void close_audio_device(uint32_t device) {
-    SDL_CloseAudioDevice(device);
-}
-
-void lock_audio_device(uint32_t device) {
-    SDL_LockAudioDevice(device);
-}
-
-void unlock_audio_device(uint32_t device) {
-    SDL_UnlockAudioDevice(device);
-}
+// The audio output is in audio.cpp.
 
 // ---- Message boxes -----------------------------------------------------------------------------
 
