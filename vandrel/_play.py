@@ -5,6 +5,7 @@ Sections: Rect; collisions with the map; Animation.
 """
 from __future__ import annotations
 
+import contextlib
 import math
 from collections.abc import Iterable, Iterator
 from typing import TYPE_CHECKING, NamedTuple
@@ -128,6 +129,15 @@ def _rect(value, what):
 
 # ---- Collisions with the map ---------------------------------------------------------------------
 
+@contextlib.contextmanager
+def _usage(usage):
+    """Refusals of the arguments name the method and end with its usage, as the engine's do."""
+    try:
+        yield
+    except (TypeError, ValueError) as error:
+        raise type(error)(f"{usage.split('(')[0]}(): {error}; usage: {usage}") from None
+
+
 class Hits(NamedTuple):
     """Which sides of a rectangle met a solid tile in move_rect: `hits.bottom` means it landed."""
     left: bool
@@ -161,7 +171,8 @@ def tiles_touching(self: Vandrel, map_id: int, rect: Rect) -> list[tuple[int, in
     get_tile(map_id, col, row).
 
     Example: for col, row in v.tiles_touching(level, player): ..."""
-    rect = _rect(rect, "rect")
+    with _usage("tiles_touching(map_id, rect)"):
+        rect = _rect(rect, "rect")
     tile = self.get_tile_size(map_id)
     cols, rows = self.get_tilemap_cols(map_id), self.get_tilemap_rows(map_id)
     first_col, last_col = _cells(rect.x, rect.right, tile)
@@ -205,11 +216,12 @@ def move_rect(self: Vandrel, map_id: int, rect: Rect, dx: float | int, dy: float
     Example:
         player, hits = v.move_rect(level, player, speed_x, speed_y, solid={1, 2})
         if hits.bottom: speed_y = 0  # standing on the ground"""
-    rect = _rect(rect, "rect")
-    dx, dy = _number(dx, "dx"), _number(dy, "dy")
-    if rect.w <= 0 or rect.h <= 0:
-        raise ValueError(f"move_rect(): rect must have a positive size, got {rect!r}")
-    solid = _solid_set(solid)
+    with _usage("move_rect(map_id, rect, dx, dy, solid)"):
+        rect = _rect(rect, "rect")
+        dx, dy = _number(dx, "dx"), _number(dy, "dy")
+        if rect.w <= 0 or rect.h <= 0:
+            raise ValueError(f"rect must have a positive size, got {rect!r}")
+        solid = _solid_set(solid)
     tile = self.get_tile_size(map_id)
     cols, rows = self.get_tilemap_cols(map_id), self.get_tilemap_rows(map_id)
 
