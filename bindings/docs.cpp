@@ -265,7 +265,7 @@ Every pixel starts as 0x00000000 (fully transparent black). A freed id is reused
      R"doc(Load an image file (PNG, JPG, BMP, GIF, ...) as a new sprite and return its id, or -1.
 
 Transparent pixels keep their alpha; draw with SPRITE_ALPHA to let them show through.
-GIMP's own .xcf files are refused: export the picture from GIMP as PNG and load that.
+GIMP's own .xcf files and XPM icons are refused: save the picture as PNG and load that.
 
 Example: hero = v.load_sprite("hero.png"))doc"},
     {"load_sprite_bmp", R"doc(Load a BMP file as a new sprite and return its id, or -1.)doc"},

@@ -436,7 +436,7 @@ class Vandrel:
         """Load an image file (PNG, JPG, BMP, GIF, ...) as a new sprite and return its id, or -1.
 
         Transparent pixels keep their alpha; draw with SPRITE_ALPHA to let them show through.
-        GIMP's own .xcf files are refused: export the picture from GIMP as PNG and load that.
+        GIMP's own .xcf files and XPM icons are refused: save the picture as PNG and load that.
 
         Example: hero = v.load_sprite("hero.png")
 

@@ -169,10 +169,15 @@ void require_file(const Spec& spec, const char* argument, const char* filename) 
 int load_sprite(Game& game, Vandrel& engine, const Spec& spec, const char* filename) {
     require_file(spec, "filename", filename);
     const int id = engine.load_sprite(filename);
-    if (id < 0 && image_is_gimp_file(filename))
+    const char* refused = id < 0 ? refused_image_kind(filename) : nullptr;
+    if (refused && std::strcmp(refused, "GIMP") == 0)
         raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) +
                                     " is a GIMP file, which cannot be loaded; in GIMP use File > Export As "
                                     "to save it as a PNG and load that");
+    if (refused)
+        raise(PyExc_ValueError, spec.name + "(): the file " + quoted(filename) +
+                                    " is an XPM image, which cannot be loaded (the image library's XPM "
+                                    "reader crashes on damaged ones); save it as a PNG and load that");
     if (id < 0) unreadable(spec, filename, "as an image (or it is larger than 16384 x 16384 pixels)");
     sprite_replaced(game, id);
     return id;

@@ -50,6 +50,7 @@ void compose(Game& game, int dst_id, int src_id, int sx, int sy, int w, int h, i
             out[x] = pixel;
         }
     }
+    dst.pixels_changed();  // the atlas may have been drawn already
 }
 
 }  // namespace

@@ -57,9 +57,10 @@ struct SpriteSlot {
     PixelPtr pixels;                              // width x height, row-major; null when free
     Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
     bool in_use = false;                          // the slot holds a live sprite
-    // Derived from `pixels` as rows are drawn: whatever writes `pixels` calls sprite_pixels_changed
-    // or sprite_row_changed (sprite/spans.h) before the sprite is drawn again.
+    // Derived from `pixels` as rows are drawn: whatever writes `pixels` calls pixels_changed (or
+    // sprite_row_changed of sprite/spans.h for one row) before the sprite is drawn again.
     mutable std::unique_ptr<SpanCache, SpanCacheDeleter> spans;
+    void pixels_changed() { spans.reset(); }
 };
 
 struct TilemapSlot {

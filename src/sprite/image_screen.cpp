@@ -278,11 +278,17 @@ Verdict screen_tga(const Header& h) {
 // than GIMP files.
 constexpr char kGimpMagic[] = "gimp xcf ";
 constexpr size_t kGimpMagicLength = sizeof kGimpMagic - 1;
-Verdict refuse_xcf(const Header&) {
+Verdict refuse(const Header&) {
     Verdict v;
     v.ok = false;
     return v;
 }
+
+// XPM, X11's icon format written as C source, is refused too: the image library's reader for it
+// follows a null pointer on some damaged colour lines (a fuzzed "b c Non..." line crashed it).
+// The reader claims a file by this comment at its very start.
+constexpr char kXpmMagic[] = "/* XPM */";
+constexpr size_t kXpmMagicLength = sizeof kXpmMagic - 1;
 
 struct Signature {
     const char* magic;
@@ -297,7 +303,8 @@ const Signature kSignatures[] = {
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
     {"\xFF\xD8\xFF", 3, 3, screen_jpeg},
-    {kGimpMagic, kGimpMagicLength, kGimpMagicLength, refuse_xcf},
+    {kGimpMagic, kGimpMagicLength, kGimpMagicLength, refuse},
+    {kXpmMagic, kXpmMagicLength, kXpmMagicLength, refuse},
 };
 constexpr size_t kTgaHeaderLength = 18;
 
@@ -331,12 +338,13 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
     return true;
 }
 
-bool image_is_gimp_file(const char* filename) {
+const char* refused_image_kind(const char* filename) {
     SDL_RWops* rw = filename ? SDL_RWFromFile(filename, "rb") : nullptr;
-    if (!rw) return false;
-    uint8_t bytes[kGimpMagicLength] = {};
-    const bool gimp = read_at(rw, 0, bytes, sizeof bytes) == sizeof bytes &&
-                      std::memcmp(bytes, kGimpMagic, kGimpMagicLength) == 0;
+    if (!rw) return nullptr;
+    uint8_t bytes[16] = {};
+    const size_t got = read_at(rw, 0, bytes, sizeof bytes);
     SDL_RWclose(rw);
-    return gimp;
+    if (got >= kGimpMagicLength && std::memcmp(bytes, kGimpMagic, kGimpMagicLength) == 0) return "GIMP";
+    if (got >= kXpmMagicLength && std::memcmp(bytes, kXpmMagic, kXpmMagicLength) == 0) return "XPM";
+    return nullptr;
 }

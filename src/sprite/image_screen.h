@@ -17,9 +17,11 @@ constexpr int32_t kMaxSpriteSide = vandrel::kMaxImageSide;
 // refused here. The format is chosen by the file's signature; TGA, which has none, by the name's
 // extension (filename may be null), and a file with a TGA name that also bears another format's
 // signature is held to both. Unrecognised files pass: the decoder judges them. Reads from
-// the stream and leaves it at an unspecified position. GIMP's own files (XCF) are always refused.
+// the stream and leaves it at an unspecified position. GIMP's own files (XCF) and XPM icons are always
+// refused.
 bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename);
 
-// Whether the named file is a GIMP file (XCF), which the screening above refuses; lets a caller
-// explain the refusal.
-bool image_is_gimp_file(const char* filename);
+// The kind of file the screening above refuses whatever it holds, by its signature: "GIMP" for
+// GIMP's own files (XCF), "XPM" for X11 icons; null for any other file. Lets a caller explain the
+// refusal.
+const char* refused_image_kind(const char* filename);

@@ -76,10 +76,6 @@ void SpanCacheDeleter::operator()(SpanCache* cache) const noexcept {
     delete cache;
 }
 
-void sprite_pixels_changed(SpriteSlot& sprite) {
-    sprite.spans.reset();
-}
-
 void sprite_row_changed(SpriteSlot& sprite, int64_t y) {
     if (!sprite.spans || y < 0) return;
     for (RuleSpans& spans : sprite.spans->rules)

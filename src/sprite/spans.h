@@ -31,9 +31,8 @@ struct SpanCache {
     RuleSpans rules[3];  // SPRITE_COLORKEY, SPRITE_ALPHA, both
 };
 
-// Drops everything cut from the sprite's pixels: for writers that replace or rewrite the block.
-void sprite_pixels_changed(SpriteSlot& sprite);
-// Drops the cuts of row y alone: for writers that change pixels of one row.
+// Drops the cuts of row y alone: for writers that change pixels of one row (writers that replace or
+// rewrite the block call SpriteSlot::pixels_changed).
 void sprite_row_changed(SpriteSlot& sprite, int64_t y);
 
 // Draws `rows` rows of the sprite with `rule` (SPRITE_COLORKEY, SPRITE_ALPHA or both), not

@@ -54,7 +54,7 @@ int Vandrel::create_sprite(int width, int height) {
     slot.pixels = std::move(pixels);
     slot.color_key = kDefaultColorKey;
     slot.in_use = true;
-    sprite_pixels_changed(slot);  // a reused slot may keep the spans of its last sprite
+    slot.pixels_changed();  // a reused slot may keep the spans of its last sprite
     return index;
 }
 
@@ -84,7 +84,7 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
-    sprite_pixels_changed(slot);
+    slot.pixels_changed();
     return id;
 }
 
@@ -130,7 +130,7 @@ void Vandrel::free_sprite(int id) {
     SpriteSlot* slot = live_sprite(id);
     if (!slot) return;
     slot->pixels.reset();
-    sprite_pixels_changed(*slot);
+    slot->pixels_changed();
     slot->width = 0;
     slot->height = 0;
     slot->color_key = kDefaultColorKey;

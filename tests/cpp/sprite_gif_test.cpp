@@ -340,16 +340,17 @@ TEST(SpriteGif, DamagedFilesAreRefused) {
     }
 }
 
-// The committed seeds of the image fuzz harness include GIF files that crashed the image
-// library's own reader (bad and double frees); each must now load or be refused, and the test
-// process must live to say so. The harness's first byte chooses the name; the rest is the file.
+// The committed seeds of the image fuzz harness include files that crashed the image library's
+// readers (GIF: frees of memory it never allocated; XPM: a null pointer), named <format>_crash_*;
+// each must now load or be refused, and the test process must live to say so. The harness's
+// first byte chooses the name; the rest is the file.
 TEST(SpriteGif, FilesThatCrashedTheOldReaderLoadOrFail) {
     const std::string folder = std::string(VANDREL_SOURCE_DIR) + "/tests/fuzz/corpus/image_fuzz";
     DIR* listing = opendir(folder.c_str());
     ASSERT_NE(listing, nullptr) << folder;
     int seen = 0;
     while (const dirent* entry = readdir(listing)) {
-        if (std::strncmp(entry->d_name, "gif_crash_", 10) != 0) continue;
+        if (!std::strstr(entry->d_name, "_crash_")) continue;
         FILE* f = std::fopen((folder + "/" + entry->d_name).c_str(), "rb");
         ASSERT_NE(f, nullptr);
         Bytes bytes;

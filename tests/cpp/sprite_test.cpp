@@ -262,6 +262,13 @@ TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
                             std::string(4, '\xFF') + '\0' + std::string(30, '\xFF') +
                             "\xA5GIF8-8-Igd8uu\0!\x10\x01"s + std::string(8, '\xFF') + "u\0!"s;
     files.push_back({"gimp canvas of 0 x 0", std::vector<uint8_t>(xcf.begin(), xcf.end())});
+    // XPM icons are refused too, well-formed or not: the second, damaged colour line made the
+    // image library's reader follow a null pointer.
+    const std::string xpm_head = "/* XPM */\nstatic char *x[] = {\n\"4 3 2 1\",\n\"a c #FF0000\",\n";
+    const std::string xpm_plain = xpm_head + "\"b c None\",\n\"abab\",\n\"baba\",\n\"aabb\"};\n";
+    const std::string xpm_crash = xpm_head + "\"b c Non\"be,a\na\"b\",\n\"baba\",\n\"aabb\"};\n";
+    files.push_back({"well-formed xpm", std::vector<uint8_t>(xpm_plain.begin(), xpm_plain.end())});
+    files.push_back({"xpm with a damaged colour", std::vector<uint8_t>(xpm_crash.begin(), xpm_crash.end())});
 
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path("bad.img");

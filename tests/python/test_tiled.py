@@ -341,3 +341,20 @@ def test_json_and_gzip_breakage_and_missing_files(game, maps, tmp_path):
         game.load_tiled("nowhere.tmx")
     with pytest.raises(TiledError, match="this is a folder"):
         game.load_tiled(str(tmp_path))
+
+
+@pytest.mark.parametrize("flags", [vandrel.SPRITE_ALPHA, vandrel.SPRITE_COLORKEY])
+def test_a_block_composed_into_a_drawn_atlas_shows_in_the_next_draw(game, flags):
+    # The first draw keeps what it learned of the atlas's rows; the composed block must replace it.
+    atlas, source = game.create_sprite(16, 4), game.create_sprite(16, 4)
+    for y in range(4):
+        for x in range(16):
+            game.set_sprite_pixel(atlas, x, y, 0xFFFF00FF if x < 8 else 0x00000000)
+            game.set_sprite_pixel(source, x, y, 0xFF00FF00 + x * 16 + y)
+    game.clear(0xFF000000)
+    game.draw_sprite_ex(atlas, 0, 0, flags)
+    _vandrel._tiled_compose(game, atlas, source, 0, 0, 16, 4, 0, 0, 0, 255, -1)
+    game.clear(0xFF000000)
+    game.draw_sprite_ex(atlas, 0, 0, flags)
+    assert [game.get_pixel(x, y) for y in range(4) for x in range(16)] == \
+        [0xFF00FF00 + x * 16 + y for y in range(4) for x in range(16)]

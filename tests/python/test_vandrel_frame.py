@@ -52,7 +52,9 @@ def test_vandrel_wait_frame_still_paces(monkeypatch, fps):
     start = time.perf_counter()
     for _ in range(5):
         v.wait_frame(fps)
-    assert time.perf_counter() - start >= 5 * period * 0.9
+    # Five frames from the first deadline; the clock was read a moment after it, and on a loaded
+    # machine that moment can be longer than a 1000 fps frame: allow one period for it.
+    assert time.perf_counter() - start >= 4 * period
 
 
 def test_core_wait_frame_keeps_the_lock():

@@ -204,6 +204,13 @@ def test_a_gimp_file_is_refused_with_the_way_out(game, tmp_path):
     assert _pyselvane.Vandrel().load_sprite(str(art)) == -1  # the core answers -1, as for any bad file
 
 
+def test_an_xpm_file_is_refused_with_the_way_out(game, tmp_path):
+    art = tmp_path / "icon.xpm"
+    art.write_bytes(b'/* XPM */\nstatic char *x[] = {\n"1 1 1 1",\n"a c #FF0000",\n"a"};\n')
+    with pytest.raises(ValueError, match=rf"^load_sprite\(\): the file '{art}' is an XPM image, .* as a PNG"):
+        game.load_sprite(str(art))
+
+
 def test_a_folder_is_not_a_file(game, tmp_path):
     with pytest.raises(ValueError, match="is a folder, not a file"):
         game.load_sprite(str(tmp_path))
