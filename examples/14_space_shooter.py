@@ -1,8 +1,11 @@
 """14 Space Shooter: turn your ship, fly and shoot the tumbling rocks.
 
-Left and Right turn the ship, Up flies forward, Space shoots. A rock that hits you costs a life;
-clear every rock and a bigger wave comes. Space starts a new game when the last life is gone.
+Left and Right turn the ship, Up flies forward, Space shoots; with a gamepad, the left stick (or
+the d-pad) turns, the right trigger (or B) flies and A shoots. A rock that hits you costs a life;
+clear every rock and a bigger wave comes. Space or A starts a new game when the last life is gone.
 Escape quits.
+
+The ship is a polygon: its corners are turned with the ship each frame, then filled.
 
 Positions and speeds here are floats (a rock may move 1.3 pixels per frame); Vandrel rounds them
 to whole pixels when it draws.
@@ -38,9 +41,20 @@ def wrap(thing):
     thing[1] %= H
 
 
+# The ship's corners around its middle, pointing right (angle 0): a nose, two wings and a notch at
+# the back, which makes it concave; fill_polygon fills that shape too.
+SHIP = [(16, 0), (-10, -11), (-5, 0), (-10, 11)]
+FLAME = [(-6, -5), (-18, 0), (-6, 5)]
+
+
+def turned(points, x, y, degrees):
+    """The points turned by `degrees` (clockwise, like the ship's angle) and moved to (x, y)."""
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return [(x + px * c - py * s, y + px * s + py * c) for px, py in points]
+
+
 v = vd.Vandrel()
 v.open(W, H, "Space Shooter")
-ship_picture = v.load_sprite(os.path.join(ASSETS, "ship.png"))
 rock_picture = v.load_sprite(os.path.join(ASSETS, "rock.png"))
 stars = [(vd.random(0, W), vd.random(0, H)) for _ in range(80)]
 
@@ -56,14 +70,21 @@ while not v.is_closed():
     if v.is_key_pressed(vd.KEY_ESCAPE):
         break
 
+    # The keys, or the first gamepad when one is plugged in.
+    turn = v.get_pad_axis(vd.PAD_LEFT_X)
+    if v.is_key_down(vd.KEY_LEFT) or v.is_pad_down(vd.PAD_LEFT):
+        turn = -1
+    if v.is_key_down(vd.KEY_RIGHT) or v.is_pad_down(vd.PAD_RIGHT):
+        turn = 1
+    thrust = (v.is_key_down(vd.KEY_UP) or v.is_pad_down(vd.PAD_B) or
+              v.get_pad_axis(vd.PAD_RIGHT_TRIGGER) > 0.3)
+    fire = v.is_key_pressed(vd.KEY_SPACE) or v.is_pad_pressed(vd.PAD_A)
+
     if lives > 0:
         # Turning and flying: the ship speeds up in the direction it points.
-        if v.is_key_down(vd.KEY_LEFT):
-            angle -= 4
-        if v.is_key_down(vd.KEY_RIGHT):
-            angle += 4
+        angle += 4 * turn
         heading_x, heading_y = math.cos(math.radians(angle)), math.sin(math.radians(angle))
-        if v.is_key_down(vd.KEY_UP):
+        if thrust:
             ship[2] += heading_x * 0.2
             ship[3] += heading_y * 0.2
         ship[2] *= 0.99                    # space is not quite empty: the ship slows down a little
@@ -71,11 +92,11 @@ while not v.is_closed():
         ship[0] += ship[2]
         ship[1] += ship[3]
         wrap(ship)
-        if v.is_key_pressed(vd.KEY_SPACE):
+        if fire:
             shots.append([ship[0] + heading_x * 16, ship[1] + heading_y * 16,
                           heading_x * 8, heading_y * 8, 60])
             v.play_wav(LASER, 1, 500)
-    elif v.is_key_pressed(vd.KEY_SPACE):
+    elif fire:
         ship, angle, shots = [W / 2, H / 2, 0.0, 0.0], -90.0, []
         wave, score, lives = 3, 0, 3
         rocks = new_wave(wave)
@@ -121,7 +142,10 @@ while not v.is_closed():
     for shot in shots:
         v.fill_circle(shot[0], shot[1], 2, vd.COLOR_YELLOW)
     if lives > 0:
-        v.draw_sprite_rotated(ship_picture, ship[0], ship[1], angle, vd.SPRITE_ALPHA)
+        if thrust and v.get_time() % 0.1 < 0.05:   # a flickering flame behind the ship
+            v.fill_polygon(turned(FLAME, ship[0], ship[1], angle), vd.COLOR_ORANGE)
+        v.fill_polygon(turned(SHIP, ship[0], ship[1], angle), vd.COLOR_SKY_BLUE)
+        v.draw_polygon(turned(SHIP, ship[0], ship[1], angle), vd.COLOR_WHITE)
     v.draw_text(8, 8, "Score %d   Wave %d" % (score, wave - 2), vd.COLOR_WHITE)
     for i in range(lives):
         v.fill_triangle(W - 20 - i * 20, 20, W - 12 - i * 20, 4, W - 4 - i * 20, 20, vd.COLOR_SKY_BLUE)

@@ -53,12 +53,31 @@ def read_table(path=DOCS_CPP):
     return sections
 
 
+def python_signature(function):
+    """A Python function's typed signature line, from its annotations (kept as text by
+    `from __future__ import annotations`), in the form the built-ins' lines take."""
+    signature = inspect.signature(function)
+    parts = []
+    for param in signature.parameters.values():
+        text = param.name
+        if param.annotation is not param.empty and param.name != "self":
+            text += f": {param.annotation}"
+        if param.default is not param.empty:
+            text += f" = {param.default!r}"
+        parts.append(text)
+    result = signature.return_annotation
+    return f"({', '.join(parts)}) -> {'None' if result is signature.empty else result}"
+
+
 def typed_signatures(obj):
-    """The typed signature lines of a built-in ("(self, x: int) -> None"), one per overload."""
+    """The typed signature lines of a built-in ("(self, x: int) -> None"), one per overload, or
+    of a Python function: the lines its docstring starts with, or else its annotations."""
     name = obj.__name__
     lines = (obj.__doc__ or "").splitlines()
     found = [re.sub(r"^\d+\. ", "", line)[len(name):] for line in lines
              if re.match(r"^(\d+\. )?" + re.escape(name) + r"\(", line)]
+    if not found and inspect.isfunction(obj):
+        return [python_signature(obj)]
     return [sig for sig in found if not sig.startswith("(*args, **kwargs)")]
 
 
@@ -69,6 +88,8 @@ def stub_signature(signature):
 
 def own_text(obj):
     """A docstring without the signature lines in front of it."""
+    if isinstance(obj, (type, property)):
+        return inspect.getdoc(obj) or ""
     signature = re.compile(r"^(\d+\. )?" + re.escape(obj.__name__) + r"\(")
     # Docstrings of the package's Python functions are indented like their code.
     text = inspect.cleandoc(obj.__doc__ or "")
@@ -213,6 +234,13 @@ VANDREL_SECTIONS = {
     "get_text_height_scale": "Bitmap text", "load_tiled": "Tilemaps and grid",
     "set_music_volume": "Sound and music", "get_music_volume": "Sound and music",
     "pause_music": "Sound and music", "resume_music": "Sound and music", "is_music_paused": "Sound and music",
+    "draw_polygon": "Shapes", "fill_polygon": "Shapes", "camera": "Pixels and clipping",
+    "get_camera": "Pixels and clipping", "get_world_mouse": "Keyboard and mouse",
+    "tiles_touching": "Tilemaps and grid", "move_rect": "Tilemaps and grid",
+    "get_pad_count": "Keyboard and mouse", "is_pad_connected": "Keyboard and mouse",
+    "get_pad_name": "Keyboard and mouse", "is_pad_down": "Keyboard and mouse", "is_pad_pressed": "Keyboard and mouse",
+    "is_pad_released": "Keyboard and mouse", "get_pad_axis": "Keyboard and mouse",
+    "set_pad_dead_zone": "Keyboard and mouse", "get_pad_dead_zone": "Keyboard and mouse",
 }
 
 
@@ -226,6 +254,12 @@ VANDREL_TYPES = {
     "str | None": "text; None stands for no text where the core allows it",
     "Sequence[str]": "a list or tuple of str",
     "Sequence[ColorLike]": "a list or tuple of colours, each a ColorLike",
+    "Rect": "a `vd.Rect`",
+    "int": "a whole number",
+    "Iterable[int] | int": "a tile id, or a set, list or tuple of them",
+    "Vandrel": "the game object",
+    "Sequence[tuple[float | int, float | int]]": "a list or tuple of points, each a pair `(x, y)` (tuple or list) "
+                                                  "of whole numbers or floats rounded like any whole number",
     "str | os.PathLike[str]": "a file name, as text or a `pathlib.Path`",
     "int | str": "a key or mouse button: its code (a `KEY_*` or `MOUSE_*` constant), or its name in any "
                  "case with or without the prefix: `\"space\"`, `\"a\"`, `\"f1\"`, `\"escape\"`, "
@@ -262,13 +296,47 @@ def vandrel_callables(package):
     return found
 
 
+def python_classes(package):
+    """The classes the package defines in Python (vd.Rect, ...), in the order of __all__."""
+    return [getattr(package, name) for name in package.__all__
+            if isinstance(getattr(package, name), type) and getattr(package, name).__module__.startswith("vandrel._")
+            and getattr(package, name).__module__ != "vandrel._vandrel"]
+
+
+def python_members(cls):
+    """(name, member) of a Python class's documented members: __init__, then the public ones."""
+    return [(name, member) for name, member in vars(cls).items()
+            if (name == "__init__" or not name.startswith("_")) and (inspect.isfunction(member) or
+                                                                      isinstance(member, property))]
+
+
+def python_class_stub(cls):
+    if hasattr(cls, "_fields"):  # a NamedTuple
+        out = ["", f"class {cls.__name__}(NamedTuple):", docstring_literal(inspect.getdoc(cls), "    ")]
+        # Postponed annotations reach a NamedTuple's fields as forward references to their text.
+        return out + [f"    {field}: {getattr(kind, '__forward_arg__', kind)}"
+                      for field, kind in cls.__annotations__.items()]
+    out = ["", f"class {cls.__name__}:", docstring_literal(inspect.getdoc(cls), "    ")]
+    out += [f"    {field}: {kind}" for field, kind in vars(cls).get("__annotations__", {}).items()]
+    for name, member in python_members(cls):
+        if isinstance(member, property):
+            result = inspect.signature(member.fget).return_annotation
+            out += ["    @property", f"    def {name}(self) -> {result}:"]
+        else:
+            out.append(f"    def {name}{stub_signature(python_signature(member))}:")
+        out.append(docstring_literal(own_text(member) or "...", "        ") if own_text(member) else "        ...")
+    if "__iter__" in vars(cls):
+        out.append(f"    def __iter__(self) -> {inspect.signature(cls.__iter__).return_annotation}: ...")
+    return out
+
+
 def render_vandrel_stub(package):
     out = [docstring_literal(package.__doc__.strip("\n"), ""),
            "# Generated by scripts/gen_docs.py from the built vandrel package; do not edit.",
            "import os",
-           "from collections.abc import Sequence",
+           "from collections.abc import Iterable, Iterator, Sequence",
            "from types import TracebackType",
-           "from typing import Optional, TypeAlias, overload", "",
+           "from typing import NamedTuple, Optional, TypeAlias, overload", "",
            "from vandrel import tiled",
            "from vandrel.tiled import TiledError as TiledError", "",
            f"Number: TypeAlias = {package.Number!r}",
@@ -280,6 +348,8 @@ def render_vandrel_stub(package):
                        "    def __exit__(self, exc_type: type[BaseException] | None, exc: BaseException | None,",
                        "                 tb: TracebackType | None) -> bool:",
                        docstring_literal(engine.__exit__.__doc__, "        ")])
+    for cls in python_classes(package):
+        out += python_class_stub(cls)
     return "\n".join(out).rstrip() + "\n"
 
 
@@ -338,7 +408,19 @@ def render_vandrel_reference(package, core, sections):
     for name, obj, owner in vandrel_callables(package):
         notes = [p.replace("\n", " ") for p in own_text(obj).split("\n\n") if p.startswith("In vandrel,")]
         out += [f"- `{owner}{name}`: {note[len('In vandrel, '):]}" for note in notes]
-    out += ["", "### `with vd.Vandrel() as v:`", "", package.Vandrel.__exit__.__doc__, ""]
+    out += ["", "## Rectangles and animations", ""]
+    for cls in python_classes(package):
+        if hasattr(cls, "_fields"):
+            out += [f"### `vd.{cls.__name__}({', '.join(cls._fields)})`", "", inspect.getdoc(cls), ""]
+            continue
+        out += [f"### `vd.{cls.__name__}{python_signature(cls.__init__).replace('(self, ', '(')[:-len(' -> None')]}`", "",
+                inspect.getdoc(cls), ""]
+        for name, member in python_members(cls):
+            if name == "__init__":
+                continue
+            shown = name if isinstance(member, property) else name + python_signature(member).replace("(self, ", "(").replace("(self)", "()")
+            out += [f"#### `{cls.__name__}.{shown}`", "", own_text(member), ""]
+    out += ["### `with vd.Vandrel() as v:`", "", package.Vandrel.__exit__.__doc__, ""]
     out += ["## The core module `_pyselvane`", "",
             "`import _pyselvane` is the exact core: the same names with plain `int`, `float` and `str`",
             "arguments, no colour names or tuples, and results instead of exceptions. Its docstrings, in the",

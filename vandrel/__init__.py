@@ -41,7 +41,7 @@ __path__ = pkgutil.extend_path(__path__, __name__)
 
 import _pyselvane as _core  # noqa: E402
 
-from vandrel import _crash, _hints  # noqa: E402
+from vandrel import _crash, _hints, _vandrel  # noqa: E402
 from vandrel._vandrel import (  # noqa: E402
     COLOR_ARGB,
     COLOR_GET_A,
@@ -68,6 +68,8 @@ from vandrel._vandrel import (  # noqa: E402
     save_string,
 )
 
+from vandrel._play import Animation, Hits, Rect, move_rect, tiles_touching  # noqa: E402
+
 # The types the stub and the docstrings name, for scripts' own annotations. A colour's parts may be
 # floats (they are rounded like every whole number); a list stands for any list of parts.
 Number = float | int
@@ -75,11 +77,16 @@ ColorLike = int | str | tuple[float, float, float] | tuple[float, float, float, 
 
 # The constants (colours, keys, mouse buttons, message boxes, sprite flags) are the core's own.
 _CONSTANTS = {name: value for name, value in vars(_core).items() if name.isupper() and isinstance(value, int)}
+# The gamepad buttons and axes are the package's own.
+_CONSTANTS.update((name, value) for name, value in vars(_vandrel).items() if name.startswith("PAD_"))
 globals().update(_CONSTANTS)
 
 __all__ = sorted(
     [
         "Vandrel",
+        "Rect",
+        "Hits",
+        "Animation",
         "ColorLike",
         "Number",
         "COLOR_RGB",
@@ -118,6 +125,8 @@ def _exit(self, exc_type, exc, tb):
 
 
 Vandrel.__exit__ = _exit
+Vandrel.tiles_touching = tiles_touching
+Vandrel.move_rect = move_rect
 
 from vandrel import tiled  # noqa: E402
 from vandrel.tiled import TiledError  # noqa: E402

@@ -42,10 +42,11 @@ bool loads(py::handle value) {
 
 // The casters by Kind, in the enum's order.
 constexpr bool (*kLoaders[])(py::handle) = {
-    &loads<WideInt>,  &loads<WideByte>,     &loads<WideColor>,     &loads<WideFloat>, &loads<WideBool>,
-    &loads<WideText>, &loads<WideTextList>, &loads<WideColorList>, &loads<WideKey>,   &loads<WideButton>,
+    &loads<WideInt>,  &loads<WideByte>,   &loads<WideColor>,     &loads<WideFloat>,
+    &loads<WideBool>, &loads<WideText>,   &loads<WideTextList>,  &loads<WideColorList>,
+    &loads<WideKey>,  &loads<WideButton>, &loads<WidePointList>,
 };
-static_assert(std::size(kLoaders) == size_t(Kind::Button) + 1, "one caster for every Kind");
+static_assert(std::size(kLoaders) == size_t(Kind::PointList) + 1, "one caster for every Kind");
 
 bool accepts(Kind kind, py::handle value) {
     return kLoaders[size_t(kind)](value);
@@ -172,6 +173,19 @@ const std::pair<const char*, const char*> kDifferences[] = {
     {"close",
      "Close the window and release everything the game holds, as dropping it would; later calls "
      "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},
+    // vandrel's own overloaded methods: their description lives here, with their common fallback.
+    {"camera",
+     R"doc(Shift everything drawn from now on by (-x, -y): the world point (x, y) shows at the top-left
+corner of the window. camera() with no arguments puts it back to (0, 0).
+
+Draw the world with the camera set, then call camera() and draw the score and the buttons, which
+then stay in place on the screen. Drawing under a camera gives exactly the pixels that drawing at
+(x - camera_x, y - camera_y) gives without one, and is clipped as always. Widgets follow the camera
+too, both their picture and where clicks hit them. get_pixel, set_clip, clear and screenshot work on
+the window's own pixels and ignore it. The camera stays set from frame to frame until it is changed.
+Each part must be between -1073741824 and 1073741824.
+
+Example: v.camera(player_x - 160, 0); v.draw_tilemap(level, 0, 0); v.camera(); v.draw_text(4, 4, "Score", "white"))doc"},
 };
 
 // Paragraphs shared by several names: rows and columns come in three orders, and every place that

@@ -853,7 +853,8 @@ void register_window_place(py::module_& m);  // window_place.cpp: for `python -m
 }  // namespace friendly
 
 namespace friendly {
-void add_direct_calls(GameClass& cls);  // direct.cpp
+void add_direct_calls(GameClass& cls);               // direct.cpp
+void register_play(GameClass& cls, py::module_& m);  // play.cpp: polygons, the camera, gamepads
 }  // namespace friendly
 
 PYBIND11_MODULE(_vandrel, m) {
@@ -869,6 +870,7 @@ PYBIND11_MODULE(_vandrel, m) {
     build_in_new(cls);
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
+    register_play(cls, m);
     cls.def("__enter__", [](py::object self) { return self; });
 
     register_save(m);

@@ -267,7 +267,40 @@ Refusal explain_list(py::handle obj, Kind item_kind) {
     return type_error("must be " + std::string(what) + ", " + got(obj));
 }
 
+Refusal explain_points(py::handle obj) {
+    const char* what = "a list of (x, y) points";
+    PyObject* ptr = obj.ptr();
+    if (PyList_Check(ptr) || PyTuple_Check(ptr)) {
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(ptr); ++i) {
+            py::handle item = PySequence_Fast_GET_ITEM(ptr, i);
+            if (point_value(item.ptr())) continue;
+            const bool pair = (PyList_Check(item.ptr()) || PyTuple_Check(item.ptr())) &&
+                              PySequence_Fast_GET_SIZE(item.ptr()) == 2;
+            if (!pair)
+                return type_error("must be " + std::string(what) + ", but item " + std::to_string(i) +
+                                  " is not a pair (x, y), " + got(item));
+            for (Py_ssize_t k = 0; k < 2; ++k) {
+                py::handle part = PySequence_Fast_GET_ITEM(item.ptr(), k);
+                if (whole_number(part.ptr())) continue;
+                const Refusal why = explain_whole(part, INT_MIN, INT_MAX);
+                return {why.exception_type,
+                        "item " + std::to_string(i) + (k == 0 ? " x " : " y ") + why.message};
+            }
+        }
+    }
+    return type_error("must be " + std::string(what) + ", " + got(obj));
+}
+
 }  // namespace
+
+std::optional<vandrel::Point> point_value(PyObject* obj) {
+    if ((!PyList_Check(obj) && !PyTuple_Check(obj)) || PySequence_Fast_GET_SIZE(obj) != 2)
+        return std::nullopt;
+    const auto x = whole_number(PySequence_Fast_GET_ITEM(obj, 0));
+    const auto y = whole_number(PySequence_Fast_GET_ITEM(obj, 1));
+    if (!x || !y) return std::nullopt;
+    return vandrel::Point{*x, *y};
+}
 
 std::optional<int> whole_number(PyObject* obj) {
     if (auto exact = exact_integer(obj)) {
@@ -381,6 +414,8 @@ Refusal explain(Kind kind, py::handle obj) {
             return explain_input(obj, true);
         case Kind::Button:
             return explain_input(obj, false);
+        case Kind::PointList:
+            return explain_points(obj);
     }
     return type_error("was not accepted, " + got(obj));
 }

@@ -71,9 +71,13 @@ struct WideColorList {
     std::vector<Color> value;
     operator const std::vector<Color>&() const { return value; }
 };
+struct WidePointList {  // (x, y) pairs, each part a whole number or a rounded float
+    std::vector<vandrel::Point> value;
+    operator const std::vector<vandrel::Point>&() const { return value; }
+};
 
 // What a parameter accepts, for the fallback overload's explanations and the text signatures.
-enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList, Key, Button };
+enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList, Key, Button, PointList };
 
 // The wide type standing for each engine parameter type, and what it accepts.
 template <typename WideType, Kind accepted>
@@ -98,6 +102,8 @@ struct Wide<const std::vector<std::string>&> : WideAs<WideTextList, Kind::TextLi
 template <>
 struct Wide<const std::vector<Color>&> : WideAs<WideColorList, Kind::ColorList> {};
 template <>
+struct Wide<const std::vector<vandrel::Point>&> : WideAs<WidePointList, Kind::PointList> {};
+template <>
 struct Wide<WideByte> : WideAs<WideByte, Kind::Byte> {};
 template <>
 struct Wide<WideKey> : WideAs<WideKey, Kind::Key> {};
@@ -115,6 +121,7 @@ std::optional<double> real_number(PyObject* obj);
 std::optional<bool> truth_value(PyObject* obj);
 std::optional<int> key_value(PyObject* obj);
 std::optional<int> button_value(PyObject* obj);
+std::optional<vandrel::Point> point_value(PyObject* obj);  // a list or tuple of two whole numbers
 
 // Why `obj` is not acceptable as `kind`: the exception type to raise and a message tail such as
 // "must be a number, got 'abc' (a str)". Only called after a check refused the object.
@@ -289,6 +296,14 @@ struct type_caster<friendly::WideColorList> {
     PYBIND11_TYPE_CASTER(friendly::WideColorList, const_name("Sequence[ColorLike]"));
     bool load(handle src, bool) {
         return friendly::take_items(src.ptr(), value.value, friendly::color_value);
+    }
+};
+
+template <>
+struct type_caster<friendly::WidePointList> {
+    PYBIND11_TYPE_CASTER(friendly::WidePointList, const_name("Sequence[tuple[float | int, float | int]]"));
+    bool load(handle src, bool) {
+        return friendly::take_items(src.ptr(), value.value, friendly::point_value);
     }
 };
 

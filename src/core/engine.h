@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "core/gamepad.h"
 #include "draw/canvas.h"
 #include "draw/line_cache.h"
 #include "draw/ttf.h"
@@ -226,6 +227,13 @@ public:
     int32_t scripted_x = 0, scripted_y = 0;                 // that position in framebuffer pixels
     int32_t scripted_wheel = 0;  // notches for the next update, positive away from the user
 
+    // Gamepads (vandrel package, src/core/gamepad.cpp)
+    vandrel::Gamepads pads;  // slots of connected pads; SDL's subsystem starts at gamepads()
+
+    // Camera (vandrel package, src/draw/camera.cpp): the world point drawn at the frame's
+    // top-left corner; every writer draws through it, widgets included.
+    int32_t camera_x = 0, camera_y = 0;  // pixels, each within +-kCameraLimit
+
     // ---- Core: window and lifecycle (src/core/window.cpp) ------------------------------------
     int open(int width, int height, const char* title, bool center = false, bool resizable = false);
     bool is_closed() const { return closed; }
@@ -269,6 +277,10 @@ public:
     bool is_mouse_released(int button) const;
     int get_mouse_wheel_delta() const { return wheel_delta; }
 
+    // ---- Core: gamepads (src/core/gamepad.cpp), for the vandrel package ----------------------
+    // The pads, started on first use; in test mode only virtual pads count.
+    vandrel::Gamepads& gamepads();
+
     // ---- Core: scenes and message boxes (src/core/scene.cpp) ---------------------------------
     void set_scene(int scene);
     int get_scene() const { return current_scene; }
@@ -290,7 +302,7 @@ public:
     bool script_mouse_button(int button, bool down);  // false outside 0..2
     void script_mouse_move(int x, int y);             // framebuffer pixels, clamped to the frame
     void script_wheel(int notches);                   // adds to the next update's wheel movement
-    void release_scripted_input();                    // lets go of every key, button and the pointer
+    void release_scripted_input();                    // lets go of every key, button, the pointer, the pads
     void apply_scripted_input();                      // update: right after the snapshot
 
     // ---- Drawing: pixels, clipping, screenshots (src/draw) -----------------------------------
@@ -311,11 +323,18 @@ public:
     // is replaced whole or left as it was.
     int write_screenshot(const char* filename);
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
-    // The framebuffer inside the clip, for the writers of every subsystem.
+    // The framebuffer inside the clip, for the writers of every subsystem, seen through the camera.
     vandrel::Canvas canvas() const {
         const vandrel::Box box = vandrel::Box::of_size(clip.x, clip.y, clip.w, clip.h);
-        return vandrel::Canvas{framebuffer.get(), size_t(width), framebuffer ? box : vandrel::Box{}};
+        const vandrel::Canvas screen{framebuffer.get(), size_t(width), framebuffer ? box : vandrel::Box{}};
+        return (camera_x | camera_y) == 0 || !framebuffer ? screen : screen.seen_from(camera_x, camera_y);
     }
+
+    // ---- Drawing: camera (src/draw/camera.cpp) -----------------------------------------------
+    static constexpr int32_t kCameraLimit = 1 << 30;
+    void set_camera(int x, int y);  // each cut to +-kCameraLimit; (0, 0) draws as without one
+    int get_world_mouse_x() const { return mouse_x + camera_x; }
+    int get_world_mouse_y() const { return mouse_y + camera_y; }
 
     // ---- Drawing: shapes (src/draw) ----------------------------------------------------------
     void fill_span(int x1, int x2, int y, Color color);           // both ends included, in either order
@@ -328,6 +347,10 @@ public:
     void fill_ellipse(int cx, int cy, int rx, int ry, Color color);
     void draw_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
     void fill_triangle(int x1, int y1, int x2, int y2, int x3, int y3, Color color);
+
+    // ---- Drawing: polygons (src/draw/polygon.cpp) --------------------------------------------
+    void draw_polygon(const std::vector<vandrel::Point>& points, Color color);
+    void fill_polygon(const std::vector<vandrel::Point>& points, Color color);
 
     // ---- Drawing: bitmap font (src/draw) -----------------------------------------------------
     // 8 x 8 cells, 8 pixels per printable byte, 10 per line; other bytes are skipped.

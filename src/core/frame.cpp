@@ -14,6 +14,7 @@ void Vandrel::update() {
     std::memset(bounced_buttons, 0, sizeof bounced_buttons);
     wheel_delta = 0;
     ++frame_counter;
+    pads.begin_frame();
 
     using vandrel::platform::Event;
     InputTrail input_events;
@@ -51,6 +52,7 @@ void Vandrel::update() {
     active = has_focus && !minimized;
     refresh_window_size();
     snapshot_input(&input_events);
+    pads.snapshot();
     apply_scripted_input();
     show_queued_presses();
 

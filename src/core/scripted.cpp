@@ -104,6 +104,7 @@ void Vandrel::release_scripted_input() {
     std::fill(std::begin(scripted_buttons), std::end(scripted_buttons), uint8_t(0));
     scripted_pointer = false;
     scripted_wheel = 0;
+    pads.release_scripted();
 }
 
 void Vandrel::apply_scripted_input() {

@@ -34,6 +34,11 @@ struct Box {
     }
 };
 
+// A vertex of a polygon, in whole pixels.
+struct Point {
+    int32_t x = 0, y = 0;
+};
+
 // Pixels, stride and clip. The clip must lie inside the buffer; an empty clip, or no pixels,
 // makes every writer a no-op. Writers blend by blend_color (src/draw/blend.h) unless they say
 // otherwise. A Canvas does not own its pixels and is cheap to copy.
@@ -51,9 +56,22 @@ struct Canvas {
     // False when nothing a drawing call could do would show: no pixels, an empty clip or alpha 0.
     // Outlines check it first so that hidden calls do not walk their outline at all.
     bool can_draw(Color color) const { return ready() && (color >> 24) != 0; }
-    // Only for coordinates inside the clip.
-    Color* row(int64_t y) const { return pixels + size_t(y) * stride; }
-    Color& at(int64_t x, int64_t y) const { return row(y)[size_t(x)]; }
+    // Only for coordinates inside the clip. Signed offsets: a shifted canvas (seen_from) has
+    // coordinates below zero inside its clip.
+    Color* row(int64_t y) const { return pixels + ptrdiff_t(y) * ptrdiff_t(stride); }
+    Color& at(int64_t x, int64_t y) const { return row(y)[ptrdiff_t(x)]; }
+
+    // The same pixels and clip in coordinates moved by (dx, dy): drawing at (x, y) into the
+    // result lands where drawing at (x - dx, y - dy) lands here, pixel for pixel, since every
+    // writer's arithmetic depends only on differences between its coordinates and the clip's. The
+    // base is moved as an address: only coordinates inside the moved clip are ever turned into
+    // pointers, and those lie in the buffer. |dx| and |dy| up to 2^30 keep clipped coordinates
+    // within 32 bits, which some writers narrow to.
+    Canvas seen_from(int64_t dx, int64_t dy) const {
+        const intptr_t shift = intptr_t(dy * int64_t(stride) + dx) * intptr_t(sizeof(Color));
+        return Canvas{reinterpret_cast<Color*>(reinterpret_cast<intptr_t>(pixels) - shift), stride,
+                      Box{clip.x0 + dx, clip.y0 + dy, clip.x1 + dx, clip.y1 + dy}};
+    }
 
     // ---- Pixels and images (src/draw/pixels.cpp) ---------------------------------------------
     // One pixel. Clips and blends.
@@ -78,6 +96,12 @@ struct Canvas {
                        Color color) const;
     void fill_triangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3,
                        Color color) const;
+
+    // ---- Polygons (src/draw/polygon.cpp) -----------------------------------------------------
+    // Closed: the last point joins the first. Both clip and blend, and write each pixel once, so
+    // translucent colours show no darker corners or crossings.
+    void draw_polygon(const Point* points, size_t count, Color color) const;
+    void fill_polygon(const Point* points, size_t count, Color color) const;
 
     // ---- Built-in bitmap font (src/draw/bitmap_font.cpp) -------------------------------------
     // Top-left of the first 8 x 8 cell at (x, y); set glyph bits only, no background.

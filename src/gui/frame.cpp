@@ -40,7 +40,9 @@ uint32_t Vandrel::widget_id(uint32_t tag, int64_t x, int64_t y, int64_t w, int64
 
 bool Vandrel::hot(int64_t x, int64_t y, int64_t w, int64_t h) const {
     if (w <= 0 || h <= 0) return false;
-    return x <= mouse_x && mouse_x < x + w && y <= mouse_y && mouse_y < y + h;
+    // Widgets follow the camera like everything drawn, so they are hit where they show.
+    const int64_t px = get_world_mouse_x(), py = get_world_mouse_y();
+    return x <= px && px < x + w && y <= py && py < y + h;
 }
 
 void Vandrel::press_release(uint32_t id, int64_t x, int64_t y, int64_t w, int64_t h, bool* held,

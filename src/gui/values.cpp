@@ -49,7 +49,7 @@ bool Vandrel::slider(int x32, int y32, int w32, int value, int min_val, int max_
     bool changed = false;
     if (dragging) {
         // The pointer sets the value at the thumb's centre, wherever the pointer has gone.
-        const int64_t travel = std::min<int64_t>(std::max<int64_t>(mouse_x - x - inset, 0), len);
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(get_world_mouse_x() - x - inset, 0), len);
         const int picked = range.clamp(range.lo + range.span * travel / len);
         if (picked != value) {
             value = picked;
@@ -84,7 +84,7 @@ bool Vandrel::knob(int x32, int y32, int size32, int value, int min_val, int max
     if (dragging) {
         // Vertical and absolute: size pixels below the centre is lo, size pixels above is hi.
         const int64_t full = size * 2;
-        const int64_t travel = std::min<int64_t>(std::max<int64_t>(cy + size - mouse_y, 0), full);
+        const int64_t travel = std::min<int64_t>(std::max<int64_t>(cy + size - get_world_mouse_y(), 0), full);
         // span * t reaches 2^64 for the widest range on the largest knob.
         const int picked = range.clamp(range.lo + int64_t(__int128(range.span) * travel / full));
         if (picked != value) {

@@ -21,6 +21,7 @@ import zlib
 from multiprocessing.connection import Connection
 
 from vandrel.testing.frame import Frame
+from vandrel.testing.pads import apply_pad
 from vandrel.testing.plan import BUTTON_NAMES, KEY_NAMES, Plan
 
 
@@ -160,6 +161,8 @@ class _Harness:
             hooks._script_mouse_move(engine, event[1], event[2])
         elif kind == "wheel":
             hooks._script_wheel(engine, event[1])
+        else:
+            apply_pad(hooks, engine, event)
 
     def obey(self, command):
         if command[0] == "step":

@@ -16,12 +16,17 @@ An entry is a tuple (frame, action, arguments...):
     (80, "drag", 10, 10, 200, 10)    press at the start, move in 10 steps, release; steps optional
     (90, "wheel", -2)                notches, positive away from the user
 
+Gamepads have their own entries ("pad_down", "pad_up", "pad_tap", "stick", "trigger"): see
+vandrel.testing.pads.
+
 The same entries, one per line, are the text form that recordings use ("12 tap SPACE"). A
 recording's header line ("# vandrel input recording: frames 312 seed 7") gives the plan loaded
 from it its `frames` and `seed`.
 """
 import re
 import shlex
+
+from .pads import PAD_ACTIONS, PadPlanSteps, expand_pad
 
 KEY_CODES = {"BACK": 8, "BACKSPACE": 8, "TAB": 9, "ENTER": 13, "RETURN": 13, "SHIFT": 16,
              "CONTROL": 17, "CTRL": 17, "ESCAPE": 27, "SPACE": 32, "LEFT": 37, "UP": 38,
@@ -97,6 +102,8 @@ def expand(action, args, start):
             wanted = f"{count}" if not optional else f"{count} to {count + optional}"
             raise ValueError(f"'{action}' takes {wanted} arguments, got {len(args)}")
 
+    if action in PAD_ACTIONS:
+        return expand_pad(action, args, start)
     if action in ("down", "up"):
         need(1)
         return [(start, ("key", key_code(args[0]), action == "down"))]
@@ -147,14 +154,14 @@ def expand(action, args, start):
     if action == "wheel":
         need(1)
         return [(start, ("wheel", _whole(args[0], "notches")))]
-    raise ValueError(f"unknown action {action!r}: use one of {', '.join(ACTIONS)}")
+    raise ValueError(f"unknown action {action!r}: use one of {', '.join(ACTIONS + PAD_ACTIONS)}")
 
 
 def _describe(index, entry):
     return f"input plan entry {index} {tuple(entry)!r}"
 
 
-class Plan:
+class Plan(PadPlanSteps):
     """An ordered list of input entries with absolute frame numbers (see the module docstring).
 
     `frames` and `seed` are None, or, for a plan loaded from a recording, the recorded session's

@@ -19,6 +19,7 @@ from collections import namedtuple
 from multiprocessing.connection import Connection
 
 from .frame import Frame, check_golden
+from .pads import PadControls
 from .plan import DEFAULT_DRAG_STEPS, as_plan, expand
 
 Sound = namedtuple("Sound", "frame kind frequency duration file")
@@ -432,7 +433,7 @@ def run_game(script, plan=None, frames=None, screenshots=(), seed=None, timeout=
                       process.proc.returncode, process.failure(timeout) if reply is None else None)
 
 
-class GameController:
+class GameController(PadControls):
     """A game in its own process, stepped by the test frame by frame.
 
     Input calls queue events for the frames to come: instant ones (press, release, move_mouse,
