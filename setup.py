@@ -27,6 +27,7 @@ BUILD_PACKAGES = {
     "libsdl2-image-dev": "/usr/include/SDL2/SDL_image.h",
     "libsdl2-ttf-dev": "/usr/include/SDL2/SDL_ttf.h",
     "libsdl2-mixer-dev": "/usr/include/SDL2/SDL_mixer.h",
+    "libgif-dev": "/usr/include/gif_lib.h",
     "python3-dev": str(Path(sysconfig.get_paths()["include"]) / "Python.h"),
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "machine.h"
 #include "paired_timing.h"
 
 namespace {
@@ -70,6 +71,7 @@ BENCHMARK(BM_BareSdlPresent);
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
             BareSdl bare;
             paired::print_header("frame rate / reference");
             paired::print_ratio("update() / bare SDL upload-and-present loop",
-                                paired::throughput_ratio([&] { v.update(); }, [&] { bare.present(); }), 0.90);
+                                paired::throughput_ratio([&] { v.update(); }, [&] { bare.present(); }), 0.95);
         }
     }
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "draw/blend.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 
 namespace {
@@ -106,7 +108,7 @@ void BM_blend_fill_path(benchmark::State& state) {
 }
 
 void BM_blend_fill_avx2(benchmark::State& state) {
-    if (!blend_impl::blend_has_avx2()) {
+    if (!simd_path_supported(SimdPath::avx2)) {
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
@@ -285,9 +287,7 @@ void print_ratios() {
     };
     char what[96];
     std::snprintf(what, sizeof what, "1920 x 1080 frame, %s blend path, throughput / reference",
-                  blend_impl::blend_has_avx512() ? "AVX-512"
-                  : blend_impl::blend_has_avx2() ? "AVX2"
-                                                 : "SSE2");
+                  simd_path_name(simd_path()));
     print_header(what);
     print_ratio("clear opaque / memset", throughput_ratio(clear, memset_frame), 0.90);
     print_ratio("fill_rect opaque / memset", throughput_ratio(fill_opaque, memset_frame), 0.90);
@@ -332,12 +332,25 @@ void print_ratios() {
                 "1.0 would be no set-up at all");
     print_ratio("fill_rect 50x40 alpha 128 / blend_fill per row", throughput_ratio(fill_rects, row_by_row), 0,
                 "above 1: the block form pays");
+
+    auto text = [&] {
+        for (size_t i = 0; i < 500; ++i)
+            rects.e.draw_text(rects.at[i].first, rects.at[i].second, "Score 0123456789", 0xFFFFFFFFu);
+        benchmark::ClobberMemory();
+    };
+    std::vector<std::pair<const char*, std::function<void()>>> workloads = {
+        {"1920x1080 fill_rect alpha 128", fill_alpha},
+        {"2000 fill_rect 50x40 alpha 128", fill_rects},
+        {"500 draw_text of 16 characters", text},
+    };
+    print_path_ratios("fills and bitmap text", workloads);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) {

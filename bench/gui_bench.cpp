@@ -16,6 +16,7 @@
 #include "counting_new.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 
 using alloc_count::allocations;
@@ -108,6 +109,7 @@ BENCHMARK(BM_SettingsFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();

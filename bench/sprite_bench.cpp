@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 #include "sprite/key_rows.h"
 
@@ -293,6 +295,15 @@ void print_ratios() {
                     throughput_ratio(keyed, keyed_by_row), 0, "above 1: one call per sprite pays");
         print_ratio("2000 alpha discs / 2000 opaque 64x64 blits", throughput_ratio(faded, opaque));
         print_ratio("500 rotated 64x64 / 500 opaque 64x64 blits", throughput_ratio(turned, opaque500));
+        std::vector<std::pair<const char*, std::function<void()>>> workloads = {
+            {"2000 colour-keyed discs", keyed},
+            {"2000 alpha discs", faded},
+            {"2000 colour-keyed discs, mirrored", [&] { s.blits(s.keyed, 4 | 1); }},
+            {"2000 alpha discs, mirrored", [&] { s.blits(s.faded, 8 | 1); }},
+            {"500 rotated 64x64 opaque", turned},
+            {"500 rotated 64x64 alpha discs", [&] { s.rotated(s.faded, 8); }},
+        };
+        print_path_ratios("64 x 64 sprites on a 640 x 480 frame", workloads);
     }
 }
 
@@ -300,6 +311,7 @@ void print_ratios() {
 
 int main(int argc, char** argv) {
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) {

@@ -14,6 +14,7 @@
 #include "draw/ttf.h"
 #include "engine.h"
 #include "framebuffer.h"
+#include "machine.h"
 #include "paired_timing.h"
 #include "save/save.h"
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     paired::parse_options(&argc, argv);
+    print_machine();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!paired::options().ratios_only) benchmark::RunSpecifiedBenchmarks();

@@ -232,7 +232,8 @@ class Vandrel:
     def screenshot(self, filename: Optional[str]) -> None:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
-        Nothing is written before open; a file that cannot be written is skipped silently.
+        Nothing is written before open; a file that cannot be written is skipped silently. The file is
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
 
         Example: v.screenshot("shot.bmp")"""
     def draw_line(self, x1: int, y1: int, x2: int, y2: int, color: int) -> None:
@@ -415,7 +416,9 @@ class Vandrel:
 
         Example: level = v.create_tilemap(20, 15, 16, tiles)"""
     def save_tilemap(self, filename: Optional[str], map_id: int) -> bool:
-        """Write the tilemap to the text file filename; return True on success."""
+        """Write the tilemap to the text file filename; return True on success.
+
+        The file is replaced whole: a full disk or a crash while saving leaves the old level as it was."""
     def load_tilemap(self, filename: Optional[str], tileset_id: int) -> int:
         """Read a tilemap file into a new tilemap drawn from tileset_id; return its id, or -1."""
     def free_tilemap(self, map_id: int) -> None:
@@ -662,7 +665,10 @@ def save_int(filename: Optional[str], key: Optional[str], value: int) -> bool:
 def save_float(filename: Optional[str], key: Optional[str], value: float) -> bool:
     """Store the number value under key, with 6 significant digits; return True on success."""
 def save_string(filename: Optional[str], key: Optional[str], value: Optional[str]) -> bool:
-    """Store the text value (up to 1023 bytes) under key; return True on success (False for None)."""
+    """Store the text value (up to 1023 bytes) under key; return True on success (False for None).
+
+    A backslash or line feed takes two of the 1023 bytes. A longer text is refused (False), never
+    stored cut."""
 def load_int(filename: Optional[str], key: Optional[str], default_value: int = 0) -> int:
     """Return the whole number stored under key, or default_value (default 0) when the key is missing.
 

@@ -161,7 +161,8 @@ outside the picture, stops all drawing until clear_clip() or another set_clip().
     {"get_clip_h", R"doc(Return the height of the clip rectangle in pixels (0 when drawing is off).)doc"},
     {"screenshot", R"doc(Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
-Nothing is written before open; a file that cannot be written is skipped silently.
+Nothing is written before open; a file that cannot be written is skipped silently. The file is
+replaced whole: a full disk or a crash while saving leaves the old picture as it was.
 
 Example: v.screenshot("shot.bmp"))doc"},
 
@@ -347,7 +348,9 @@ tile_size is the size of a square tile in pixels; tileset_id is the sprite the t
 and must hold at least one whole tile. Every cell starts empty (-1).
 
 Example: level = v.create_tilemap(20, 15, 16, tiles))doc"},
-    {"save_tilemap", R"doc(Write the tilemap to the text file filename; return True on success.)doc"},
+    {"save_tilemap", R"doc(Write the tilemap to the text file filename; return True on success.
+
+The file is replaced whole: a full disk or a crash while saving leaves the old level as it was.)doc"},
     {"load_tilemap",
      R"doc(Read a tilemap file into a new tilemap drawn from tileset_id; return its id, or -1.)doc"},
     {"free_tilemap",
@@ -571,7 +574,12 @@ The file is text, one key per line after a first line that reads VANDREL_SAVE:
 
 Numbers are written in decimal (floats with 6 significant digits); in texts a backslash is written
 as two backslashes and a line feed as a backslash and n. Values hold at most 1023 characters. A
-file whose first line is not VANDREL_SAVE reads as empty and is replaced by the next save.)doc"},
+file whose first line is not VANDREL_SAVE reads as empty and is replaced by the next save; lines
+no save writes (over 1199 characters, or a value over 1023) are skipped whole.
+
+A change replaces the file whole, so a crash or a full disk leaves the old file, and it holds a
+lock on the file from reading to rewriting, so programs saving to one file at once (a game and
+its level editor) all keep their keys. File names, keys and values may not hold a NUL character.)doc"},
     {"save_int",
      R"doc(Store the whole number value under key in the save file filename; return True on success.
 
@@ -579,7 +587,10 @@ Example: vd.save_int("game.sav", "highscore", score))doc"},
     {"save_float",
      R"doc(Store the number value under key, with 6 significant digits; return True on success.)doc"},
     {"save_string",
-     R"doc(Store the text value (up to 1023 bytes) under key; return True on success (False for None).)doc"},
+     R"doc(Store the text value (up to 1023 bytes) under key; return True on success (False for None).
+
+A backslash or line feed takes two of the 1023 bytes. A longer text is refused (False), never
+stored cut.)doc"},
     {"load_int",
      R"doc(Return the whole number stored under key, or default_value (default 0) when the key is missing.
 

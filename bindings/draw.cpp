@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "bindings.h"
+#include "file_text.h"
 
 void register_draw(Engine& cls) {
     cls.def("clear", &Vandrel::clear, doc("clear"), py::arg_v("color", Color(0xFF000000), "0xFF000000"));
@@ -22,7 +23,7 @@ void register_draw(Engine& cls) {
     cls.def("get_clip_y", &Vandrel::get_clip_y, doc("get_clip_y"));
     cls.def("get_clip_w", &Vandrel::get_clip_w, doc("get_clip_w"));
     cls.def("get_clip_h", &Vandrel::get_clip_h, doc("get_clip_h"));
-    cls.def("screenshot", &Vandrel::screenshot, doc("screenshot"), py::arg("filename"));
+    cls.def("screenshot", &FileCall<&Vandrel::screenshot>::call, doc("screenshot"), py::arg("filename"));
     cls.def("draw_line", &Vandrel::draw_line, doc("draw_line"), py::arg("x1"), py::arg("y1"), py::arg("x2"),
             py::arg("y2"), py::arg("color"));
     cls.def("draw_rect", &Vandrel::draw_rect, doc("draw_rect"), py::arg("x"), py::arg("y"), py::arg("w"),

@@ -1,11 +1,13 @@
 // Sprite methods, registered in the order of the module index.
 #include "bindings.h"
+#include "file_text.h"
 
 void register_sprite(Engine& cls) {
     cls.def("create_sprite", &Vandrel::create_sprite, doc("create_sprite"), py::arg("width"),
             py::arg("height"));
-    cls.def("load_sprite", &Vandrel::load_sprite, doc("load_sprite"), py::arg("filename"));
-    cls.def("load_sprite_bmp", &Vandrel::load_sprite_bmp, doc("load_sprite_bmp"), py::arg("filename"));
+    cls.def("load_sprite", &FileCall<&Vandrel::load_sprite>::call, doc("load_sprite"), py::arg("filename"));
+    cls.def("load_sprite_bmp", &FileCall<&Vandrel::load_sprite_bmp>::call, doc("load_sprite_bmp"),
+            py::arg("filename"));
     cls.def("free_sprite", &Vandrel::free_sprite, doc("free_sprite"), py::arg("id"));
     cls.def("draw_sprite", &Vandrel::draw_sprite, doc("draw_sprite"), py::arg("id"), py::arg("x"),
             py::arg("y"));

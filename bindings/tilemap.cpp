@@ -1,12 +1,13 @@
 // Tilemap and grid methods, registered in the order of the module index.
 #include "bindings.h"
+#include "file_text.h"
 
 void register_tilemap(Engine& cls) {
     cls.def("create_tilemap", &Vandrel::create_tilemap, doc("create_tilemap"), py::arg("cols"),
             py::arg("rows"), py::arg("tile_size"), py::arg("tileset_id"));
-    cls.def("save_tilemap", &Vandrel::save_tilemap, doc("save_tilemap"), py::arg("filename"),
+    cls.def("save_tilemap", &FileCall<&Vandrel::save_tilemap>::call, doc("save_tilemap"), py::arg("filename"),
             py::arg("map_id"));
-    cls.def("load_tilemap", &Vandrel::load_tilemap, doc("load_tilemap"), py::arg("filename"),
+    cls.def("load_tilemap", &FileCall<&Vandrel::load_tilemap>::call, doc("load_tilemap"), py::arg("filename"),
             py::arg("tileset_id"));
     cls.def("free_tilemap", &Vandrel::free_tilemap, doc("free_tilemap"), py::arg("map_id"));
     cls.def("set_tile", &Vandrel::set_tile, doc("set_tile"), py::arg("map_id"), py::arg("col"),

@@ -91,6 +91,7 @@ while not v.is_closed():
         v.draw_text(W // 2 - 108, H // 2, "Space launches the ball", vd.COLOR_LIGHT_GRAY)
     if game_over:
         message = "YOU WIN!" if not bricks else "GAME OVER"
-        v.draw_text_scale(W // 2 - len(message) * 12, H // 2 - 30, message, vd.COLOR_GOLD, 24, 24)
+        x = (W - v.get_text_width_scale(message, 24, 24)) // 2  # centred
+        v.draw_text_scale(x, H // 2 - 30, message, vd.COLOR_GOLD, 24, 24)
         v.draw_text(W // 2 - 96, H // 2 + 10, "Space plays again", vd.COLOR_WHITE)
     v.wait_frame(60)

@@ -14,7 +14,9 @@ RUNS="${BENCH_RUNS:-3}"
 [ "$RUNS" -ge 3 ] 2>/dev/null || RUNS=3
 ratios="$(mktemp)"
 trap 'rm -f "$ratios"' EXIT
-# BENCH_ONLY=sprite (a glob) runs only the matching programs.
+# BENCH_ONLY=sprite (a glob) runs only the matching programs; BENCH_ONLY=bunnymark only the
+# bunnymark. VANDREL_SIMD=scalar|sse2|avx2|avx512 caps the drawing kernels' instruction set, so
+# that each path can be timed on one machine; every program prints the path it took.
 for b in build/${BENCH_ONLY:-*}_bench; do
   [ -x "$b" ] || continue
   name="$(basename "$b")"
@@ -32,6 +34,11 @@ if [ -z "${BENCH_ONLY:-}" ]; then
   PYTHONPATH="$ROOT/build" "$PYTHON" bench/python_calls.py
   echo "=== vandrel per-call cost against the core and pygame"
   PYTHONPATH="$ROOT/build" "$PYTHON" bench/vandrel_calls.py
+fi
+if [ -z "${BENCH_ONLY:-}" ] || [ "${BENCH_ONLY}" = bunnymark ]; then
+  # The number users compare between libraries; its workers run on one processor (BENCH_CPU).
+  echo "=== bunnymark: moving sprites at 60 frames per second, against pygame"
+  PYTHONPATH="$ROOT/build" "$PYTHON" bench/bunnymark.py --python "$PYTHON" --cpu "${BENCH_CPU:-0}"
 fi
 
 echo

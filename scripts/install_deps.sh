@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ccache
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libgif-dev
   python3-dev python3-pytest python3-pytest-xdist
   python3-setuptools python3-venv python3-pip python3-wheel
   python3-mypy python3-jedi
+  python3-pygame
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool x11-utils xfonts-base fonts-dejavu-core

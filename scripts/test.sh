@@ -64,11 +64,10 @@ run_api_fuzz() {
     --call-limit "$limit" --rss-limit-mb "$rss" --out "$ROOT/build-logs/api-fuzz-$(basename "$dir")" \
     --skip "$API_FUZZ_SKIP"
 }
-# Known limits documented in the README's "Limits" section, left out until they are mended:
-# draw_ellipse walks rx + ry steps, so radii near 2^31 take tens of seconds; SDL_ttf rasterises
-# whole lines and whole glyphs, so point sizes in the thousands or very long lines take seconds
-# (tests/fuzz/ttf_fuzz.cpp covers TrueType drawing at sizes that stay fast).
-API_FUZZ_SKIP="${API_FUZZ_SKIP-draw_ellipse,draw_text_font,draw_printf_font,get_text_width_font,get_text_height_font}"
+# Names left out of the API fuzz while a finding in them is mended (none now). The calls whose cost
+# grows without bound by design (the README's Limits: draw_ellipse's radii, TrueType sizes and line
+# lengths) are fuzzed with arguments bounded to what games use; api_fuzz.py's Gen.bounded says how.
+API_FUZZ_SKIP="${API_FUZZ_SKIP-}"
 
 # Every build below treats a compiler warning as an error.
 werror=(-DVANDREL_WERROR=ON)

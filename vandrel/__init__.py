@@ -33,6 +33,7 @@ calls raise RuntimeError. ``with vd.Vandrel() as v:`` closes it at the end of th
 script raises while its window is open, the window stays and shows the error until it is closed.
 """
 import pkgutil
+import sys
 
 # Run from the source tree, this folder comes first on sys.path while the compiled _vandrel sits
 # in the build's copy of the package: let the package span both.
@@ -40,7 +41,7 @@ __path__ = pkgutil.extend_path(__path__, __name__)
 
 import _pyselvane as _core  # noqa: E402
 
-from vandrel import _crash  # noqa: E402
+from vandrel import _crash, _hints  # noqa: E402
 from vandrel._vandrel import (  # noqa: E402
     COLOR_ARGB,
     COLOR_GET_A,
@@ -123,3 +124,9 @@ from vandrel.tiled import TiledError  # noqa: E402
 
 Vandrel.load_tiled = tiled.load_tiled
 _crash.install()
+_hints.install()
+
+
+def __getattr__(name):
+    # `vd.update()` where `v.update()` was meant says so.
+    raise _hints.module_attribute_error(sys.modules[__name__], name)

@@ -198,7 +198,7 @@ class Vandrel:
 
         Example: v.wait_frame(60)
 
-        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."""
+        In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python threads run while it sleeps."""
     def get_delta_time(self) -> float:
         """Return the time in seconds between the last two update() calls (0.0 before the first).
 
@@ -284,11 +284,12 @@ class Vandrel:
     def screenshot(self, filename: Optional[str]) -> None:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
-        Nothing is written before open; a file that cannot be written is skipped silently.
+        Nothing is written before open; a file that cannot be written is skipped silently. The file is
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
 
         Example: v.screenshot("shot.bmp")
 
-        In vandrel, a name ending in .png writes a PNG; any other name a BMP."""
+        In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be written raises OSError naming it and the reason."""
     def draw_line(self, x1: float | int, y1: float | int, x2: float | int, y2: float | int, color: ColorLike) -> None:
         """Draw a straight line from (x1, y1) to (x2, y2) in color, both end points included."""
     def draw_rect(self, x: float | int, y: float | int, w: float | int, h: float | int, color: ColorLike) -> None:
@@ -473,7 +474,9 @@ class Vandrel:
 
         Example: level = v.create_tilemap(20, 15, 16, tiles)"""
     def save_tilemap(self, filename: Optional[str], map_id: float | int) -> bool:
-        """Write the tilemap to the text file filename; return True on success."""
+        """Write the tilemap to the text file filename; return True on success.
+
+        The file is replaced whole: a full disk or a crash while saving leaves the old level as it was."""
     def load_tilemap(self, filename: Optional[str], tileset_id: float | int) -> int:
         """Read a tilemap file into a new tilemap drawn from tileset_id; return its id, or -1.
 
@@ -597,6 +600,24 @@ class Vandrel:
         """Stop the music."""
     def is_music_playing(self) -> bool:
         """Return True while music is playing."""
+    def set_music_volume(self, volume: float | int) -> int:
+        """Set the volume of the music to 0..1000 (values outside are clamped) and return it.
+
+        1000 (the start value) is full volume and 0 silent; it stays for the pieces played later. It does not change beeps and WAV sounds, and set_master_volume does not change the music.
+
+        Example: v.set_music_volume(400)"""
+    def get_music_volume(self) -> int:
+        """Return the volume of the music, 0 to 1000."""
+    def pause_music(self) -> None:
+        """Pause the music where it is; resume_music() goes on from there. Nothing happens when no music is playing.
+
+        Example: if v.is_key_pressed(ord("P")): v.pause_music()"""
+    def resume_music(self) -> None:
+        """Go on with the music from where pause_music() stopped it. Nothing happens when it is not paused."""
+    def is_music_paused(self) -> bool:
+        """Return True while the music is paused by pause_music().
+
+        Paused music still counts as playing: is_music_playing() stays True, so a playlist does not skip to the next piece."""
     def set_scene(self, scene: float | int) -> None:
         """Ask to switch to scene number scene (any int) at the next update().
 
@@ -738,7 +759,10 @@ def save_int(filename: Optional[str], key: Optional[str], value: float | int) ->
 def save_float(filename: Optional[str], key: Optional[str], value: float | int) -> bool:
     """Store the number value under key, with 6 significant digits; return True on success."""
 def save_string(filename: Optional[str], key: Optional[str], value: Optional[str]) -> bool:
-    """Store the text value (up to 1023 bytes) under key; return True on success (False for None)."""
+    """Store the text value (up to 1023 bytes) under key; return True on success (False for None).
+
+    A backslash or line feed takes two of the 1023 bytes. A longer text is refused (False), never
+    stored cut."""
 def load_int(filename: Optional[str], key: Optional[str], default_value: float | int = 0) -> int:
     """Return the whole number stored under key, or default_value (default 0) when the key is missing.
 

@@ -723,11 +723,14 @@ def load_tiled(self, filename):
     Loads a Tiled map (``.tmx``, ``.tmj``/``.json``, also gzip-compressed) for this game:
     ``level = v.load_tiled("level.tmx")``. Tileset images are loaded as sprites of the game, so call
     it after ``open``. Raises :class:`TiledError` naming the file and the problem."""
+    usage = "; usage: load_tiled(filename)"
     if not isinstance(filename, (str, os.PathLike)):
-        raise TypeError(f"load_tiled(): argument 'filename' must be a file name, got {filename!r}")
+        raise TypeError(f"load_tiled(): argument 'filename' must be a file name, got {filename!r}{usage}")
     path = os.fspath(filename)
+    if not isinstance(path, str):
+        raise TypeError(f"load_tiled(): argument 'filename' must be a file name as text, got {path!r}{usage}")
     if "\0" in path:
-        raise ValueError("load_tiled(): argument 'filename' holds a NUL character")
+        raise ValueError(f"load_tiled(): argument 'filename' holds a NUL character{usage}")
     data = _read_bytes(path)
     tiled_map = TiledMap(self, path)
     loader = _JsonLoader(tiled_map) if _is_json(path, data) else _XmlLoader(tiled_map)

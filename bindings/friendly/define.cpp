@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "docs.h"
+#include "hints.h"
 
 namespace friendly {
 
@@ -27,7 +28,9 @@ long long frame_limit_from_environment() {
 
 void forget(Game* game) {
     auto& games = open_games();
-    games.erase(std::remove(games.begin(), games.end(), game), games.end());
+    const auto kept_end = std::remove(games.begin(), games.end(), game);
+    if (kept_end != games.end()) note_window_closed();
+    games.erase(kept_end, games.end());
 }
 
 // ---- Explanations --------------------------------------------------------------------------------
@@ -39,22 +42,13 @@ bool loads(py::handle value) {
 
 // The casters by Kind, in the enum's order.
 constexpr bool (*kLoaders[])(py::handle) = {
-    &loads<WideInt>,  &loads<WideByte>, &loads<WideColor>,    &loads<WideFloat>,
-    &loads<WideBool>, &loads<WideText>, &loads<WideTextList>, &loads<WideColorList>,
+    &loads<WideInt>,  &loads<WideByte>,     &loads<WideColor>,     &loads<WideFloat>, &loads<WideBool>,
+    &loads<WideText>, &loads<WideTextList>, &loads<WideColorList>, &loads<WideKey>,   &loads<WideButton>,
 };
-static_assert(std::size(kLoaders) == size_t(Kind::ColorList) + 1, "one caster for every Kind");
+static_assert(std::size(kLoaders) == size_t(Kind::Button) + 1, "one caster for every Kind");
 
 bool accepts(Kind kind, py::handle value) {
     return kLoaders[size_t(kind)](value);
-}
-
-std::string param_list(const Spec& spec) {
-    std::string names;
-    for (const Param& param : spec.params) {
-        if (!names.empty()) names += ", ";
-        names += param.name;
-    }
-    return "(" + names + ")";
 }
 
 std::string default_text(const Param& param) {
@@ -130,22 +124,80 @@ namespace {
 
 // Where vandrel behaves differently from the core, its docstring says so after the core's text.
 const std::pair<const char*, const char*> kDifferences[] = {
-    {"open", "In vandrel, a failure raises RuntimeError with the reason instead of returning a code."},
+    {"open",
+     "In vandrel, a failure raises RuntimeError with the reason instead of returning a code, and SIGTERM "
+     "ends the program as it ends any other (SDL does not turn it into a quit event)."},
+    {"update",
+     "In vandrel, a window that goes three seconds without update() gets one line on stderr saying that it "
+     "only shows what update() presents, and a script that opened a window and ends without ever calling "
+     "update() gets one line saying so."},
     {"is_closed",
      "In vandrel, also True after close(), and after VANDREL_MAX_FRAMES updates when that is set."},
     {"update",
      "In vandrel, with VANDREL_MAX_FRAMES=N set, the N-th update ends the game (is_closed() turns "
      "True) and saves the frame to VANDREL_SCREENSHOT when that is set."},
-    {"wait_frame", "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set."},
-    {"screenshot", "In vandrel, a name ending in .png writes a PNG; any other name a BMP."},
+    {"wait_frame",
+     "In vandrel, it does not sleep while VANDREL_MAX_FRAMES is set, and the game's other Python "
+     "threads run while it sleeps."},
+    {"screenshot",
+     "In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be "
+     "written raises OSError naming it and the reason."},
     {"load_sprite", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
     {"load_sprite_bmp", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
-    {"load_tilemap", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
-    {"play_wav", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"load_tilemap",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and a file whose "
+     "rows disagree with its header (how many rows, how many tiles in each) ValueError naming the line."},
+    {"play_wav",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError. Without a sound "
+     "device, one line says why and sounds are silent; the device is tried again at most every few "
+     "seconds."},
     {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"set_music_volume",
+     "Set the volume of the music to 0..1000 (values outside are clamped) and return it.\n\n1000 (the "
+     "start value) is full volume and 0 silent; it stays for the pieces played later. It does not "
+     "change beeps and WAV sounds, and set_master_volume does not change the music.\n\nExample: "
+     "v.set_music_volume(400)"},
+    {"get_music_volume", "Return the volume of the music, 0 to 1000."},
+    {"pause_music",
+     "Pause the music where it is; resume_music() goes on from there. Nothing happens when no music "
+     "is playing.\n\nExample: if v.is_key_pressed(ord(\"P\")): v.pause_music()"},
+    {"resume_music",
+     "Go on with the music from where pause_music() stopped it. Nothing happens when it is not "
+     "paused."},
+    {"is_music_paused",
+     "Return True while the music is paused by pause_music().\n\nPaused music still counts as "
+     "playing: is_music_playing() stays True, so a playlist does not skip to the next piece."},
     {"close",
      "Close the window and release everything the game holds, as dropping it would; later calls "
      "raise RuntimeError. A with block calls it at its end.\n\nExample: v.close()"},
+};
+
+// Paragraphs shared by several names: rows and columns come in three orders, and every place that
+// takes them says so; key, button, sprite and sound notes.
+struct SharedNote {
+    const char* text;
+    std::vector<const char*> names;
+};
+const SharedNote kSharedNotes[] = {
+    {"Note: rows and columns come in different orders. create_tilemap(cols, rows, tile_size, tileset_id) "
+     "takes columns first; a tilemap file's header line is tile size, rows, columns (\"16 15 20\" is 15 "
+     "rows of 20); draw_grid(x, y, rows, cols, ...) and fill_cell(grid_x, grid_y, row, col, ...) take rows "
+     "first.",
+     {"create_tilemap", "save_tilemap", "load_tilemap", "draw_grid", "fill_cell"}},
+    {"In vandrel, the key may also be given by name: \"space\", \"a\", \"f1\", \"escape\", \"KEY_UP\" (a "
+     "KEY_* "
+     "name with or without the prefix, any case); an unknown name raises ValueError with the nearest one.",
+     {"is_key_down", "is_key_pressed", "is_key_released"}},
+    {"In vandrel, the button may also be given by name: \"left\", \"right\", \"middle\" (any case, "
+     "MOUSE_ prefix allowed).",
+     {"is_mouse_down", "is_mouse_pressed", "is_mouse_released"}},
+    {"In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its "
+     "colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag.",
+     {"draw_sprite", "draw_sprite_ex", "draw_sprite_region", "draw_sprite_region_ex", "draw_sprite_scaled",
+      "draw_sprite_rotated", "draw_sprite_frame", "draw_sprite_frame_scaled", "draw_sprite_frame_rotated"}},
+    {"In vandrel, without a sound device one line says why and sounds are silent; the device is tried "
+     "again at most every few seconds.",
+     {"play_beep", "play_music"}},
 };
 
 }  // namespace
@@ -153,11 +205,14 @@ const std::pair<const char*, const char*> kDifferences[] = {
 std::string described(const std::string& name) {
     const char* core_text = doc(name.c_str());
     std::string text = core_text ? core_text : "";
-    for (const auto& [method, difference] : kDifferences) {
-        if (name != method) continue;
-        if (!text.empty()) text += "\n\n";
-        text += difference;
-    }
+    auto add = [&text](const char* paragraph) {
+        text += (text.empty() ? "" : "\n\n") + std::string(paragraph);
+    };
+    for (const auto& [method, difference] : kDifferences)
+        if (name == method) add(difference);
+    for (const SharedNote& note : kSharedNotes)
+        for (const char* method : note.names)
+            if (name == method) add(note.text);
     return text;
 }
 
@@ -209,6 +264,22 @@ std::string returned_type(const char* caster_name) {
     return out;
 }
 
+unsigned nul_refused_params(const Spec& spec) {
+    static const char* const kNames[] = {"filename", "font_name", "key", "value", "default_value"};
+    unsigned mask = 0;
+    for (size_t i = 0; i < spec.params.size() && i < 32; ++i) {
+        if (spec.params[i].kind != Kind::Text) continue;
+        for (const char* name : kNames)
+            if (spec.params[i].name == name) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void refuse_nul(const Spec& spec, size_t index) {
+    raise(PyExc_ValueError, spec.name + "(): " + spec.params[index].name +
+                                " holds a NUL character ('\\0'), which would cut it short; remove it");
+}
+
 void raise(PyObject* type, const std::string& message) {
     PyErr_SetString(type, message.c_str());
     throw py::error_already_set();
@@ -247,13 +318,57 @@ void check_ids(const Vandrel& engine, const Spec& spec, const int* ints) {
                  "create_tilemap() or load_tilemap()");
 }
 
+namespace {
+
+// "draw_text(x, y, text, color)": how the method is called, defaults included, for the end of
+// every refusal.
+std::string usage(const Spec& spec) {
+    std::string text;
+    for (const Param& param : spec.params)
+        text += (text.empty() ? "" : ", ") + param.name +
+                (param.default_value ? "=" + default_text(param) : std::string());
+    return spec.name + "(" + text + ")";
+}
+
+[[noreturn]] void refuse_with(const Spec& spec, PyObject* type, const std::string& message) {
+    raise(type, message + "; usage: " + usage(spec));
+}
+
+bool is_number_kind(Kind kind) {
+    return kind == Kind::Int || kind == Kind::Byte || kind == Kind::Float;
+}
+
+// Whether every given value fits its parameter once one of them moves to another place or two of
+// them swap: draw_text("Hello", 10, 10, "white") fits as draw_text(10, 10, "Hello", "white").
+bool fits_reordered(const Spec& spec, const std::vector<py::handle>& given) {
+    const size_t n = given.size();
+    auto fits = [&](const std::vector<py::handle>& order) {
+        for (size_t i = 0; i < n; ++i)
+            if (!accepts(spec.params[i].kind, order[i])) return false;
+        return true;
+    };
+    for (size_t from = 0; from < n; ++from)
+        for (size_t to = 0; to < n; ++to) {
+            if (from == to) continue;
+            std::vector<py::handle> moved = given, swapped = given;
+            const py::handle value = moved[from];
+            moved.erase(moved.begin() + std::ptrdiff_t(from));
+            moved.insert(moved.begin() + std::ptrdiff_t(to), value);
+            std::swap(swapped[from], swapped[to]);
+            if (fits(moved) || fits(swapped)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {
     const std::string name = spec.name + "()";
     const size_t count = spec.params.size();
     if (args.size() > count)
-        raise(PyExc_TypeError, name + " takes " + plural(count, "argument") + " " + param_list(spec) +
-                                   " but " + std::to_string(args.size()) +
-                                   (args.size() == 1 ? " was" : " were") + " given");
+        refuse_with(spec, PyExc_TypeError,
+                    name + " takes " + plural(count, "argument") + " but " + std::to_string(args.size()) +
+                        (args.size() == 1 ? " was" : " were") + " given");
     std::vector<py::handle> bound(count);
     for (size_t i = 0; i < args.size(); ++i) bound[i] = args[i];
     for (auto item : kwargs) {
@@ -263,27 +378,35 @@ void refuse(const Spec& spec, const py::args& args, const py::kwargs& kwargs) {
         if (param == spec.params.end()) {
             std::string message = name + " has no argument called '" + key + "'";
             const std::string near = closest_name(spec, key);
-            if (!near.empty()) message += "; did you mean '" + near + "'?";
-            raise(PyExc_TypeError, message + " Its arguments are " + param_list(spec));
+            if (!near.empty()) message += " (did you mean '" + near + "'?)";
+            refuse_with(spec, PyExc_TypeError, message);
         }
         if (param->positional_only)
-            raise(PyExc_TypeError,
-                  name + " takes '" + key + "' by position only: write " + spec.name + "(value)");
+            refuse_with(spec, PyExc_TypeError,
+                        name + " takes '" + key + "' by position only: write " + spec.name + "(value)");
         const size_t index = size_t(param - spec.params.begin());
         if (bound[index])
-            raise(PyExc_TypeError, name + " got argument '" + key + "' twice, by position and by name");
+            refuse_with(spec, PyExc_TypeError,
+                        name + " got argument '" + key + "' twice, by position and by name");
         bound[index] = item.second;
     }
     for (size_t i = 0; i < count; ++i)
         if (!bound[i] && !spec.params[i].default_value)
-            raise(PyExc_TypeError,
-                  name + " is missing argument '" + spec.params[i].name + "'; it needs " + param_list(spec));
+            refuse_with(spec, PyExc_TypeError, name + " is missing argument '" + spec.params[i].name + "'");
     for (size_t i = 0; i < count; ++i) {
         if (!bound[i] || accepts(spec.params[i].kind, bound[i])) continue;
+        const std::string argument = name + ": argument '" + spec.params[i].name + "' ";
+        // Text where a number goes is most often an argument in the wrong place.
+        if (kwargs.empty() && is_number_kind(spec.params[i].kind) && PyUnicode_Check(bound[i].ptr()) &&
+            !holds_number(bound[i]) && args.size() >= 2 &&
+            fits_reordered(
+                spec, std::vector<py::handle>(bound.begin(), bound.begin() + std::ptrdiff_t(args.size()))))
+            raise(PyExc_TypeError,
+                  argument + got(bound[i]) + "; the arguments seem to be in the wrong order: " + usage(spec));
         const Refusal why = explain(spec.params[i].kind, bound[i]);
-        raise(why.exception_type, name + ": argument '" + spec.params[i].name + "' " + why.message);
+        refuse_with(spec, why.exception_type, argument + why.message);
     }
-    raise(PyExc_TypeError, name + " cannot be called with these arguments; it needs " + param_list(spec));
+    refuse_with(spec, PyExc_TypeError, name + " cannot be called with these arguments");
 }
 
 namespace {

@@ -24,9 +24,10 @@ namespace friendly {
 
 struct Game {
     std::unique_ptr<Vandrel> engine = std::make_unique<Vandrel>();  // null after close()
-    long long frame_limit = -1;  // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
-    long long frames_shown = 0;  // update() calls since construction
-    std::string limit_shot;      // VANDREL_SCREENSHOT: where the last allowed frame is saved
+    long long frame_limit = -1;         // VANDREL_MAX_FRAMES: updates before is_closed() turns True; -1 none
+    long long frames_shown = 0;         // update() calls since construction
+    std::string limit_shot;             // VANDREL_SCREENSHOT: where the last allowed frame is saved
+    std::vector<uint8_t> sprite_notes;  // by sprite id: SpriteNote bits, what its pixels need hinted
 
     Game();
     ~Game();
@@ -39,21 +40,49 @@ struct Game {
 // Games with an open window, oldest first; the crash screen uses the newest.
 std::vector<Game*>& open_games();
 
+// What is known of one sprite's pixels, for the hints about drawing flags (hints.cpp). The bits
+// that say which flag its pixels need are the flags' own values.
+enum SpriteNote : uint8_t {
+    kScanned = 1,        // the need bits describe its current pixels
+    kNeedsColorKey = 4,  // some pixel equals its colour key, and the hint was not given yet
+    kNeedsAlpha = 8,     // some pixel has alpha below 255, and the hint was not given yet
+    kSaidColorKey = 16,  // the SPRITE_COLORKEY hint was given
+    kSaidAlpha = 32,     // the SPRITE_ALPHA hint was given
+};
+inline constexpr uint8_t kNeeds = kNeedsColorKey | kNeedsAlpha;
+
+// A sprite was drawn with `flags` (0 for the methods without them); `method` names the call. Once
+// the sprite's pixels are known, a draw that needs no hint costs one byte test.
+void sprite_drawn_slow(Game& game, const Vandrel& engine, int id, int flags, const char* method);
+inline void sprite_drawn(Game& game, const Vandrel& engine, int id, int flags, const char* method) {
+    const auto& notes = game.sprite_notes;
+    if (size_t(id) < notes.size()) {
+        const uint8_t note = notes[size_t(id)];
+        if ((note & kScanned) && !(note & kNeeds & ~flags)) return;
+    }
+    sprite_drawn_slow(game, engine, id, flags, method);
+}
+
 // ---- 2. Spec -------------------------------------------------------------------------------------
 
 // What a method needs before the engine may run it.
 struct Needs {
-    bool window = false;  // drawing, input, update: open() must have succeeded
-    int sprite_arg = -1;  // index of a parameter that must name a live sprite
-    int map_arg = -1;     // index of a parameter that must name a live tilemap
+    bool window = false;   // drawing, input, update: open() must have succeeded
+    int sprite_arg = -1;   // index of a parameter that must name a live sprite
+    int map_arg = -1;      // index of a parameter that must name a live tilemap
+    int drawn_flags = -2;  // a sprite drawing: index of its flags parameter, -1 without one; -2 none
 };
-inline constexpr Needs kAnytime{};
-inline constexpr Needs kWindow{true};
+inline constexpr Needs kAnytime{false, -1, -1, -2};
+inline constexpr Needs kWindow{true, -1, -1, -2};
 inline constexpr Needs sprite_at(int index, bool window = false) {
-    return {window, index, -1};
+    return {window, index, -1, -2};
 }
 inline constexpr Needs map_at(int index, bool window = false) {
-    return {window, -1, index};
+    return {window, -1, index, -2};
+}
+// Draws the sprite named by its first parameter, with the flags at `flags_index` (-1: none).
+inline constexpr Needs sprite_drawing(int flags_index) {
+    return {true, 0, -1, flags_index};
 }
 
 struct Param {
@@ -69,10 +98,11 @@ struct Spec {
     std::vector<Param> params;  // without self
     Needs needs;
     bool is_method = true;
-    std::string result;       // the returned type as the stub shows it: "None", "tuple[bool, int]"
-    std::string description;  // what it does, for help()
-    std::string doc;          // text signature, typed signature line, then the description
-    int overload = -1;        // its index among several fast overloads of the same name; -1: none
+    std::string result;        // the returned type as the stub shows it: "None", "tuple[bool, int]"
+    std::string description;   // what it does, for help()
+    std::string doc;           // text signature, typed signature line, then the description
+    int overload = -1;         // its index among several fast overloads of the same name; -1: none
+    unsigned nul_refused = 0;  // bit i: parameter i names a file, key or value, so a NUL is refused
 };
 
 // While an OverloadSet is alive, the methods defined are documented as overloads of one name;
@@ -113,6 +143,11 @@ std::string returned_type(const char* caster_name);
 Vandrel& engine_for(Game& game, const Spec& spec);
 // Raises ValueError when an id parameter names nothing.
 void check_ids(const Vandrel& engine, const Spec& spec, const int* ints);
+// Which parameters may not hold a NUL byte: file names, font names and save keys and values,
+// which a NUL would silently cut ("other.sav\0junk" would name other.sav).
+unsigned nul_refused_params(const Spec& spec);
+// Raises ValueError naming parameter `index`, which holds a NUL.
+[[noreturn]] void refuse_nul(const Spec& spec, size_t index);
 
 [[noreturn]] void raise(PyObject* type, const std::string& message);
 
@@ -173,7 +208,22 @@ Spec& make_spec(const char* name, Needs needs, bool is_method, const Extra&... e
     // Overloads share one description, which their fallback carries after all signature lines.
     if (spec.description.empty() && spec.overload < 0) spec.description = described(name);
     spec.doc = signature_doc(spec);
+    spec.nul_refused = nul_refused_params(spec);
     return spec;
+}
+
+template <typename... A>
+void check_nul(const Spec& spec, const A&... args) {
+    if (spec.nul_refused == 0) return;
+    size_t index = 0;
+    auto check = [&](const auto& arg) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(arg)>, WideText>) {
+            if ((spec.nul_refused >> index & 1u) && arg.holds_nul()) refuse_nul(spec, index);
+        }
+        ++index;
+    };
+    (check(args), ...);
+    (void)check;  // functions without parameters
 }
 
 // Runs `call` on the engine once the Game is usable and the id parameters name something.
@@ -183,11 +233,14 @@ decltype(auto) guarded(Game& game, const Spec& spec, Call&& call, const A&... ar
     if (spec.needs.sprite_arg >= 0 || spec.needs.map_arg >= 0) {
         const int ints[] = {as_int(args)..., 0};
         check_ids(engine, spec, ints);
+        if (spec.needs.drawn_flags >= -1)
+            sprite_drawn(game, engine, ints[0], spec.needs.drawn_flags < 0 ? 0 : ints[spec.needs.drawn_flags],
+                         spec.name.c_str());
     }
     return call(engine);
 }
 
-// One fast overload over the engine: `invoke(engine, spec, args...)` runs after the checks. The
+// One fast overload over the engine: `invoke(game, engine, spec, args...)` runs after the checks. The
 // closure stays within pybind11's inline capture space (a spec pointer and a member pointer).
 template <typename R, typename... P, typename Invoke, typename... Extra>
 const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke invoke, const Extra&... extra) {
@@ -195,8 +248,10 @@ const Spec& def_engine(GameClass& cls, const char* name, Needs needs, Invoke inv
     cls.def(
         name,
         [spec = &spec, invoke](Game& game, wide_t<P>... args) -> R {
+            check_nul(*spec, args...);
             return guarded(
-                game, *spec, [&](Vandrel& engine) -> R { return invoke(engine, *spec, args...); }, args...);
+                game, *spec, [&](Vandrel& engine) -> R { return invoke(game, engine, *spec, args...); },
+                args...);
         },
         extra..., py::doc(spec.doc.c_str()));
     return spec;
@@ -211,7 +266,7 @@ template <typename R, typename... P, typename Member, typename... Extra>
 const Spec& def_member(GameClass& cls, const char* name, Needs needs, Member method, const Extra&... extra) {
     return def_engine<R, P...>(
         cls, name, needs,
-        [method](Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
+        [method](Game&, Vandrel& engine, const Spec&, const wide_t<P>&... args) -> R {
             return (engine.*method)(args...);
         },
         extra...);
@@ -236,8 +291,20 @@ const Spec& def_method(GameClass& cls, const char* name, Needs needs,
                        R (*function)(Vandrel&, const Spec&, P...), const Extra&... extra) {
     return detail::def_engine<R, P...>(
         cls, name, needs,
-        [function](Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
+        [function](Game&, Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
             return function(engine, spec, args...);
+        },
+        extra...);
+}
+
+// A function over the engine that also keeps what the Game knows (the sprite notes) up to date.
+template <typename R, typename... P, typename... Extra>
+const Spec& def_method(GameClass& cls, const char* name, Needs needs,
+                       R (*function)(Game&, Vandrel&, const Spec&, P...), const Extra&... extra) {
+    return detail::def_engine<R, P...>(
+        cls, name, needs,
+        [function](Game& game, Vandrel& engine, const Spec& spec, const wide_t<P>&... args) -> R {
+            return function(game, engine, spec, args...);
         },
         extra...);
 }
@@ -266,8 +333,12 @@ template <typename R, typename... P, typename... Extra>
 const Spec& def_function(py::module_& m, const char* name, R (*function)(P...), const Extra&... extra) {
     const Spec& spec = detail::make_spec<R, P...>(name, kAnytime, false, extra...);
     m.def(
-        name, [function](wide_t<P>... args) -> R { return function(args...); }, extra...,
-        py::doc(spec.doc.c_str()));
+        name,
+        [spec = &spec, function](wide_t<P>... args) -> R {
+            detail::check_nul(*spec, args...);
+            return function(args...);
+        },
+        extra..., py::doc(spec.doc.c_str()));
     return spec;
 }
 

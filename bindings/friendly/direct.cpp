@@ -22,19 +22,33 @@ struct OpenWindow {
     }
 };
 
-// The sprite id comes first.
+// The sprite id comes first; its flags are at FlagsIndex, or there are none (-1). The sprite's
+// hints are looked at as the pybind11 overload does.
+template <int FlagsIndex, const char* Name>
 struct OpenWindowSprite {
     template <typename Args>
     static Vandrel* engine(PyObject* self, const Args& args) {
         Vandrel* engine = open_engine(self);
-        return engine != nullptr && engine->live_sprite(std::get<0>(args)) ? engine : nullptr;
+        const int id = std::get<0>(args);
+        if (engine == nullptr || !engine->live_sprite(id)) return nullptr;
+        int flags = 0;
+        if constexpr (FlagsIndex >= 0) flags = std::get<FlagsIndex>(args);
+        sprite_drawn(*direct::value_of<Game>(self), *engine, id, flags, Name);
+        return engine;
     }
 };
 
 template <auto Method, size_t Required = direct::MethodTraits<decltype(Method)>::kArity>
 using Drawing = direct::Direct<OpenWindow, Method, Required>;
-template <auto Method, size_t Required = direct::MethodTraits<decltype(Method)>::kArity>
-using SpriteDrawing = direct::Direct<OpenWindowSprite, Method, Required>;
+template <auto Method, int FlagsIndex, const char* Name,
+          size_t Required = direct::MethodTraits<decltype(Method)>::kArity>
+using SpriteDrawing = direct::Direct<OpenWindowSprite<FlagsIndex, Name>, Method, Required>;
+
+constexpr char kDrawSprite[] = "draw_sprite";
+constexpr char kDrawSpriteEx[] = "draw_sprite_ex";
+constexpr char kDrawSpriteScaled[] = "draw_sprite_scaled";
+constexpr char kDrawSpriteRotated[] = "draw_sprite_rotated";
+constexpr char kDrawSpriteFrame[] = "draw_sprite_frame";
 
 }  // namespace
 
@@ -50,11 +64,11 @@ void add_direct_calls(GameClass& cls) {
     Drawing<&Vandrel::fill_ellipse>::install(cls, "fill_ellipse");
     Drawing<&Vandrel::fill_triangle>::install(cls, "fill_triangle");
     Drawing<&Vandrel::draw_text>::install(cls, "draw_text");
-    SpriteDrawing<&Vandrel::draw_sprite>::install(cls, "draw_sprite");
-    SpriteDrawing<&Vandrel::draw_sprite_ex>::install(cls, "draw_sprite_ex");
-    SpriteDrawing<&Vandrel::draw_sprite_scaled, 5>::install(cls, "draw_sprite_scaled");
-    SpriteDrawing<&Vandrel::draw_sprite_rotated, 4>::install(cls, "draw_sprite_rotated");
-    SpriteDrawing<&Vandrel::draw_sprite_frame, 6>::install(cls, "draw_sprite_frame");
+    SpriteDrawing<&Vandrel::draw_sprite, -1, kDrawSprite>::install(cls, kDrawSprite);
+    SpriteDrawing<&Vandrel::draw_sprite_ex, 3, kDrawSpriteEx>::install(cls, kDrawSpriteEx);
+    SpriteDrawing<&Vandrel::draw_sprite_scaled, 5, kDrawSpriteScaled, 5>::install(cls, kDrawSpriteScaled);
+    SpriteDrawing<&Vandrel::draw_sprite_rotated, 4, kDrawSpriteRotated, 4>::install(cls, kDrawSpriteRotated);
+    SpriteDrawing<&Vandrel::draw_sprite_frame, 6, kDrawSpriteFrame, 6>::install(cls, kDrawSpriteFrame);
     Drawing<&Vandrel::get_width>::install(cls, "get_width");
     Drawing<&Vandrel::get_height>::install(cls, "get_height");
     Drawing<&Vandrel::is_key_down>::install(cls, "is_key_down");

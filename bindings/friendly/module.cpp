@@ -19,10 +19,13 @@
 #include <string>
 #include <tuple>
 
+#include "build_in_new.h"
 #include "define.h"
+#include "hints.h"
 #include "method_order.h"
 #include "save/save.h"
 #include "sprite/image_screen.h"
+#include "util/file_replace.h"
 #include "util/util.h"
 
 namespace friendly {
@@ -38,6 +41,9 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename);
 int open_window(Game& game, const Spec& spec, int width, int height, const char* title, bool center,
                 bool resizable) {
     Vandrel& engine = engine_for(game, spec);
+    // SDL's own handlers would turn SIGTERM into a quit event that only update() reads, so a loop
+    // without it could not be stopped: a vandrel game ends on SIGTERM like any program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const int code = engine.open(width, height, title, center, resizable);
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     const std::string sdl = SDL_GetError();
@@ -61,7 +67,10 @@ int open_window(Game& game, const Spec& spec, int width, int height, const char*
             raise(PyExc_RuntimeError, "open(): failed with code " + std::to_string(code));
     }
     auto& games = open_games();
-    if (std::find(games.begin(), games.end(), &game) == games.end()) games.push_back(&game);
+    if (std::find(games.begin(), games.end(), &game) == games.end()) {
+        games.push_back(&game);
+        note_window_opened();
+    }
     if (game.frame_limit == 0) engine.closed = true;
     return code;
 }
@@ -73,6 +82,7 @@ bool closed(Game& game, const Spec&) {
 void update_frame(Game& game, const Spec& spec) {
     Vandrel& engine = engine_for(game, spec);
     engine.update();
+    note_update();
     if (game.frame_limit < 0) return;
     // The last allowed frame is kept before the loop is told to stop, so a headless run leaves a
     // picture of what it showed.
@@ -81,9 +91,16 @@ void update_frame(Game& game, const Spec& spec) {
     if (game.frames_shown >= game.frame_limit) engine.closed = true;
 }
 
+// The sleep lets the game's other Python threads (a network client, a visualiser) run meanwhile;
+// the core keeps the interpreter lock, as it does in every call.
 void pace_frame(Game& game, const Spec& spec, int fps) {
     Vandrel& engine = engine_for(game, spec);
-    if (game.frame_limit < 0) engine.wait_frame(fps);
+    if (game.frame_limit >= 0) return;
+    const uint64_t due = engine.next_frame_due(fps);
+    if (due == 0) return;
+    const uint64_t ticks_per_second = engine.ticks_per_second;
+    py::gil_scoped_release unlocked;
+    Vandrel::sleep_until(due, ticks_per_second);
 }
 
 void close_game(Game& game, const Spec&) {
@@ -123,7 +140,7 @@ void require_file(const Spec& spec, const char* argument, const char* filename) 
           spec.name + "(): the file " + quoted(filename) + " exists but could not be read " + as_what);
 }
 
-int load_sprite(Vandrel& engine, const Spec& spec, const char* filename) {
+int load_sprite(Game& game, Vandrel& engine, const Spec& spec, const char* filename) {
     require_file(spec, "filename", filename);
     const int id = engine.load_sprite(filename);
     if (id < 0 && image_is_gimp_file(filename))
@@ -131,18 +148,21 @@ int load_sprite(Vandrel& engine, const Spec& spec, const char* filename) {
                                     " is a GIMP file, which cannot be loaded; in GIMP use File > Export As "
                                     "to save it as a PNG and load that");
     if (id < 0) unreadable(spec, filename, "as an image (or it is larger than 16384 x 16384 pixels)");
+    sprite_replaced(game, id);
     return id;
 }
 
-int load_sprite_bmp(Vandrel& engine, const Spec& spec, const char* filename) {
+int load_sprite_bmp(Game& game, Vandrel& engine, const Spec& spec, const char* filename) {
     require_file(spec, "filename", filename);
     const int id = engine.load_sprite_bmp(filename);
     if (id < 0) unreadable(spec, filename, "as a BMP image");
+    sprite_replaced(game, id);
     return id;
 }
 
 int load_tilemap(Vandrel& engine, const Spec& spec, const char* filename, int tileset_id) {
     require_file(spec, "filename", filename);
+    check_tilemap_file(spec, filename);
     const int id = engine.load_tilemap(filename, tileset_id);
     if (id < 0)
         unreadable(
@@ -155,7 +175,9 @@ int load_tilemap(Vandrel& engine, const Spec& spec, const char* filename, int ti
 
 int play_wav(Vandrel& engine, const Spec& spec, const char* filename, int repeat, int volume) {
     require_file(spec, "filename", filename);
+    if (!sound_device_due(engine, SoundPath::Mixer)) return -2;
     const int channel = engine.play_wav(filename, repeat, volume);
+    sound_device_tried(engine, SoundPath::Mixer);
     // -2 (no audio device) and -4 (all channels busy) stay results: a game goes on without sound.
     if (channel == -1)
         unreadable(spec, filename,
@@ -165,7 +187,9 @@ int play_wav(Vandrel& engine, const Spec& spec, const char* filename, int repeat
 
 bool play_music(Vandrel& engine, const Spec& spec, const char* filename, bool loop) {
     require_file(spec, "filename", filename);
+    if (!sound_device_due(engine, SoundPath::Music)) return false;
     const bool playing = engine.play_music(filename, loop);
+    sound_device_tried(engine, SoundPath::Music);
     // Without an audio output the result stays False; with one, the file is what failed.
     if (!playing && engine.mixer_ready) unreadable(spec, filename, "as music");
     return playing;
@@ -216,6 +240,22 @@ void draw_printf_font_default(Vandrel& engine, const Spec&, int x, int y, Color 
     engine.draw_printf_font(x, y, color, nullptr, font_size, text);
 }
 
+// Raises OSError (or the subclass its errno value stands for, such as PermissionError) naming the
+// file and the reason.
+[[noreturn]] void write_failed(const Spec& spec, const char* filename, const char* reason, int error) {
+    // With an errno value, OSError itself appends the file's name to the message.
+    const std::string message = error != 0
+                                    ? spec.name + "(): could not write the picture: " + reason
+                                    : spec.name + "(): could not write " + quoted(filename) + ": " + reason;
+    PyObject* args = error != 0 ? Py_BuildValue("(iss)", error, message.c_str(), filename)
+                                : Py_BuildValue("(s)", message.c_str());
+    if (args) {
+        PyErr_SetObject(PyExc_OSError, args);
+        Py_DECREF(args);
+    }
+    throw py::error_already_set();
+}
+
 // PNG for names ending in .png (the frame made opaque, as the BMP is), the core's BMP otherwise.
 void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
     if (!filename) raise(PyExc_ValueError, spec.name + "(): give the name of the file to write");
@@ -230,23 +270,85 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
                       quoted(filename) + " into; the current folder is " + quoted(current_folder().c_str()));
     }
     if (!has_extension(filename, "png")) {
-        engine.screenshot(filename);
+        const int error = engine.write_screenshot(filename);
+        if (error != 0) write_failed(spec, filename, strerror(error), error);
         return;
     }
+    // The PNG is written as the BMP is, whole or not at all.
+    FileReplacement file(filename);
+    if (!file.ok()) write_failed(spec, filename, strerror(file.error()), file.error());
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, engine.width, engine.height, 24, SDL_PIXELFORMAT_RGB24);
     if (!surface) raise(PyExc_MemoryError, spec.name + "(): no memory for the picture: " + SDL_GetError());
     SDL_ConvertPixels(engine.width, engine.height, SDL_PIXELFORMAT_ARGB8888, engine.framebuffer.get(),
                       engine.width * 4, SDL_PIXELFORMAT_RGB24, surface->pixels, surface->pitch);
     engine.image_ready = true;  // so that destruction shuts SDL2_image down
-    const int result = IMG_SavePNG(surface, filename);
+    SDL_RWops* stream = file_replacement_stream(file);
+    const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
     SDL_FreeSurface(surface);
-    if (result != 0)
-        raise(PyExc_OSError, spec.name + "(): could not write " + quoted(filename) + ": " + SDL_GetError());
+    if (encoded && file.commit()) return;
+    if (file.error() != 0) write_failed(spec, filename, strerror(file.error()), file.error());
+    write_failed(spec, filename, SDL_GetError(), 0);
 }
 
 void screenshot(Vandrel& engine, const Spec& spec, const char* filename) {
     save_frame(engine, spec, filename);
+}
+
+// A tone needs the device only when its arguments are good: bad ones answer -1 before any attempt.
+int play_beep(Vandrel& engine, const Spec&, int frequency, int duration, int repeat, int volume) {
+    const bool playable = frequency > 0 && duration > 0;
+    if (playable && !sound_device_due(engine, SoundPath::Mixer)) return -2;
+    const int channel = engine.play_beep(frequency, duration, repeat, volume);
+    if (playable) sound_device_tried(engine, SoundPath::Mixer);
+    return channel;
+}
+
+// ---- Sprites whose pixels the hints keep track of
+
+int create_sprite(Game& game, Vandrel& engine, const Spec&, int width, int height) {
+    const int id = engine.create_sprite(width, height);
+    sprite_replaced(game, id);
+    return id;
+}
+
+void free_sprite(Game& game, Vandrel& engine, const Spec&, int id) {
+    engine.free_sprite(id);
+    sprite_replaced(game, id);
+}
+
+void set_sprite_pixel(Game& game, Vandrel& engine, const Spec&, int id, int x, int y, Color color) {
+    engine.set_sprite_pixel(id, x, y, color);
+    sprite_changed(game, id);
+}
+
+void set_sprite_color_key(Game& game, Vandrel& engine, const Spec&, int id, Color color) {
+    engine.set_sprite_color_key(id, color);
+    sprite_changed(game, id);
+}
+
+// ---- Bitmap text measures and key names
+
+int text_width(Vandrel&, const Spec&, const char* text) {
+    return bitmap_text_width(text, 8, 8);
+}
+int text_height(Vandrel&, const Spec&, const char* text) {
+    return bitmap_text_height(text, 8, 8);
+}
+int text_width_scale(Vandrel&, const Spec&, const char* text, int w, int h) {
+    return bitmap_text_width(text, w, h);
+}
+int text_height_scale(Vandrel&, const Spec&, const char* text, int w, int h) {
+    return bitmap_text_height(text, w, h);
+}
+
+template <bool (Vandrel::*query)(int) const>
+bool key_query(Vandrel& engine, const Spec&, WideKey key) {
+    return (engine.*query)(key);
+}
+template <bool (Vandrel::*query)(int) const>
+bool button_query(Vandrel& engine, const Spec&, WideButton button) {
+    return (engine.*query)(button);
 }
 
 // ---- 3. Tuple results ----------------------------------------------------------------------------
@@ -454,6 +556,25 @@ void register_draw(GameClass& cls) {
            py::arg("text"));
     method(cls, "draw_printf_scale", kWindow, &Vandrel::draw_printf_scale, py::arg("x"), py::arg("y"),
            py::arg("color"), py::arg("w"), py::arg("h"), py::arg("text"));
+    method(cls, "get_text_width", kAnytime, &text_width,
+           "Width in pixels of text in the built-in font, as draw_text lays it out: 8 per character from "
+           "space to tilde, other bytes take no space, the widest line counts. 0 for None.\n\n"
+           "Example: v.draw_text((v.get_width() - v.get_text_width(title)) // 2, 20, title, \"white\")",
+           py::arg("text"));
+    method(cls, "get_text_height", kAnytime, &text_height,
+           "Height in pixels of text in the built-in font: 10 per line (8 of glyph, 2 of gap), a line "
+           "feed starts a line. 0 for None.\n\nExample: h = v.get_text_height(\"Game over\\nPress R\")",
+           py::arg("text"));
+    method(cls, "get_text_width_scale", kAnytime, &text_width_scale,
+           "Width in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: w per character. "
+           "0 for None or a cell size outside 1 to 1024.\n\n"
+           "Example: v.get_text_width_scale(\"Score\", 16, 16)  # 80",
+           py::arg("text"), py::arg("w"), py::arg("h"));
+    method(cls, "get_text_height_scale", kAnytime, &text_height_scale,
+           "Height in pixels of text as draw_text_scale(x, y, text, color, w, h) draws it: h + h // 4 per "
+           "line (10 when w and h are both 8). 0 for None or a cell size outside 1 to 1024.\n\n"
+           "Example: v.get_text_height_scale(\"Score\", 16, 16)  # 20",
+           py::arg("text"), py::arg("w"), py::arg("h"));
 }
 
 // A TrueType measurement's two overloads: with font_name, and with the default font.
@@ -486,40 +607,40 @@ void register_font(GameClass& cls) {
 }
 
 void register_sprite(GameClass& cls) {
-    constexpr Needs kSprite = sprite_at(0), kDrawSprite = sprite_at(0, true);
-    method(cls, "create_sprite", kAnytime, &Vandrel::create_sprite, py::arg("width"), py::arg("height"));
+    constexpr Needs kSprite = sprite_at(0);
+    method(cls, "create_sprite", kAnytime, &create_sprite, py::arg("width"), py::arg("height"));
     method(cls, "load_sprite", kAnytime, &load_sprite, py::arg("filename"));
     method(cls, "load_sprite_bmp", kAnytime, &load_sprite_bmp, py::arg("filename"));
-    method(cls, "free_sprite", kSprite, &Vandrel::free_sprite, py::arg("id"));
-    method(cls, "draw_sprite", kDrawSprite, &Vandrel::draw_sprite, py::arg("id"), py::arg("x"), py::arg("y"));
-    method(cls, "draw_sprite_ex", kDrawSprite, &Vandrel::draw_sprite_ex, py::arg("id"), py::arg("x"),
+    method(cls, "free_sprite", kSprite, &free_sprite, py::arg("id"));
+    method(cls, "draw_sprite", sprite_drawing(-1), &Vandrel::draw_sprite, py::arg("id"), py::arg("x"),
+           py::arg("y"));
+    method(cls, "draw_sprite_ex", sprite_drawing(3), &Vandrel::draw_sprite_ex, py::arg("id"), py::arg("x"),
            py::arg("y"), py::arg("flags"));
-    method(cls, "draw_sprite_region", kDrawSprite, &Vandrel::draw_sprite_region, py::arg("id"), py::arg("x"),
-           py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"));
-    method(cls, "draw_sprite_region_ex", kDrawSprite, &Vandrel::draw_sprite_region_ex, py::arg("id"),
+    method(cls, "draw_sprite_region", sprite_drawing(-1), &Vandrel::draw_sprite_region, py::arg("id"),
+           py::arg("x"), py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"));
+    method(cls, "draw_sprite_region_ex", sprite_drawing(7), &Vandrel::draw_sprite_region_ex, py::arg("id"),
            py::arg("x"), py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"),
            py::arg("flags") = 0);
-    method(cls, "draw_sprite_scaled", kDrawSprite, &Vandrel::draw_sprite_scaled, py::arg("id"), py::arg("x"),
-           py::arg("y"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
-    method(cls, "draw_sprite_rotated", kDrawSprite, &Vandrel::draw_sprite_rotated, py::arg("id"),
+    method(cls, "draw_sprite_scaled", sprite_drawing(5), &Vandrel::draw_sprite_scaled, py::arg("id"),
+           py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_rotated", sprite_drawing(4), &Vandrel::draw_sprite_rotated, py::arg("id"),
            py::arg("cx"), py::arg("cy"), py::arg("angle_deg"), py::arg("flags") = 0);
-    method(cls, "draw_sprite_frame", kDrawSprite, &Vandrel::draw_sprite_frame, py::arg("id"), py::arg("x"),
-           py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
-           py::arg("flags") = 0);
-    method(cls, "draw_sprite_frame_scaled", kDrawSprite, &Vandrel::draw_sprite_frame_scaled, py::arg("id"),
+    method(cls, "draw_sprite_frame", sprite_drawing(6), &Vandrel::draw_sprite_frame, py::arg("id"),
            py::arg("x"), py::arg("y"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
-           py::arg("w"), py::arg("h"), py::arg("flags") = 0);
-    method(cls, "draw_sprite_frame_rotated", kDrawSprite, &Vandrel::draw_sprite_frame_rotated, py::arg("id"),
-           py::arg("cx"), py::arg("cy"), py::arg("frame_w"), py::arg("frame_h"), py::arg("frame_index"),
-           py::arg("angle_deg"), py::arg("flags") = 0);
-    method(cls, "set_sprite_pixel", kSprite, &Vandrel::set_sprite_pixel, py::arg("id"), py::arg("x"),
-           py::arg("y"), py::arg("color"));
+           py::arg("flags") = 0);
+    method(cls, "draw_sprite_frame_scaled", sprite_drawing(8), &Vandrel::draw_sprite_frame_scaled,
+           py::arg("id"), py::arg("x"), py::arg("y"), py::arg("frame_w"), py::arg("frame_h"),
+           py::arg("frame_index"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
+    method(cls, "draw_sprite_frame_rotated", sprite_drawing(7), &Vandrel::draw_sprite_frame_rotated,
+           py::arg("id"), py::arg("cx"), py::arg("cy"), py::arg("frame_w"), py::arg("frame_h"),
+           py::arg("frame_index"), py::arg("angle_deg"), py::arg("flags") = 0);
+    method(cls, "set_sprite_pixel", kSprite, &set_sprite_pixel, py::arg("id"), py::arg("x"), py::arg("y"),
+           py::arg("color"));
     method(cls, "get_sprite_pixel", kSprite, &Vandrel::get_sprite_pixel, py::arg("id"), py::arg("x"),
            py::arg("y"));
     method(cls, "get_sprite_width", kSprite, &Vandrel::get_sprite_width, py::arg("id"));
     method(cls, "get_sprite_height", kSprite, &Vandrel::get_sprite_height, py::arg("id"));
-    method(cls, "set_sprite_color_key", kSprite, &Vandrel::set_sprite_color_key, py::arg("id"),
-           py::arg("color"));
+    method(cls, "set_sprite_color_key", kSprite, &set_sprite_color_key, py::arg("id"), py::arg("color"));
     method(cls, "get_sprite_color_key", kSprite, &Vandrel::get_sprite_color_key, py::arg("id"));
 }
 
@@ -552,20 +673,20 @@ void register_tilemap(GameClass& cls) {
 }
 
 void register_input(GameClass& cls) {
-    method(cls, "is_key_down", kWindow, &Vandrel::is_key_down, py::arg("key"));
-    method(cls, "is_key_pressed", kWindow, &Vandrel::is_key_pressed, py::arg("key"));
-    method(cls, "is_key_released", kWindow, &Vandrel::is_key_released, py::arg("key"));
+    method(cls, "is_key_down", kWindow, &key_query<&Vandrel::is_key_down>, py::arg("key"));
+    method(cls, "is_key_pressed", kWindow, &key_query<&Vandrel::is_key_pressed>, py::arg("key"));
+    method(cls, "is_key_released", kWindow, &key_query<&Vandrel::is_key_released>, py::arg("key"));
     method(cls, "get_mouse_x", kWindow, &Vandrel::get_mouse_x);
     method(cls, "get_mouse_y", kWindow, &Vandrel::get_mouse_y);
-    method(cls, "is_mouse_down", kWindow, &Vandrel::is_mouse_down, py::arg("button"));
-    method(cls, "is_mouse_pressed", kWindow, &Vandrel::is_mouse_pressed, py::arg("button"));
-    method(cls, "is_mouse_released", kWindow, &Vandrel::is_mouse_released, py::arg("button"));
+    method(cls, "is_mouse_down", kWindow, &button_query<&Vandrel::is_mouse_down>, py::arg("button"));
+    method(cls, "is_mouse_pressed", kWindow, &button_query<&Vandrel::is_mouse_pressed>, py::arg("button"));
+    method(cls, "is_mouse_released", kWindow, &button_query<&Vandrel::is_mouse_released>, py::arg("button"));
     method(cls, "get_mouse_wheel_delta", kWindow, &Vandrel::get_mouse_wheel_delta);
     method(cls, "is_active", kAnytime, &Vandrel::is_active);
 }
 
 void register_audio(GameClass& cls) {
-    method(cls, "play_beep", kAnytime, &Vandrel::play_beep, py::arg("frequency"), py::arg("duration"),
+    method(cls, "play_beep", kAnytime, &play_beep, py::arg("frequency"), py::arg("duration"),
            py::arg("repeat") = 1, py::arg("volume") = 1000);
     method(cls, "play_wav", kAnytime, &play_wav, py::arg("filename"), py::arg("repeat") = 1,
            py::arg("volume") = 1000);
@@ -578,6 +699,11 @@ void register_audio(GameClass& cls) {
     method(cls, "play_music", kAnytime, &play_music, py::arg("filename"), py::arg("loop") = true);
     method(cls, "stop_music", kAnytime, &Vandrel::stop_music);
     method(cls, "is_music_playing", kAnytime, &Vandrel::is_music_playing);
+    method(cls, "set_music_volume", kAnytime, &Vandrel::set_music_volume, py::arg("volume"));
+    method(cls, "get_music_volume", kAnytime, &Vandrel::get_music_volume);
+    method(cls, "pause_music", kAnytime, &Vandrel::pause_music);
+    method(cls, "resume_music", kAnytime, &Vandrel::resume_music);
+    method(cls, "is_music_paused", kAnytime, &Vandrel::is_music_paused);
 }
 
 void register_scene(GameClass& cls) {
@@ -709,6 +835,7 @@ PYBIND11_MODULE(_vandrel, m) {
 
     GameClass cls(m, "Vandrel", described("Vandrel").c_str(), py::module_local());
     cls.def(py::init<>());
+    build_in_new(cls);
     register_methods(cls);
     method(cls, "close", kAnytime, &close_game);
     cls.def("__enter__", [](py::object self) { return self; });
@@ -719,6 +846,7 @@ PYBIND11_MODULE(_vandrel, m) {
     m.def("_newest_open_game", &newest_open_game);
     m.def("_video_driver", &video_driver);
     register_testing(m);
+    register_hint_hooks(m);
     register_tiled(m);
     register_window_place(m);
     add_direct_calls(cls);

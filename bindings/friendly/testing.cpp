@@ -2,6 +2,7 @@
 // scripted input and the framebuffer's bytes. Private names (a leading underscore) of the module
 // that defines the game class, because only that module can take its objects as arguments.
 #include "define.h"
+#include "hints.h"
 
 namespace friendly {
 
@@ -15,7 +16,10 @@ Vandrel& engine_of(Game& game) {
 }  // namespace
 
 void register_testing(py::module_& m) {
-    m.def("_test_mode", [](Game& game, bool on) { engine_of(game).set_test_mode(on); });
+    m.def("_test_mode", [](Game& game, bool on) {
+        engine_of(game).set_test_mode(on);
+        if (on) quiet_loop_hints();
+    });
     m.def("_seed_random", [](unsigned seed) { Vandrel::seed_random(seed); });
     m.def("_script_key",
           [](Game& game, int key, bool down) { return engine_of(game).script_key(key, down); });

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "input_names.h"
+
 namespace friendly {
 
 namespace {
@@ -64,6 +66,18 @@ int hex_digit(char c) {
     return -1;
 }
 
+// What `lookup(text, size)` answers for the UTF-8 of a str; nothing for a str without one.
+template <typename Lookup>
+auto by_name(PyObject* str, Lookup lookup) -> decltype(lookup("", 0)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(str, &size);
+    if (!text) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return lookup(text, size_t(size));
+}
+
 // "#rrggbb" or "#rrggbbaa"; alpha defaults to opaque.
 std::optional<Color> hex_color(const char* text, size_t size) {
     if (size != 7 && size != 9) return std::nullopt;
@@ -95,9 +109,28 @@ std::optional<Color> named_color(const char* text, size_t size) {
     return std::nullopt;
 }
 
+// Parts that all lie from 0 to 1, not all whole, are the fractions other tools use: (1.0, 0.5, 0.0)
+// would be rounded to a nearly black (1, 1, 0). Their 0..255 form, for the refusal to show.
+std::optional<std::vector<int>> fraction_parts(PyObject* seq) {
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    if (n != 3 && n != 4) return std::nullopt;
+    std::vector<int> parts;
+    bool fractional = false;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* part = PySequence_Fast_GET_ITEM(seq, i);
+        const std::optional<double> d = exact_integer(part) ? real_number(part) : float_like(part);
+        if (!d || !(*d >= 0.0 && *d <= 1.0)) return std::nullopt;
+        fractional = fractional || *d != std::floor(*d);
+        parts.push_back(int(std::round(*d * 255.0)));
+    }
+    if (!fractional) return std::nullopt;
+    return parts;
+}
+
 std::optional<Color> parts_color(PyObject* seq) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
     if (n != 3 && n != 4) return std::nullopt;
+    if (fraction_parts(seq)) return std::nullopt;
     int parts[4] = {0, 0, 0, 255};
     for (Py_ssize_t i = 0; i < n; ++i) {
         auto part = whole_number(PySequence_Fast_GET_ITEM(seq, i));
@@ -127,6 +160,22 @@ Refusal value_error(const std::string& message) {
     return {PyExc_ValueError, message};
 }
 
+}  // namespace
+
+bool holds_number(py::handle obj) {
+    if (!PyUnicode_Check(obj.ptr())) return false;
+    PyObject* number = PyFloat_FromString(obj.ptr());
+    if (!number) {
+        PyErr_Clear();
+        return false;
+    }
+    const bool finite = std::isfinite(PyFloat_AS_DOUBLE(number));
+    Py_DECREF(number);
+    return finite;
+}
+
+namespace {
+
 Refusal explain_whole(py::handle obj, long long low, long long high) {
     const std::string range = "between " + std::to_string(low) + " and " + std::to_string(high);
     if (auto exact = exact_integer(obj.ptr())) return value_error("must be " + range + ", " + got(obj));
@@ -134,10 +183,23 @@ Refusal explain_whole(py::handle obj, long long low, long long high) {
         if (!std::isfinite(*d)) return value_error("must be a finite number, " + got(obj));
         return value_error("must be " + range + " once rounded, " + got(obj));
     }
-    if (PyUnicode_Check(obj.ptr()))
+    if (holds_number(obj))
         return type_error("must be a number, " + got(obj) +
                           "; int(text) or float(text) turns text into a number");
     return type_error("must be a number, " + got(obj));
+}
+
+Refusal explain_input(py::handle obj, bool key) {
+    if (!PyUnicode_Check(obj.ptr())) {
+        const Refusal whole = explain_whole(obj, INT_MIN, INT_MAX);
+        return {whole.exception_type,
+                whole.message + (key ? "; a key is a KEY_* constant or a name such as 'space'"
+                                     : "; a button is a MOUSE_* constant or 'left', "
+                                       "'right' or 'middle'")};
+    }
+    const std::string text = obj.cast<std::string>();
+    return value_error(std::string("is not a ") + (key ? "key" : "mouse button") + " name, " + got(obj) +
+                       "; " + (key ? unknown_key_hint(text) : unknown_button_hint(text)));
 }
 
 Refusal explain_color(py::handle obj) {
@@ -148,6 +210,12 @@ Refusal explain_color(py::handle obj) {
         const Py_ssize_t n = PySequence_Fast_GET_SIZE(ptr);
         if (n != 3 && n != 4)
             return value_error("must have 3 parts (r, g, b) or 4 parts (r, g, b, a), " + got(obj));
+        if (auto parts = fraction_parts(ptr)) {
+            std::string fixed;
+            for (int part : *parts) fixed += (fixed.empty() ? "" : ", ") + std::to_string(part);
+            return value_error("has parts from 0 to 1, but each part goes from 0 to 255: write (" + fixed +
+                               ") instead; " + got(obj));
+        }
         static const char* const part_names[] = {"red", "green", "blue", "alpha"};
         for (Py_ssize_t i = 0; i < n; ++i) {
             PyObject* part = PySequence_Fast_GET_ITEM(ptr, i);
@@ -215,15 +283,7 @@ std::optional<Color> color_value(PyObject* obj) {
         if (*exact < 0 || *exact > 0xFFFFFFFFLL) return std::nullopt;
         return Color(*exact);
     }
-    if (PyUnicode_Check(obj)) {
-        Py_ssize_t size = 0;
-        const char* text = PyUnicode_AsUTF8AndSize(obj, &size);
-        if (!text) {
-            PyErr_Clear();
-            return std::nullopt;
-        }
-        return named_color(text, size_t(size));
-    }
+    if (PyUnicode_Check(obj)) return by_name(obj, named_color);
     if (PyList_Check(obj) || PyTuple_Check(obj)) return parts_color(obj);
     return std::nullopt;
 }
@@ -240,6 +300,14 @@ std::optional<double> real_number(PyObject* obj) {
     if (auto d = float_like(obj)) return d;
     if (auto exact = exact_integer(obj)) return double(*exact);
     return std::nullopt;
+}
+
+std::optional<int> key_value(PyObject* obj) {
+    return PyUnicode_Check(obj) ? by_name(obj, key_by_name) : whole_number(obj);
+}
+
+std::optional<int> button_value(PyObject* obj) {
+    return PyUnicode_Check(obj) ? by_name(obj, button_by_name) : whole_number(obj);
 }
 
 std::optional<bool> truth_value(PyObject* obj) {
@@ -309,6 +377,10 @@ Refusal explain(Kind kind, py::handle obj) {
             return explain_list(obj, Kind::Text);
         case Kind::ColorList:
             return explain_list(obj, Kind::Color);
+        case Kind::Key:
+            return explain_input(obj, true);
+        case Kind::Button:
+            return explain_input(obj, false);
     }
     return type_error("was not accepted, " + got(obj));
 }

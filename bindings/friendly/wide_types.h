@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,14 @@ struct WideByte {  // a colour part, 0..255
     int value = 0;
     operator int() const { return value; }
 };
+struct WideKey {  // a key code, or a key name such as "space" or "KEY_A"
+    int value = 0;
+    operator int() const { return value; }
+};
+struct WideButton {  // a mouse button code, or "left", "right", "middle"
+    int value = 0;
+    operator int() const { return value; }
+};
 struct WideColor {  // an int, a tuple or list of parts, a name or "#rrggbb[aa]"
     Color value = 0;
     operator Color() const { return value; }
@@ -50,7 +59,9 @@ struct WideBool {  // True/False, None, or a number taken by its truth value
 };
 struct WideText {  // a str, or None for the missing string; points into the str object
     const char* value = nullptr;
+    size_t length = 0;  // in bytes; more than strlen(value) when the str holds a NUL
     operator const char*() const { return value; }
+    bool holds_nul() const { return value && std::strlen(value) != length; }
 };
 struct WideTextList {
     std::vector<std::string> value;
@@ -62,7 +73,7 @@ struct WideColorList {
 };
 
 // What a parameter accepts, for the fallback overload's explanations and the text signatures.
-enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList };
+enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList, Key, Button };
 
 // The wide type standing for each engine parameter type, and what it accepts.
 template <typename WideType, Kind accepted>
@@ -88,6 +99,10 @@ template <>
 struct Wide<const std::vector<Color>&> : WideAs<WideColorList, Kind::ColorList> {};
 template <>
 struct Wide<WideByte> : WideAs<WideByte, Kind::Byte> {};
+template <>
+struct Wide<WideKey> : WideAs<WideKey, Kind::Key> {};
+template <>
+struct Wide<WideButton> : WideAs<WideButton, Kind::Button> {};
 template <typename T>
 using wide_t = typename Wide<T>::type;
 
@@ -98,6 +113,8 @@ std::optional<int> whole_number(PyObject* obj);
 std::optional<Color> color_value(PyObject* obj);
 std::optional<double> real_number(PyObject* obj);
 std::optional<bool> truth_value(PyObject* obj);
+std::optional<int> key_value(PyObject* obj);
+std::optional<int> button_value(PyObject* obj);
 
 // Why `obj` is not acceptable as `kind`: the exception type to raise and a message tail such as
 // "must be a number, got 'abc' (a str)". Only called after a check refused the object.
@@ -106,6 +123,8 @@ struct Refusal {
     std::string message;
 };
 Refusal explain(Kind kind, py::handle obj);
+// Whether obj is a str that float() reads as a finite number ("42", " 2.5 ").
+bool holds_number(py::handle obj);
 // "got 'abc' (a str)": the value as Python shows it, shortened, and its type with an article.
 std::string got(py::handle obj);
 // The COLOR_* names in lower case with their values, in the module's order.
@@ -195,6 +214,22 @@ struct type_caster<friendly::WideByte> {
     }
 };
 
+// Key and button names are looked up only when the argument is not an exact int.
+template <typename Input, std::optional<int> (*read)(PyObject*)>
+struct input_caster {
+    PYBIND11_TYPE_CASTER(Input, const_name("int | str"));
+    bool load(handle src, bool) {
+        PyObject* obj = src.ptr();
+        if (PyLong_CheckExact(obj))
+            return friendly::take(value, friendly::exact_int_in(obj, INT32_MIN, INT32_MAX));
+        return friendly::take(value, read(obj));
+    }
+};
+template <>
+struct type_caster<friendly::WideKey> : input_caster<friendly::WideKey, friendly::key_value> {};
+template <>
+struct type_caster<friendly::WideButton> : input_caster<friendly::WideButton, friendly::button_value> {};
+
 template <>
 struct type_caster<friendly::WideColor> {
     PYBIND11_TYPE_CASTER(friendly::WideColor, const_name("ColorLike"));
@@ -235,7 +270,9 @@ struct type_caster<friendly::WideText> {
         }
         if (!PyUnicode_Check(obj)) return false;
         // The UTF-8 form is cached inside the str, which the call's argument tuple keeps alive.
-        value.value = PyUnicode_AsUTF8(obj);
+        Py_ssize_t length = 0;
+        value.value = PyUnicode_AsUTF8AndSize(obj, &length);
+        value.length = size_t(length);
         if (!value.value) PyErr_Clear();
         return value.value != nullptr;
     }

@@ -1,9 +1,9 @@
-// The software mixer: the audio device, the channel map, the mixing callback and the channel
-// controls scripts call.
+// The software mixer: its place on the shared audio output (platform.h), the channel map, the
+// mixing of its voices and the channel controls scripts call.
 //
-// Two threads meet here. The platform's audio thread runs mix_audio with the device lock held; the
-// script's thread changes the channel map, its channels and the sounds they play only while it
-// holds the device lock. master_volume is the one value the callback
+// Two threads meet here. The platform's audio thread mixes the voices with the device lock held;
+// the script's thread changes the channel map, its channels and the sounds they play only while
+// it holds the device lock. master_volume is the one value the callback
 // reads without the lock, hence an atomic. The callback neither allocates nor frees: a voice it
 // ends is parked whole in ended_voices, and the script's thread frees it (with the tone it owns)
 // at its next audio call.
@@ -23,8 +23,8 @@ constexpr int64_t kLastChannelId = 32700;
 // Samples (not frames) mixed per block: the size of mix_buffer.
 constexpr size_t kBlockSamples = vandrel::kMixBlockSamples;
 
-void audio_callback(void* userdata, uint8_t* stream, int len) {
-    static_cast<Vandrel*>(userdata)->mix_audio(stream, len);
+void add_voices(void* userdata, uint8_t* stream, int len) {
+    static_cast<Vandrel*>(userdata)->mix_voices_onto(stream, len);
 }
 
 int clamp_volume(int volume) {
@@ -76,10 +76,16 @@ bool Vandrel::open_audio_device() {
         if (!vandrel::platform::acquire_audio()) return false;
         audio_subsystem_ready = true;
     }
-    const uint32_t id = vandrel::platform::open_audio_device(audio_callback, this);
+    const uint32_t id = vandrel::platform::open_audio_device(add_voices, this);
     if (id == 0) return false;
     audio_device = id;
     return true;
+}
+
+void Vandrel::close_audio_device() {
+    if (audio_device == 0) return;
+    vandrel::platform::close_audio_device(audio_device, this);
+    audio_device = 0;
 }
 
 namespace {
@@ -135,19 +141,21 @@ void Vandrel::release_ended_voices_locked() {
     ended_voice_count = 0;
 }
 
-// The device callback, also called directly by tests. Mixes in blocks of at most 4096 samples;
-// a voice that ends inside a block contributes nothing more to it and, when it loops, restarts
-// in the next block. Allocates and frees nothing: an ended voice is only parked.
 void Vandrel::mix_audio(uint8_t* stream, int len) {
+    if (len > 0) std::memset(stream, 0, size_t(len) / 2 * sizeof(int16_t));
+    mix_voices_onto(stream, len);
+}
+
+// Mixes in blocks of at most 4096 samples, each summed onto what the stream holds (the music, or
+// silence) and clamped once; a voice that ends inside a block contributes nothing more to it and,
+// when it loops, restarts in the next block. Allocates and frees nothing: an ended voice is only
+// parked.
+void Vandrel::mix_voices_onto(uint8_t* stream, int len) {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     size_t remaining = len > 0 ? size_t(len) / 2 : 0;
-    while (remaining > 0) {
-        if (channels.empty()) {
-            std::memset(out, 0, remaining * sizeof(int16_t));
-            return;
-        }
+    while (remaining > 0 && !channels.empty()) {
         const size_t n = std::min(remaining, kBlockSamples);
-        std::fill_n(mix_buffer, n, 0);
+        std::copy_n(out, n, mix_buffer);
         for (auto it = channels.begin(); it != channels.end();) {
             Channel& channel = it->second;
             const Sound* sound = channel.sound;

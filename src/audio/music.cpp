@@ -1,6 +1,9 @@
-// Streamed music through SDL2_mixer's own output. It shares nothing with the software mixer: no
-// device lock, and the master volume does not reach it.
+// Streamed music through SDL2_mixer, on the shared audio output (platform.h): the music fills each
+// buffer first and the software mixers' voices are added to it, so the master volume does not
+// reach the music. SDL2_mixer streams one piece per process; the engine that started it owns it.
 #include <SDL_mixer.h>
+
+#include <algorithm>
 
 #include "audio/wav.h"
 #include "engine.h"
@@ -8,18 +11,22 @@
 
 namespace {
 
-constexpr int kDecoderFlags =
-    MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID | MIX_INIT_OPUS;
+// The engine whose piece is streamed now, null when none; script's thread only.
+Vandrel* streamed_by = nullptr;
+// The shared output's device while any engine's music holds it.
+uint32_t music_device = 0;
 
-// Opens SDL2_mixer lazily; a failed attempt leaves mixer_ready false so the next play retries.
-bool open_mixer(Vandrel& engine) {
+// Takes the output lazily; a failed attempt leaves mixer_ready false so the next play retries.
+bool hold_music_output(Vandrel& engine) {
     if (!engine.music_audio_ready) {
         if (!vandrel::platform::acquire_audio()) return false;
         engine.music_audio_ready = true;
     }
-    engine.music_formats = Mix_Init(kDecoderFlags);
-    if (Mix_OpenAudio(int(vandrel::kMixRate), AUDIO_S16LSB, vandrel::kMixChannels, 1024) != 0) return false;
-    Mix_AllocateChannels(8);
+    int decoders = 0;
+    const uint32_t device = vandrel::platform::open_music_output(&decoders);
+    if (device == 0) return false;
+    music_device = device;
+    engine.music_formats = decoders;
     engine.mixer_ready = true;
     return true;
 }
@@ -37,7 +44,7 @@ int decoder_needed(const char* filename) {
 
 bool Vandrel::play_music(const char* filename, bool loop) {
     if (!filename) return false;
-    if (!mixer_ready && !open_mixer(*this)) return false;
+    if (!mixer_ready && !hold_music_output(*this)) return false;
 
     // The old piece goes first, so a failed check, load or start leaves no music at all.
     stop_music();
@@ -48,7 +55,16 @@ bool Vandrel::play_music(const char* filename, bool loop) {
 
     music = Mix_LoadMUS(filename);
     if (!music) return false;
-    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+    // Under the lock, so that no buffer mixes the new piece at the old owner's volume, nor another
+    // engine's paused piece for a moment: starting replaces whatever is streamed, and a pause
+    // SDL2_mixer keeps would hold the new piece too.
+    vandrel::platform::lock_audio_device(music_device);
+    if (Mix_PausedMusic()) Mix_ResumeMusic();
+    vandrel::platform::set_music_volume(music_volume);
+    const bool started = Mix_PlayMusic(music, loop ? -1 : 0) == 0;
+    streamed_by = started ? this : nullptr;
+    vandrel::platform::unlock_audio_device(music_device);
+    if (!started) {
         Mix_FreeMusic(music);
         music = nullptr;
         return false;
@@ -58,14 +74,41 @@ bool Vandrel::play_music(const char* filename, bool loop) {
 }
 
 void Vandrel::stop_music() {
-    if (mixer_ready) {
+    if (mixer_ready && streamed_by == this) {
         Mix_HaltMusic();
-        if (music) Mix_FreeMusic(music);
-        music = nullptr;
+        if (music_paused) Mix_ResumeMusic();  // SDL2_mixer's pause outlives the piece
+        streamed_by = nullptr;
     }
+    // Not streamed (another engine took the stream over, or it never started), so freeing it
+    // leaves the stream alone.
+    if (music) Mix_FreeMusic(music);
+    music = nullptr;
     music_playing = false;
+    music_paused = false;
 }
 
 bool Vandrel::is_music_playing() {
-    return mixer_ready && music && music_playing && Mix_PlayingMusic() != 0;
+    return mixer_ready && music && music_playing && streamed_by == this && Mix_PlayingMusic() != 0;
+}
+
+int Vandrel::set_music_volume(int volume) {
+    music_volume = std::min(std::max(volume, 0), 1000);
+    if (mixer_ready && streamed_by == this) vandrel::platform::set_music_volume(music_volume);
+    return music_volume;
+}
+
+void Vandrel::pause_music() {
+    if (music_paused || !is_music_playing()) return;
+    Mix_PauseMusic();
+    music_paused = true;
+}
+
+void Vandrel::resume_music() {
+    if (!is_music_paused()) return;
+    Mix_ResumeMusic();
+    music_paused = false;
+}
+
+bool Vandrel::is_music_paused() {
+    return music_paused && is_music_playing();
 }

@@ -43,12 +43,21 @@ struct Rect {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
+// Runs of a sprite's pixels that the blitters copy or skip whole (src/sprite/spans.h).
+struct SpanCache;
+struct SpanCacheDeleter {
+    void operator()(SpanCache* cache) const noexcept;
+};
+
 struct SpriteSlot {
     int32_t width = 0;                            // pixels, 1..16384 while in use, 0 when free
     int32_t height = 0;                           // pixels, 1..16384 while in use, 0 when free
     PixelPtr pixels;                              // width x height, row-major; null when free
     Color color_key = vandrel::kDefaultColorKey;  // transparent colour for SPRITE_COLORKEY
     bool in_use = false;                          // the slot holds a live sprite
+    // Derived from `pixels` as rows are drawn: whatever writes `pixels` calls sprite_pixels_changed
+    // or sprite_row_changed (sprite/spans.h) before the sprite is drawn again.
+    mutable std::unique_ptr<SpanCache, SpanCacheDeleter> spans;
 };
 
 struct TilemapSlot {
@@ -121,7 +130,7 @@ public:
     bool video_ready = false;                     // we initialised SDL's timer and video subsystems
     bool image_ready = false;                     // SDL2_image has been used
     bool ttf_ready = false;                       // TTF_Init succeeded
-    bool mixer_ready = false;                     // SDL2_mixer's output is open
+    bool mixer_ready = false;                     // music holds the shared audio output
     bool music_audio_ready = false;               // SDL's audio subsystem was started for music
     std::string title;                            // window title without the FPS suffix
     int32_t width = 0, height = 0;                // framebuffer size in pixels
@@ -178,16 +187,18 @@ public:
     std::array<ChannelMap::node_type, kMaxChannels> ended_voices;
     size_t ended_voice_count = 0;                        // entries of ended_voices in use
     int64_t next_channel_id = 1;                         // where the search for a free id starts
-    bool audio_ready = false;                            // the mixer's device is open
+    bool audio_ready = false;                            // the mixer holds the shared audio output
     std::atomic<int32_t> master_volume{1000};            // 0..1000, read by the callback without the lock
-    uint32_t audio_device = 0;                           // platform audio device, 0 when none
+    uint32_t audio_device = 0;                           // the shared output's device; 0 when none
     bool audio_subsystem_ready = false;                  // we initialised SDL audio for the mixer
     int32_t mix_buffer[vandrel::kMixBlockSamples] = {};  // accumulators of the audio callback
 
     // Music
-    Mix_Music* music = nullptr;  // the loaded piece
-    bool music_playing = false;  // the last play_music started the current piece
-    int32_t music_formats = 0;   // decoder flags reported by Mix_Init
+    Mix_Music* music = nullptr;   // the loaded piece
+    bool music_playing = false;   // the last play_music started the current piece
+    int32_t music_formats = 0;    // decoder flags reported by Mix_Init
+    int32_t music_volume = 1000;  // 0..1000, applied while this engine's piece is streamed
+    bool music_paused = false;    // pause_music held this engine's piece
 
     // Scenes
     int32_t current_scene = 0, next_scene = 0;  // scene in force, scene requested
@@ -225,6 +236,11 @@ public:
     // ---- Core: frame loop and timing (src/core/frame.cpp) ------------------------------------
     void update();
     void wait_frame(int fps);
+    // wait_frame in two steps: the deadline of the frame, with the schedule moved on (0 when there
+    // is nothing to wait for: test mode, no window, or late), then the sleep, which touches no
+    // engine state, so a binding may let other threads run during it.
+    uint64_t next_frame_due(int fps);
+    static void sleep_until(uint64_t due, uint64_t counts_per_second);
     double get_delta_time() const { return delta_time; }
     double get_fps() const { return fps; }
     double get_time() const;
@@ -278,7 +294,10 @@ public:
     int get_clip_y() const { return clip.y; }
     int get_clip_w() const { return clip.w; }
     int get_clip_h() const { return clip.h; }
-    void screenshot(const char* filename);        // 24-bit bottom-up BMP; ignores the clip
+    void screenshot(const char* filename);  // 24-bit bottom-up BMP; ignores the clip
+    // The same, answering 0 or the errno value of what failed (EINVAL without a picture); the file
+    // is replaced whole or left as it was.
+    int write_screenshot(const char* filename);
     void blend_pixel(int x, int y, Color color);  // one pixel; the primitive of all outlines
     // The framebuffer inside the clip, for the writers of every subsystem.
     vandrel::Canvas canvas() const {
@@ -370,9 +389,11 @@ public:
     int load_tilemap_stream(SDL_RWops* stream, int tileset_id);
 
     // ---- Audio: device and mixer (src/audio) -------------------------------------------------
-    // Takes this engine's own reference on SDL audio and opens the 44100 Hz S16 stereo device,
-    // unpaused.
+    // Takes this engine's own reference on SDL audio and a hold on the shared 44100 Hz S16 stereo
+    // output (platform.h), whose callback mixes this engine's voices from then on.
     bool open_audio_device();
+    // Stops the callback mixing this engine's voices and drops the hold; destruction calls it.
+    void close_audio_device();
     // Take the device lock; answer the new channel id or -4 with kMaxChannels busy. A cached
     // sound is shared and stays with the cache; a tone goes with its channel (and is released at
     // once on -4).
@@ -383,8 +404,11 @@ public:
     void end_channel_locked(int32_t id);
     // Device lock held by the caller; script's thread only. Frees the ended voices and their tones.
     void release_ended_voices_locked();
-    // The device callback (SDL holds the lock); tests call it directly on a hand-made map.
+    // The voices alone, as a device of their own would play them: silence, then mix_voices_onto.
+    // Tests call it directly on a hand-made map.
     void mix_audio(uint8_t* stream, int len);
+    // The callback's part (SDL holds the lock): adds the voices onto the music already in stream.
+    void mix_voices_onto(uint8_t* stream, int len);
     int stop_wav(int channel);
     int is_playing(int channel);
     int set_volume(int channel, int volume);
@@ -401,9 +425,16 @@ public:
     void trim_sound_cache();
 
     // ---- Audio: music (src/audio) ------------------------------------------------------------
+    // One piece is streamed per process: play_music takes the stream over from any engine, and
+    // each engine answers for, stops and changes its own piece only.
     bool play_music(const char* filename, bool loop = true);
     void stop_music();
     bool is_music_playing();
+    int set_music_volume(int volume);  // clamps to 0..1000 and answers it; kept for later pieces
+    int get_music_volume() const { return music_volume; }
+    void pause_music();      // holds this engine's playing piece where it is
+    void resume_music();     // goes on from there
+    bool is_music_paused();  // this engine's piece is held by pause_music
 
     // ---- GUI widgets (src/gui) ---------------------------------------------------------------
     // Widgets take the script's state as plain arguments and hand the updated state back through

@@ -114,11 +114,16 @@ void Vandrel::update() {
 }
 
 void Vandrel::wait_frame(int target_fps) {
-    if (ticks_per_second == 0) return;
+    const uint64_t due = next_frame_due(target_fps);
+    if (due != 0) sleep_until(due, ticks_per_second);
+}
+
+uint64_t Vandrel::next_frame_due(int target_fps) {
+    if (ticks_per_second == 0) return 0;
     if (test_mode) {
         // The next update advances the virtual clock by this rate's period instead.
         test_rate = target_fps >= 1 ? target_fps : 60;
-        return;
+        return 0;
     }
     const uint64_t rate = target_fps >= 1 ? uint64_t(target_fps) : 60;
     uint64_t period = ticks_per_second / rate;
@@ -126,23 +131,26 @@ void Vandrel::wait_frame(int target_fps) {
     if (frame_deadline == 0) frame_deadline = vandrel::platform::counter();
     const uint64_t due = frame_deadline + period;
 
-    uint64_t now = vandrel::platform::counter();
+    const uint64_t now = vandrel::platform::counter();
     if (now >= due) {
         // Late: lost time is not made up, the schedule restarts from now.
         frame_deadline = now;
-        return;
+        return 0;
     }
+    frame_deadline = due;
+    return due;
+}
+
+void Vandrel::sleep_until(uint64_t due, uint64_t counts_per_second) {
     // Sleep while the OS scheduler is precise enough, then yield, then spin the last 0.3 ms.
-    while (now < due) {
-        const double remaining_ms = double(due - now) * 1000.0 / double(ticks_per_second);
+    for (uint64_t now = vandrel::platform::counter(); now < due; now = vandrel::platform::counter()) {
+        const double remaining_ms = double(due - now) * 1000.0 / double(counts_per_second);
         if (remaining_ms > 1.5) {
             vandrel::platform::sleep_ms(1);
         } else if (remaining_ms > 0.3) {
             vandrel::platform::sleep_ms(0);
         }
-        now = vandrel::platform::counter();
     }
-    frame_deadline = due;
 }
 
 double Vandrel::get_time() const {

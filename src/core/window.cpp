@@ -1,6 +1,5 @@
 // Engine construction and destruction, open, and the window-level operations.
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -30,13 +29,10 @@ Vandrel::Vandrel() {
 }
 
 Vandrel::~Vandrel() {
-    // Music first, then the mixer's device: once the device is closed no callback can touch the
-    // voices and sounds freed below.
+    // Music first (this engine's own piece only), then the mixer: once its voices are detached
+    // from the shared output no callback can touch the voices and sounds freed below.
     stop_music();
-    if (audio_device != 0) {
-        vandrel::platform::close_audio_device(audio_device);
-        audio_device = 0;
-    }
+    close_audio_device();
     audio_ready = false;
     // No callback runs any more, so the voices (with their tones) and the cached sounds can go
     // without the device lock.
@@ -73,8 +69,7 @@ Vandrel::~Vandrel() {
         ttf_ready = false;
     }
     if (mixer_ready) {
-        Mix_CloseAudio();
-        Mix_Quit();
+        vandrel::platform::close_music_output();
         mixer_ready = false;
         music_formats = 0;
     }

@@ -5,8 +5,6 @@
 // returns the pen to the left edge of the text one line lower, every other byte (tab, carriage
 // return, the bytes of UTF-8 sequences) is skipped without advancing. Set glyph bits are drawn in
 // the text colour; clear bits leave the frame alone.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -14,6 +12,14 @@
 #include "draw/blend.h"
 #include "draw/canvas.h"
 #include "engine.h"
+#include "util/simd_path.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VANDREL_X86 1
+#include <emmintrin.h>
+#else
+#define VANDREL_X86 0
+#endif
 
 using vandrel::Box;
 using vandrel::Canvas;
@@ -127,9 +133,7 @@ inline bool printable(unsigned char b) {
     return b >= 0x20 && b <= 0x7E;
 }
 
-// Writes the set bits of one unscaled glyph whose cell starts at (px, py). The visible rows and
-// columns of the cell are cut to the clip once; the columns become a bit mask, so the inner loop
-// visits set bits only. One instance per blending mode.
+#if VANDREL_X86
 // A whole opaque cell, eight pixels a row at once: each row's bits become a lane mask, and the
 // row is rewritten with the colour where the mask is set and its own pixels elsewhere. The same
 // pixels as the bit walk below, without a branch per set bit.
@@ -150,15 +154,22 @@ void whole_opaque_glyph(const Canvas& canvas, int64_t px, int64_t py, const uint
         _mm_storeu_si128(right, _mm_or_si128(_mm_and_si128(high, paint), _mm_andnot_si128(high, old_right)));
     }
 }
+#endif
 
+// Writes the set bits of one unscaled glyph whose cell starts at (px, py). The visible rows and
+// columns of the cell are cut to the clip once; the columns become a bit mask, so the inner loop
+// visits set bits only. One instance per blending mode.
 template <bool Opaque>
 void glyph(const Canvas& canvas, int64_t px, int64_t py, const uint8_t* rows, Color color) {
     const Box visible = Box::of_size(px, py, kCell, kCell).intersect(canvas.clip);
     if (visible.empty()) return;
-    if (Opaque && visible.x1 - visible.x0 == kCell && visible.y1 - visible.y0 == kCell) {
+#if VANDREL_X86
+    if (Opaque && visible.x1 - visible.x0 == kCell && visible.y1 - visible.y0 == kCell &&
+        simd_path() >= SimdPath::sse2) {
         whole_opaque_glyph(canvas, px, py, rows, color);
         return;
     }
+#endif
     const int64_t first_row = visible.y0 - py, end_row = visible.y1 - py;
     const int64_t first_col = visible.x0 - px, end_col = visible.x1 - px;
     const unsigned mask = (0xFFu >> first_col) & (0xFFu << (kCell - end_col));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "util/simd_path.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define VANDREL_X86 1
 #include <immintrin.h>
@@ -184,41 +186,42 @@ void fill_avx2(Color* dst, size_t n, Color src) {
     fill_rows_avx2(dst, 0, n, 1, src);
 }
 
-// Per-pixel alpha, four or eight pixels at a time.
-void copy_sse2(Color* dst, const Color* src, size_t n) {
+// Per-pixel alpha, four or eight pixels at a time. As in the fills, the last partial vector is
+// blended from the destination as it was before the run was touched and stored last, over pixels
+// that already hold the same values; dst and src do not overlap, so those values are the same.
+// n >= 4.
+inline void copy_run_sse2(Color* dst, const Color* src, size_t n) {
+    auto out = [&](size_t i) { return reinterpret_cast<__m128i*>(dst + i); };
+    auto in = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)); };
+    const __m128i last = blend_lanes::over_sse2(_mm_loadu_si128(out(n - 4)), in(n - 4));
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(out, blend_lanes::over_sse2(_mm_loadu_si128(out), s));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(out(i), blend_lanes::over_sse2(_mm_loadu_si128(out(i)), in(i)));
+    if (i < n) _mm_storeu_si128(out(n - 4), last);
+}
+
+void copy_sse2(Color* dst, const Color* src, size_t n) {
+    if (n < 4) {
+        copy_scalar(dst, src, n);
+        return;
     }
-    for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
+    copy_run_sse2(dst, src, n);
 }
 
 __attribute__((target("avx2"))) void copy_avx2(Color* dst, const Color* src, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(out, blend_lanes::over_avx2(_mm256_loadu_si256(out), s));
+    if (n < 8) {
+        copy_sse2(dst, src, n);
+        return;
     }
-    for (; i < n; ++i) dst[i] = blend_color(dst[i], src[i]);
-}
-
-bool blend_has_avx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-bool blend_has_avx512() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-    }();
-    return has;
+    auto out = [&](size_t i) { return reinterpret_cast<__m256i*>(dst + i); };
+    auto in = [&](size_t i) { return reinterpret_cast<const __m256i*>(src + i); };
+    const __m256i last =
+        blend_lanes::over_avx2(_mm256_loadu_si256(out(n - 8)), _mm256_loadu_si256(in(n - 8)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(out(i),
+                            blend_lanes::over_avx2(_mm256_loadu_si256(out(i)), _mm256_loadu_si256(in(i))));
+    if (i < n) _mm256_storeu_si256(out(n - 8), last);
 }
 
 #else  // not x86: the scalar loops stand in for the vector forms.
@@ -247,12 +250,6 @@ void copy_sse2(Color* dst, const Color* src, size_t n) {
 void copy_avx2(Color* dst, const Color* src, size_t n) {
     copy_scalar(dst, src, n);
 }
-bool blend_has_avx2() {
-    return false;
-}
-bool blend_has_avx512() {
-    return false;
-}
 
 #endif
 
@@ -260,29 +257,13 @@ bool blend_has_avx512() {
 
 namespace {
 
-using FillFn = void (*)(Color*, size_t, Color);
+// The kernels of each path, indexed by SimdPath.
 using FillRowsFn = void (*)(Color*, size_t, size_t, size_t, Color);
 using CopyFn = void (*)(Color*, const Color*, size_t);
-
-// Chosen once, on first use; the function-local statics make the choice thread-safe.
-FillFn fill_fn() {
-    static const FillFn fn = blend_impl::blend_has_avx512() ? blend_impl::fill_avx512
-                             : blend_impl::blend_has_avx2() ? blend_impl::fill_avx2
-                                                            : blend_impl::fill_sse2;
-    return fn;
-}
-
-FillRowsFn fill_rows_fn() {
-    static const FillRowsFn fn = blend_impl::blend_has_avx512() ? blend_impl::fill_rows_avx512
-                                 : blend_impl::blend_has_avx2() ? blend_impl::fill_rows_avx2
-                                                                : blend_impl::fill_rows_sse2;
-    return fn;
-}
-
-CopyFn copy_fn() {
-    static const CopyFn fn = blend_impl::blend_has_avx2() ? blend_impl::copy_avx2 : blend_impl::copy_sse2;
-    return fn;
-}
+constexpr FillRowsFn kFillRows[] = {blend_impl::fill_rows_scalar, blend_impl::fill_rows_sse2,
+                                    blend_impl::fill_rows_avx2, blend_impl::fill_rows_avx512};
+constexpr CopyFn kCopies[] = {blend_impl::copy_scalar, blend_impl::copy_sse2, blend_impl::copy_avx2,
+                              blend_impl::copy_avx2};
 
 }  // namespace
 
@@ -313,17 +294,7 @@ void store_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color col
 }
 
 void blend_fill(Color* dst, size_t n, Color src) {
-    uint32_t a = src >> 24;
-    if (a == 0 || n == 0) return;
-    if (a == 255) {
-        store_fill(dst, n, src);
-        return;
-    }
-    if (n < 4) {
-        blend_impl::fill_scalar(dst, n, src);
-        return;
-    }
-    fill_fn()(dst, n, src);
+    blend_fill_rows(dst, 0, n, 1, src);
 }
 
 void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src) {
@@ -333,13 +304,9 @@ void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src
         store_fill_rows(dst, stride, n, rows, src);
         return;
     }
-    fill_rows_fn()(dst, stride, n, rows, src);
+    kFillRows[int(simd_path())](dst, stride, n, rows, src);
 }
 
 void blend_copy(Color* dst, const Color* src, size_t n) {
-    if (n < 4) {
-        blend_impl::copy_scalar(dst, src, n);
-        return;
-    }
-    copy_fn()(dst, src, n);
+    kCopies[int(simd_path())](dst, src, n);
 }

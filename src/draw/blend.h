@@ -1,8 +1,8 @@
 // The one alpha-blending rule that every drawing path shares, and its bulk forms.
 //
 // blend_color is the reference: per colour channel (s*a + d*(255-a)) / 255 with truncating integer
-// division, result alpha 255. blend_fill and blend_copy apply it to runs of pixels through SSE2 (or
-// AVX2 where the processor has it, picked once at first use) and give exactly the same bits.
+// division, result alpha 255. blend_fill and blend_copy apply it to runs of pixels through the
+// vector path that simd_path() names (util/simd_path.h) and give exactly the same bits.
 #pragma once
 
 #include <cstddef>
@@ -43,12 +43,10 @@ void blend_fill_rows(Color* dst, size_t stride, size_t n, size_t rows, Color src
 // pixels are stored as they are. dst and src must not overlap.
 void blend_copy(Color* dst, const Color* src, size_t n);
 
-// The individual implementations behind the two dispatchers, exposed so that tests can hold each
-// one against the scalar rule and benchmarks can time them. The AVX2 forms may only be called when
-// blend_has_avx2() is true, the AVX-512 forms when blend_has_avx512() is.
+// The individual implementations behind the dispatchers, exposed so that tests can hold each one
+// against the scalar rule and benchmarks can time them. The AVX2 forms may only be called when
+// simd_path_supported(SimdPath::avx2) is true, the AVX-512 forms when it is for SimdPath::avx512.
 namespace blend_impl {
-bool blend_has_avx2();
-bool blend_has_avx512();  // AVX-512 F and BW
 void fill_scalar(Color* dst, size_t n, Color src);
 void fill_sse2(Color* dst, size_t n, Color src);
 void fill_avx2(Color* dst, size_t n, Color src);

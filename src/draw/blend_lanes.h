@@ -1,7 +1,7 @@
 // blend_color on whole vectors of pixels, shared by the bulk blenders (blend.cpp) and the
 // colour-keyed sprite rows (sprite/key_rows.cpp), so that the one rule has one vector form per
 // width. Only for x86 translation units; the AVX2 forms only for code that has checked
-// blend_impl::blend_has_avx2().
+// simd_path_supported(SimdPath::avx2).
 //
 // Each 8-bit channel is widened to 16 bits, s*a + d*(255-a) formed (at most 65025, so it fits an
 // unsigned 16-bit lane) and divided by 255 exactly: for every v below 65536,

@@ -5,6 +5,7 @@
 // rectangle is either inside the frame with a positive size or all zero; keeping that invariant
 // in set_clip is what lets the canvas trust it without re-checking the frame bounds.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "draw/blend.h"
 #include "draw/canvas.h"
 #include "engine.h"
+#include "util/file_replace.h"
 
 // ---- Writers over any canvas ------------------------------------------------------------------
 
@@ -116,12 +118,16 @@ void put_u32(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-// Uncompressed 24-bit BMP, rows bottom-up and padded to 4 bytes. Ignores the clip. Failures are
-// silent; a write that fails part-way leaves the partial file behind.
 void Vandrel::screenshot(const char* filename) {
-    if (!filename || !framebuffer || width < 1 || height < 1) return;
-    SDL_RWops* file = SDL_RWFromFile(filename, "wb");
-    if (!file) return;
+    (void)write_screenshot(filename);
+}
+
+// Uncompressed 24-bit BMP, rows bottom-up and padded to 4 bytes. Ignores the clip. The file is
+// written through a replacement (util/file_replace.h): a full disk or a kill leaves the old file.
+int Vandrel::write_screenshot(const char* filename) {
+    if (!filename || !framebuffer || width < 1 || height < 1) return EINVAL;
+    FileReplacement file(filename);
+    if (!file.ok()) return file.error();
 
     const uint32_t row_bytes = (3u * uint32_t(width) + 3u) & ~3u;
     const uint32_t image_bytes = row_bytes * uint32_t(height);
@@ -136,18 +142,12 @@ void Vandrel::screenshot(const char* filename) {
     put_u16(info_header + 12, 1);
     put_u16(info_header + 14, 24);
     put_u32(info_header + 20, image_bytes);
-    if (SDL_RWwrite(file, file_header, sizeof file_header, 1) != 1 ||
-        SDL_RWwrite(file, info_header, sizeof info_header, 1) != 1) {
-        SDL_RWclose(file);
-        return;
-    }
+    file.write(file_header, sizeof file_header);
+    file.write(info_header, sizeof info_header);
 
     std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[row_bytes]);
-    if (!row) {
-        SDL_RWclose(file);
-        return;
-    }
-    for (int32_t y = height - 1; y >= 0; --y) {
+    if (!row) return ENOMEM;
+    for (int32_t y = height - 1; y >= 0 && file.ok(); --y) {
         std::memset(row.get(), 0, row_bytes);
         const Color* src = framebuffer.get() + size_t(y) * size_t(width);
         unsigned char* out = row.get();
@@ -156,8 +156,7 @@ void Vandrel::screenshot(const char* filename) {
             out[1] = static_cast<unsigned char>(src[x] >> 8);
             out[2] = static_cast<unsigned char>(src[x] >> 16);
         }
-        if (SDL_RWwrite(file, row.get(), row_bytes, 1) != 1) break;
+        file.write(row.get(), row_bytes);
     }
-    row.reset();
-    SDL_RWclose(file);
+    return file.commit() ? 0 : file.error();
 }

@@ -76,19 +76,36 @@ uint64_t counter();
 uint64_t counter_frequency();  // ticks per second, never 0
 void sleep_ms(uint32_t ms);    // 0 yields
 
-// ---- Audio device ------------------------------------------------------------------------------
-// Takes and gives back one reference on the audio service; the device and the music player each
-// hold their own.
+// ---- Audio output ------------------------------------------------------------------------------
+// One output per process, shared by every engine: into each buffer the music player streams its
+// piece first, then every open mixer adds its sound onto it. One, because some drivers (SDL's dummy
+// and disk among them) open a single device at a time, so music and a second engine could not have
+// devices of their own there.
+//
+// Takes and gives back one reference on the audio service; the mixer and the music player of each
+// engine hold their own.
 bool acquire_audio();
 void release_audio();
-// The device mixes by calling back with room for `len` bytes of 44100 Hz stereo S16; it plays at
-// once. Answers 0 on failure.
+// Joins the output with a mixer: from now on the callback adds its sound onto every buffer of `len`
+// bytes of 44100 Hz stereo S16, which already holds the music (or silence); the output plays at
+// once. Answers the output's device, 0 on failure.
 using AudioCallback = void (*)(void* userdata, uint8_t* stream, int len);
 uint32_t open_audio_device(AudioCallback callback, void* userdata);
-void close_audio_device(uint32_t device);
-// The callback never runs between lock and unlock.
+// Takes the mixer off the output; once this answers, the callback never runs for userdata again.
+void close_audio_device(uint32_t device, void* userdata);
+// The callback never runs between lock and unlock (the lock may be taken again by its holder).
 void lock_audio_device(uint32_t device);
 void unlock_audio_device(uint32_t device);
+// The music player's hold on the same output: answers its device (0 on failure) and sets *decoders
+// to the music decoders it offers (SDL2_mixer's MIX_INIT_* flags).
+uint32_t open_music_output(int* decoders);
+void close_music_output();
+// The music's volume 0..1000: each music sample times volume / 1000 in single precision, truncated
+// toward zero, before the mixers add theirs; 1000 leaves it exactly as decoded.
+void set_music_volume(int volume);
+// One buffer's work once the music is in it: the volume, then every mixer. Tests call it on a
+// buffer of their own with the device locked.
+void mix_output(uint8_t* stream, int len);
 
 // ---- Message boxes -----------------------------------------------------------------------------
 // Waits for the answer: kMessageResultOk for an OK box; kMessageResultYes or kMessageResultNo for

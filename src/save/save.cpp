@@ -1,43 +1,29 @@
 // Save files: parsing, escaping, lookups, and the atomic rewrite.
 //
-// Sections: 1. key check and escaping, 2. reading, 3. writing (temporary file + rename),
+// Sections: 1. key check and escaping, 2. reading, 3. writing (the lock, then a whole-file replacement),
 // 4. the public functions.
 #include "save/save.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "util/file_replace.h"
 #include "util/util.h"
 
 namespace {
-
-// Escaping continues while the output holds at most this many bytes; one more escaped byte (two
-// at most) can follow, which keeps the result within kSaveValueMax.
-constexpr size_t kEscapeLimit = kSaveValueMax - 2;
 
 // Parsing works on one process-wide table so that a lookup allocates nothing; the functions are
 // therefore not re-entrant, which the interpreter lock makes moot for scripts.
 SaveTable& scratch_table() {
     static SaveTable table;
     return table;
-}
-
-void copy_cut(char* dst, const char* src, size_t limit) {
-    const size_t length = std::min(std::strlen(src), limit);
-    std::memcpy(dst, src, length);
-    dst[length] = '\0';
 }
 
 }  // namespace
@@ -51,12 +37,15 @@ bool save_key_ok(const char* key) {
     return std::strpbrk(key, "=\r\n") == nullptr;
 }
 
-std::string escape_save_value(const char* text) {
+std::string escape_save_value(const char* text, bool* complete) {
     std::string out;
+    if (complete) *complete = true;
     if (!text) return out;
     size_t i = 0;
-    for (; text[i] != '\0' && out.size() <= kEscapeLimit; ++i) {
+    for (; text[i] != '\0'; ++i) {
         const char byte = text[i];
+        const bool doubled = byte == '\\' || byte == '\n';
+        if (out.size() + (doubled ? 2 : 1) > kSaveValueMax) break;
         if (byte == '\\') {
             out += "\\\\";
         } else if (byte == '\n') {
@@ -65,10 +54,12 @@ std::string escape_save_value(const char* text) {
             out += byte;
         }
     }
+    if (text[i] == '\0') return out;
+    if (complete) *complete = false;
     // Stopped inside a multi-byte character: drop its lead and continuation bytes already copied,
     // otherwise the stored value would no longer decode as UTF-8. Bytes >= 0x80 are copied one to
     // one, so the output shrinks by exactly the number of source bytes taken back.
-    if (text[i] != '\0' && is_utf8_continuation(text[i])) {
+    if (is_utf8_continuation(text[i])) {
         size_t start = i;
         while (start > 0 && i - start < 2 && is_utf8_continuation(text[start - 1])) --start;
         if (start > 0 && uint8_t(text[start - 1]) >= 0xC0) out.resize(out.size() - (i - (start - 1)));
@@ -105,25 +96,43 @@ size_t strip_line_end(char* line) {
     return length;
 }
 
+// Reads the next line, without its line feed, into `line`; answers false at the end of the file.
+// A line longer than the buffer holds, or one with a NUL byte, is no save line: it is consumed
+// whole and comes back empty, so that no piece of it can pass for an entry.
+bool next_line(std::FILE* file, char (&line)[kSaveLineBuffer]) {
+    size_t length = 0;
+    bool any = false, refused = false;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        any = true;
+        if (c == '\n') break;
+        if (c == '\0' || length + 1 == sizeof line) refused = true;
+        if (!refused) line[length++] = char(c);
+    }
+    line[refused ? 0 : length] = '\0';
+    return any;
+}
+
 }  // namespace
 
 size_t read_save_stream(std::FILE* file, SaveTable& table) {
     table.count = 0;
     if (!file) return 0;
     char line[kSaveLineBuffer];
-    if (!std::fgets(line, sizeof line, file)) return 0;
+    if (!next_line(file, line)) return 0;
     strip_line_end(line);
     if (std::strcmp(line, kSaveHeader) != 0) return 0;
-    while (table.count < kSaveMaxEntries && std::fgets(line, sizeof line, file)) {
+    while (table.count < kSaveMaxEntries && next_line(file, line)) {
         if (strip_line_end(line) == 0) continue;
         const char* eq = std::strchr(line, '=');
         if (!eq) continue;
         size_t key_len = size_t(eq - line);
         if (key_len < 1 || key_len > kSaveKeyMax) continue;
+        // A longer value than a save can store was edited in by hand; cutting it would change it.
+        if (std::strlen(eq + 1) > kSaveValueMax) continue;
         SaveEntry& entry = table.entries[table.count++];
         std::memcpy(entry.key, line, key_len);
         entry.key[key_len] = '\0';
-        copy_cut(entry.value, eq + 1, kSaveValueMax);
+        std::strcpy(entry.value, eq + 1);
     }
     return table.count;
 }
@@ -142,141 +151,73 @@ size_t read_save_file(const char* path, SaveTable& table) {
 
 namespace {
 
-bool write_all(int fd, const std::string& data) {
-    const char* next = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        next += written;
-        left -= size_t(written);
+// An exclusive flock on the save file from before it is read until its replacement is in place,
+// so that saves from several processes (a game and its level editor, two test workers) each see
+// the file the one before left, and none loses another's keys. Readers need no lock: a rename
+// shows them the old file or the new one. The lock is taken on the file itself; since a save
+// replaces that file with a new one, a lock won on a file that was meanwhile replaced is dropped
+// and taken again on the file the name now means. A missing file is created empty to be locked
+// (an empty file reads as no entries), and removed again if the save fails.
+class SaveFileLock {
+public:
+    explicit SaveFileLock(const std::string& target) : target_(target) {}
+    ~SaveFileLock() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    return true;
-}
+    SaveFileLock(const SaveFileLock&) = delete;
+    SaveFileLock& operator=(const SaveFileLock&) = delete;
 
-// Devices, pipes and the like are written in place: renaming over them would replace the node
-// itself (think /dev/null), which no caller means.
-bool write_in_place(const char* path, const std::string& content) {
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = (std::fclose(file) == 0) && ok;
-    return ok;
-}
-
-// Temporary files are named <file>.tmp<pid>-<serial>. A save killed before its rename leaves one
-// behind, so every successful save removes the leftovers of earlier ones. A writer holds an
-// exclusive flock on its temporary file from just after creating it until it closes it, just
-// before the rename, so a file whose lock is free has no writer left, unless that writer sits in
-// one of those two gaps. The gaps are closed by asking whether the named process still runs and,
-// for a live process (or a recycled pid), by the file's age: no save lingers there for seconds.
-constexpr time_t kSettledSeconds = 2;
-
-// The pid in "<prefix><pid>-<serial>", or -1 when `name` is not a temporary file of that prefix.
-long temp_file_pid(const char* name, const std::string& prefix) {
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return -1;
-    const char* cursor = name + prefix.size();
-    long pid = 0;
-    int digits = 0;
-    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits) {
-        if (digits == 10) return -1;
-        pid = pid * 10 + (*cursor - '0');
+    // Answers false when the file cannot be opened; files that are not regular are not locked.
+    // Waits as long as another process's save of the file takes (milliseconds each). The wait
+    // sleeps in the lock's queue in the kernel: a save that only tried the lock now and then
+    // could starve for seconds behind a process saving in a loop.
+    bool acquire() {
+        for (;;) {
+            if (!open_target()) return false;
+            if (!regular_) return true;
+            while (::flock(fd_, LOCK_EX) != 0) {
+                // A file system without flock cannot coordinate saves; they go ahead as before.
+                if (errno != EINTR) return true;
+            }
+            struct stat held, named;
+            if (::fstat(fd_, &held) == 0 && ::stat(target_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return true;
+            ::close(fd_);  // replaced while we waited: lock the new file
+            fd_ = -1;
+            created_ = false;
+        }
     }
-    if (digits == 0 || pid > INT_MAX || *cursor != '-') return -1;
-    ++cursor;
-    if (*cursor < '0' || *cursor > '9') return -1;
-    while (*cursor >= '0' && *cursor <= '9') ++cursor;
-    return *cursor == '\0' ? pid : -1;
-}
 
-bool process_gone(long pid) {
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-// Removes the temporary files of `target` that no save is writing any more.
-void remove_stale_temp_files(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
-    const int dir_fd = ::dirfd(listing);
-    const long own_pid = long(::getpid());
-    while (const dirent* entry = ::readdir(listing)) {
-        const long pid = temp_file_pid(entry->d_name, prefix);
-        if (pid < 0) continue;
-        // Any open mode can take the lock; a replacement of a write-only save is write-only too.
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-        int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | flags);
-        if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, entry->d_name, O_WRONLY | flags);
-        if (fd < 0) continue;
+    // After a failed save: removes the empty file that acquire() made, if it is still that file.
+    void undo_creation() {
         struct stat held, named;
-        // A lock that cannot be taken belongs to a save in progress.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const time_t now = std::time(nullptr);
-            const bool settled =
-                now - held.st_mtime >= kSettledSeconds || held.st_mtime - now >= kSettledSeconds;
-            // Saves within this process never overlap, so an unlocked file of our own pid is old.
-            const bool stale = pid == own_pid || process_gone(pid) || settled;
-            // Unlink by name only while the name still means the file that was checked.
-            if (stale && ::fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-                ::unlinkat(dir_fd, entry->d_name, 0);
-        }
-        ::close(fd);
+        if (created_ && fd_ >= 0 && ::fstat(fd_, &held) == 0 && held.st_size == 0 &&
+            ::stat(target_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            ::unlink(target_.c_str());
     }
-    ::closedir(listing);
-}
 
-// Replaces the file at `path` with `content` so that at every moment the path holds either the
-// complete old file or the complete new one: a crash, a full disk or a write error leaves the old
-// file untouched. The temporary file lives in the same folder, so the final rename cannot cross
-// file systems.
-bool replace_file(const char* path, const std::string& content) {
-    std::string target = path;
-    struct stat info;
-    // Follow a symbolic link so that the link keeps pointing at the file it named.
-    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(path, nullptr)) {
-            target = real;
-            std::free(real);
+private:
+    bool open_target() {
+        const int flags = O_CLOEXEC | O_NONBLOCK;  // a pipe must not block the open
+        fd_ = ::open(target_.c_str(), O_RDONLY | flags);
+        if (fd_ < 0 && errno == EACCES) fd_ = ::open(target_.c_str(), O_WRONLY | flags);
+        if (fd_ < 0 && errno == ENOENT) {
+            fd_ = ::open(target_.c_str(), O_RDONLY | O_CREAT | O_EXCL | flags, 0666);
+            created_ = fd_ >= 0;
+            if (fd_ < 0 && errno == EEXIST) return open_target();
         }
+        if (fd_ < 0) return false;
+        struct stat info;
+        regular_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+        return true;
     }
-    bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) return write_in_place(target.c_str(), content);
-    // A file the caller may not write stays as it is, as with an in-place rewrite.
-    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
 
-    static unsigned serial = 0;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    // Marks the file as being written until close; a file system without flock simply keeps its
-    // leftovers, since the sweep cannot take their locks either.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
-    if (exists) {
-        // Keep the old file's permissions (and, where allowed, its owner) on the replacement.
-        (void)::fchmod(fd, info.st_mode & 07777);
-        // Only a privileged process may give a file away; otherwise the caller owns it, fine too.
-        if (::fchown(fd, info.st_uid, info.st_gid) != 0) errno = 0;
-    }
-    bool ok = write_all(fd, content);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    remove_stale_temp_files(target);
-    return true;
-}
+    std::string target_;
+    int fd_ = -1;
+    bool created_ = false, regular_ = false;
+};
 
 bool write_save_table(const char* path, const SaveTable& table) {
     std::string content;
@@ -289,7 +230,22 @@ bool write_save_table(const char* path, const SaveTable& table) {
         content += table.entries[i].value;
         content += '\n';
     }
-    return replace_file(path, content);
+    FileReplacement replacement(path);
+    return replacement.write(content.data(), content.size()) && replacement.commit();
+}
+
+// Runs `change` on the file's table between reading and rewriting it, under the save file's lock.
+// `change` answers false to leave the file as it is. The lock follows a symbolic link as the
+// rewrite does.
+template <typename Change>
+bool change_save_file(const char* path, Change change) {
+    SaveFileLock lock(FileReplacement::resolved_target(path));
+    if (!lock.acquire()) return false;
+    SaveTable& table = scratch_table();
+    read_save_file(path, table);
+    if (change(table) && write_save_table(path, table)) return true;
+    lock.undo_creation();
+    return false;
 }
 
 SaveEntry* find_entry(SaveTable& table, const char* key) {
@@ -308,18 +264,18 @@ const char* find_save_value(const char* path, const char* key) {
 }
 
 bool write_save_value(const char* path, const char* key, const char* text) {
-    if (!path || !save_key_ok(key)) return false;
-    SaveTable& table = scratch_table();
-    read_save_file(path, table);
-    if (SaveEntry* entry = find_entry(table, key)) {
-        copy_cut(entry->value, text, kSaveValueMax);
-    } else {
+    if (!path || !save_key_ok(key) || std::strlen(text) > kSaveValueMax) return false;
+    return change_save_file(path, [&](SaveTable& table) {
+        if (SaveEntry* entry = find_entry(table, key)) {
+            std::strcpy(entry->value, text);
+            return true;
+        }
         if (table.count >= kSaveMaxEntries) return false;
         SaveEntry& added = table.entries[table.count++];
-        copy_cut(added.key, key, kSaveKeyMax);
-        copy_cut(added.value, text, kSaveValueMax);
-    }
-    return write_save_table(path, table);
+        std::strcpy(added.key, key);
+        std::strcpy(added.value, text);
+        return true;
+    });
 }
 
 }  // namespace
@@ -341,7 +297,10 @@ bool save_float(const char* filename, const char* key, double value) {
 
 bool save_string(const char* filename, const char* key, const char* value) {
     if (!value) return false;
-    return write_save_value(filename, key, escape_save_value(value).c_str());
+    // A value too long to store whole is refused rather than stored cut.
+    bool complete = false;
+    const std::string stored = escape_save_value(value, &complete);
+    return complete && write_save_value(filename, key, stored.c_str());
 }
 
 int load_int(const char* filename, const char* key, int default_value) {
@@ -369,15 +328,15 @@ bool has_save_key(const char* filename, const char* key) {
 
 bool delete_save_key(const char* filename, const char* key) {
     if (!filename || !save_key_ok(key)) return false;
-    SaveTable& table = scratch_table();
-    read_save_file(filename, table);
-    SaveEntry* entry = find_entry(table, key);
-    if (!entry) return false;
-    size_t index = size_t(entry - table.entries);
-    std::memmove(&table.entries[index], &table.entries[index + 1],
-                 (table.count - index - 1) * sizeof(SaveEntry));
-    --table.count;
-    return write_save_table(filename, table);
+    return change_save_file(filename, [&](SaveTable& table) {
+        SaveEntry* entry = find_entry(table, key);
+        if (!entry) return false;
+        const size_t index = size_t(entry - table.entries);
+        std::memmove(&table.entries[index], &table.entries[index + 1],
+                     (table.count - index - 1) * sizeof(SaveEntry));
+        --table.count;
+        return true;
+    });
 }
 
 bool delete_save(const char* filename) {

@@ -3,7 +3,11 @@
 // A save file is text: the header line "VANDREL_SAVE", then one "key=value" line per entry, at
 // most 256 entries, keys of 1 to 63 bytes without '=', CR or LF, values of at most 1023 bytes.
 // Every call reads the whole file; every change writes the whole file to a temporary file in the
-// same folder and renames it over the old one, so a failed save leaves the old file as it was.
+// same folder and renames it over the old one (util/file_replace.h), so a failed or killed save
+// leaves the old file as it was. A change holds an exclusive lock on the file from its read to
+// its rewrite, so concurrent saves from several processes all land. Nothing is accepted and then
+// changed: a value too long to store whole is refused, and a hand-edited line that no save could
+// have written (longer than 1199 bytes, a value over 1023 bytes, a NUL byte) is skipped whole.
 //
 // Sections: the public functions (bound as free functions of the module), then the file format
 // helpers that the tests and the fuzz harness reach directly.
@@ -48,14 +52,15 @@ struct SaveTable {
 bool save_key_ok(const char* key);
 
 // Parses a save file from an open stream into `table` and answers the entry count. Any content is
-// accepted: a missing header gives 0 entries, malformed lines are skipped, long lines arrive in
-// 1199-byte pieces.
+// accepted: a missing header gives 0 entries, malformed lines are skipped, and so are lines longer
+// than 1199 bytes, lines with a value longer than 1023 bytes and lines with a NUL byte, each whole.
 size_t read_save_stream(std::FILE* file, SaveTable& table);
 // The same for a path; a file that cannot be opened reads as empty.
 size_t read_save_file(const char* path, SaveTable& table);
 
-// Doubles backslashes and turns LF into "\n". Stops once the output exceeds 1021 bytes, so the
-// result is at most 1023 bytes; a stop never splits a UTF-8 sequence of the input.
-std::string escape_save_value(const char* text);
+// Doubles backslashes and turns LF into "\n". Stops before the first byte whose escaped form
+// would take the result past 1023 bytes; a stop never splits a UTF-8 sequence of the input.
+// `complete` (may be null) tells whether the whole text was escaped.
+std::string escape_save_value(const char* text, bool* complete = nullptr);
 // Undoes escape_save_value; a backslash before anything else stays. Cut at 1023 bytes.
 std::string unescape_save_value(const char* text);

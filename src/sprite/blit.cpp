@@ -1,8 +1,9 @@
 // Sprite drawing. Everything reduces to three blitters over a canvas (sprite/blit.h), each of which
 // clips once and treats every source pixel by the sprite pixel rule (colour key skipped,
 // SPRITE_ALPHA blended, otherwise stored raw with its alpha byte):
-//   1. blit_region: visible ranges computed once, row loops picked per flag set, plain rows as one
-//      memcpy each;
+//   1. blit_region: visible ranges computed once, plain rows as one memcpy each, unmirrored rows
+//      with a pixel rule by the sprite's spans (sprite/spans.h), mirrored ones through the row
+//      kernels;
 //   2. blit_scaled: nearest neighbour through a column table;
 //   3. blit_rotated: inverse mapping, each row's run of columns that sample inside the source found
 //      exactly, the coordinates stepped along it but rounded exactly as if computed from scratch
@@ -23,6 +24,7 @@
 #include "engine.h"
 #include "sprite/key_rows.h"
 #include "sprite/rotate_rows.h"
+#include "sprite/spans.h"
 
 using vandrel::Box;
 using vandrel::Canvas;
@@ -106,28 +108,28 @@ void vandrel::blit_region(const Canvas& target, const SpriteSlot& sprite, int64_
     const size_t rows = size_t(j1 - j0);
     const KeyBlock block{dst, dst_stride, src, src_stride, n, rows};
 
-    switch (flags & kSpritePixelRule) {
-        case 0:
-            for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride) {
-                if (flip_h) {
-                    copy_row_reversed(dst, src, n);
-                } else {
-                    std::memcpy(dst, src, n * sizeof(Color));
-                }
+    const int rule = flags & kSpritePixelRule;
+    if (rule == 0) {
+        for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride) {
+            if (flip_h) {
+                copy_row_reversed(dst, src, n);
+            } else {
+                std::memcpy(dst, src, n * sizeof(Color));
             }
-            break;
+        }
+        return;
+    }
+    // Unmirrored rows go by the sprite's spans: whole runs copied or skipped, the rest by the rule.
+    if (!flip_h && draw_spans(sprite, rule, dst, dst_stride, first_row, flip_v ? -1 : 1, rows, first_col, n))
+        return;
+    switch (rule) {
         case kSpriteColorKey:
             key_copy_block(block, key, step);
             break;
         case kSpriteAlpha:
-            // A mirrored row goes through the keyed blend with key 0x00000000: that pixel has
-            // alpha 0, which the blend leaves alone anyway, so the key changes nothing.
-            if (flip_h) {
-                key_blend_block(block, 0u, step);
-            } else {
-                for (size_t r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
-                    blend_copy(dst, src, n);
-            }
+            // Through the keyed blend with key 0x00000000: that pixel has alpha 0, which the blend
+            // leaves alone anyway, so the key changes nothing.
+            key_blend_block(block, 0u, step);
             break;
         default:
             key_blend_block(block, key, step);

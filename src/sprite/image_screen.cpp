@@ -41,12 +41,20 @@ struct Verdict {
     bool ok = true;  // false: the file cannot hold what it declares
 };
 
+constexpr size_t kPngHeaderEnd = 8 + 8 + 13 + 4;  // signature, IHDR chunk
+
 // PNG: deflate expands at most 1032-fold, so a file far smaller than its declared rows (counted
 // without filter bytes, at the bit depth and channel count of its header) cannot hold them. And
 // every chunk up to the end of the image data must lie inside the file: the decoder would
 // otherwise read on into a chunk that claims up to 2 GiB.
 Verdict screen_png(const Header& h) {
     Verdict v;
+    // Shorter than the signature and the header chunk: the decoder would take the bytes after the
+    // signature for a chunk of up to 4 GiB and spend a second skipping it.
+    if (h.got < kPngHeaderEnd) {
+        v.ok = false;
+        return v;
+    }
     v.width = be32(h.bytes + 16);
     v.height = be32(h.bytes + 20);
     static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
@@ -122,7 +130,8 @@ struct WindowedBytes {
 };
 
 // GIF: the decoder sizes the picture by the first image's own descriptor, which may be far larger
-// than the logical screen in the header, so both are held to the side limit. The walk follows the
+// than the logical screen in the header, so both are held to the side limit, and the file must be
+// large enough to code the image. The walk follows the
 // decoder: extensions are skipped by their sub-blocks, stray bytes one at a time, up to the first
 // image descriptor or the trailer.
 Verdict screen_gif(const Header& h) {
@@ -142,6 +151,10 @@ Verdict screen_gif(const Header& h) {
             }
             v.width = std::max<int64_t>(v.width, le16(descriptor + 4));
             v.height = std::max<int64_t>(v.height, le16(descriptor + 6));
+            // One LZW code of at least two bits stands for at most 4096 pixels, so a file codes
+            // at most 16384 pixels a byte; the decoder reserves the image before it reads them.
+            const int64_t pixels = int64_t(le16(descriptor + 4)) * le16(descriptor + 6);
+            if (h.file_size >= 0 && h.file_size * 16384 + 65536 < pixels) v.ok = false;
             return v;
         }
         if (c != '!') {
@@ -279,7 +292,7 @@ struct Signature {
 };
 
 const Signature kSignatures[] = {
-    {"\x89PNG\r\n\x1a\n", 8, 26, screen_png},
+    {"\x89PNG\r\n\x1a\n", 8, 8, screen_png},
     {"BM", 2, 26, screen_bmp},
     {"GIF8", 4, 10, screen_gif},
     {"qoif", 4, 12, screen_qoi},
@@ -295,7 +308,6 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
     uint8_t bytes[64] = {};
     const size_t got = read_at(stream, 0, bytes, sizeof bytes);
     const Header header{stream, bytes, got, int64_t(SDL_RWsize(stream))};
-    Verdict verdict;
     const Signature* match = nullptr;
     for (const Signature& s : kSignatures) {
         if (got >= s.header_length && std::memcmp(bytes, s.magic, s.magic_length) == 0) {
@@ -303,14 +315,20 @@ bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename) {
             break;
         }
     }
-    if (match) {
-        verdict = match->screen(header);
-    } else if (got >= kTgaHeaderLength && filename && has_extension(filename, "tga")) {
-        verdict = screen_tga(header);
-    }
+    // The image library hands a file with a TGA name to its TGA reader whatever the file's
+    // signature, and the BMP fallback may read the same file after that reader gave up, so such a
+    // file must pass both screenings.
+    Verdict verdicts[2];
+    if (match) verdicts[0] = match->screen(header);
+    if (got >= kTgaHeaderLength && filename && has_extension(filename, "tga"))
+        verdicts[1] = screen_tga(header);
     // Zero sizes are left to the decoder, which refuses them without allocating.
-    return verdict.ok && verdict.width >= 0 && verdict.height >= 0 && verdict.width <= kMaxSpriteSide &&
-           verdict.height <= kMaxSpriteSide;
+    for (const Verdict& verdict : verdicts) {
+        if (!verdict.ok || verdict.width < 0 || verdict.height < 0 || verdict.width > kMaxSpriteSide ||
+            verdict.height > kMaxSpriteSide)
+            return false;
+    }
+    return true;
 }
 
 bool image_is_gimp_file(const char* filename) {

@@ -15,7 +15,8 @@ constexpr int32_t kMaxSpriteSide = vandrel::kMaxImageSide;
 // picture before they notice that a file is truncated or forged, so a header that declares more
 // than a sprite can hold (16384 pixels a side), or more than the file could possibly code, is
 // refused here. The format is chosen by the file's signature; TGA, which has none, by the name's
-// extension (filename may be null). Unrecognised files pass: the decoder judges them. Reads from
+// extension (filename may be null), and a file with a TGA name that also bears another format's
+// signature is held to both. Unrecognised files pass: the decoder judges them. Reads from
 // the stream and leaves it at an unspecified position. GIMP's own files (XCF) are always refused.
 bool image_declared_size_acceptable(SDL_RWops* stream, const char* filename);
 

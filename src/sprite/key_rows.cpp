@@ -1,19 +1,21 @@
 // Colour-keyed rows: scalar reference loops, SSE2, AVX2 and (for the copy) AVX-512 forms, and the
-// run-time choice.
+// choice between them by simd_path(); also the raw run copies and the walk that draws a sprite's
+// rows cut into spans (sprite/spans.h), one per path.
 //
-// The vector forms compare a whole vector of source pixels with the key at once and store the
-// others through the compare mask, with no branch per pixel or per vector: sprite rows change
-// between key and kept pixels at places a branch predictor cannot learn, and a mispredicted branch
-// costs more than the store it would save. The AVX2 and AVX-512 copies store through a mask, so
-// they never read the destination (a read of a frame line that has left the cache stalls; a store
-// does not); SSE2 has no such store and merges source and destination instead. The blending forms turn
-// key pixels into 0x00000000 first: alpha 0 leaves the destination alone, exactly what the rule
-// does for a key pixel, so one blend serves both; whole vectors of alpha 0 or 255 skip the blend.
+// The vector forms compare a whole vector of source pixels with the key at once and merge the
+// others into the destination through the compare mask, with no branch per pixel or per vector:
+// sprite rows change between key and kept pixels at places a branch predictor cannot learn, and a
+// mispredicted branch costs more than the store it would save. Every form loads the destination,
+// merges in a register and stores whole vectors: no store goes through a mask (see the AVX2 part).
+// The blending forms turn key pixels into 0x00000000 first: alpha 0 leaves the destination alone,
+// exactly what the rule does for a key pixel, so one blend serves both; whole vectors of alpha 0 or
+// 255 skip the blend.
 #include "sprite/key_rows.h"
 
-#include <atomic>
+#include <cstring>
 
 #include "draw/blend.h"
+#include "util/simd_path.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VANDREL_X86 1
@@ -33,6 +35,55 @@ void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
     }
 }
 
+void raw_scalar(Color* dst, const Color* src, size_t n, Color) {
+    std::memcpy(dst, src, n * sizeof(Color));
+}
+
+namespace {
+
+// Inlined into each path's walker with that path's raw copy, so that a row of a small sprite costs
+// a few compares and stores rather than calls.
+template <void (*Raw)(Color*, const Color*, size_t, Color)>
+__attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color key, RowFn kernel) {
+    const SpanBlock block = b;  // copied out: the stores below could alias its fields
+    Color* dst = block.dst;
+    const Color* src = block.src;
+    const std::vector<Span>* spans = block.spans;
+    const int64_t col = block.col, end = col + int64_t(block.n);
+    // The frame rows under a sprite are seldom in the nearer caches, and the kernels load them: a
+    // load that misses stalls a short row for longer than its work takes. Asking for the rows a few
+    // ahead of time keeps several of those misses in flight at once.
+    constexpr size_t kAhead = 8;
+    const ptrdiff_t ahead = ptrdiff_t(kAhead) * block.dst_stride;
+    auto prefetch_row = [&](const Color* row) {
+        __builtin_prefetch(row, 1);
+        __builtin_prefetch(row + block.n - 1, 1);
+    };
+    for (size_t r = 0; r < kAhead && r < block.rows; ++r) prefetch_row(dst + ptrdiff_t(r) * block.dst_stride);
+    for (size_t r = 0; r < block.rows; ++r) {
+        if (r + kAhead < block.rows) prefetch_row(dst + ahead);
+        for (const Span& span : *spans) {
+            if (span.x1 <= col) continue;
+            if (span.x0 >= end) break;
+            const int64_t from = span.x0 > col ? span.x0 : col, to = span.x1 < end ? span.x1 : end;
+            if (span.raw) {
+                Raw(dst + (from - col), src + from, size_t(to - from), key);
+            } else {
+                kernel(dst + (from - col), src + from, size_t(to - from), key);
+            }
+        }
+        dst += block.dst_stride;
+        src += block.src_stride;
+        spans += block.spans_step;
+    }
+}
+
+}  // namespace
+
+void spans_scalar(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_scalar>(block, key, kernel);
+}
+
 void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
     for (size_t k = 0; k < n; ++k) {
         const Color p = *(src + ptrdiff_t(k) * step);
@@ -45,6 +96,10 @@ void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
 namespace {
 
 // ---- SSE2 ---------------------------------------------------------------------------------------
+// Every vector form ends a row the same way: the last, partial vector is worked out first, from the
+// destination as it was before the row was touched, and stored after the whole vectors, over pixels
+// that already hold the same values. No pixel then goes through a scalar tail, and no pixel is
+// worked twice from its own result (which would blend a translucent pixel twice).
 
 // Four source pixels for dst[k..k+3], in destination order.
 template <bool Mirrored>
@@ -54,42 +109,66 @@ inline __m128i load4(const Color* src, size_t k) {
     return _mm_shuffle_epi32(s, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
+inline __m128i* out4(Color* dst, size_t k) {
+    return reinterpret_cast<__m128i*>(dst + k);
+}
+
+// The keyed copy of four pixels: source where it is not the key, destination where it is.
+inline __m128i keep4(__m128i d, __m128i s, __m128i vkey) {
+    const __m128i is_key = _mm_cmpeq_epi32(s, vkey);
+    return _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s));
+}
+
 template <bool Mirrored>
 void copy_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
-    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128i s = load4<Mirrored>(src, k);
-        const __m128i is_key = _mm_cmpeq_epi32(s, vkey);
-        __m128i* out = reinterpret_cast<__m128i*>(dst + k);
-        const __m128i d = _mm_loadu_si128(out);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(is_key, d), _mm_andnot_si128(is_key, s)));
+    if (n < 4) {
+        copy_scalar(dst, src, n, key, Mirrored ? -1 : 1);
+        return;
     }
-    if (k < n) copy_scalar(dst + k, Mirrored ? src - k : src + k, n - k, key, Mirrored ? -1 : 1);
+    const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i last = keep4(_mm_loadu_si128(out4(dst, n - 4)), load4<Mirrored>(src, n - 4), vkey);
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(out4(dst, k), keep4(_mm_loadu_si128(out4(dst, k)), load4<Mirrored>(src, k), vkey));
+    if (k < n) _mm_storeu_si128(out4(dst, n - 4), last);
+}
+
+// Four source pixels with the key pixels turned into 0x00000000, which the blend leaves alone.
+template <bool Mirrored>
+inline __m128i unkeyed4(const Color* src, size_t k, __m128i vkey) {
+    const __m128i raw = load4<Mirrored>(src, k);
+    return _mm_andnot_si128(_mm_cmpeq_epi32(raw, vkey), raw);
 }
 
 template <bool Mirrored>
 void blend_sse2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    if (n < 4) {
+        blend_scalar(dst, src, n, key, Mirrored ? -1 : 1);
+        return;
+    }
     const __m128i vkey = _mm_set1_epi32(static_cast<int>(key));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i zero = _mm_setzero_si128();
+    const __m128i last =
+        blend_lanes::over_sse2(_mm_loadu_si128(out4(dst, n - 4)), unkeyed4<Mirrored>(src, n - 4, vkey));
     size_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        const __m128i raw = load4<Mirrored>(src, k);
-        const __m128i s = _mm_andnot_si128(_mm_cmpeq_epi32(raw, vkey), raw);
+        const __m128i s = unkeyed4<Mirrored>(src, k, vkey);
         const __m128i alpha = _mm_and_si128(s, opaque);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-        __m128i* out = reinterpret_cast<__m128i*>(dst + k);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
-            _mm_storeu_si128(out, s);
+            _mm_storeu_si128(out4(dst, k), s);
             continue;
         }
-        _mm_storeu_si128(out, blend_lanes::over_sse2(_mm_loadu_si128(out), s));
+        _mm_storeu_si128(out4(dst, k), blend_lanes::over_sse2(_mm_loadu_si128(out4(dst, k)), s));
     }
-    if (k < n) blend_scalar(dst + k, Mirrored ? src - k : src + k, n - k, key, Mirrored ? -1 : 1);
+    if (k < n) _mm_storeu_si128(out4(dst, n - 4), last);
 }
 
 // ---- AVX2 ---------------------------------------------------------------------------------------
+// The copy loads the destination and merges it with a byte blend before a plain store. The masked
+// store (vpmaskmovd) would spare that load, but it is microcoded on AMD processors and there costs
+// about three times as much as load, blend and store together.
 
 template <bool Mirrored>
 __attribute__((target("avx2"))) inline __m256i load8(const Color* src, size_t k) {
@@ -98,60 +177,82 @@ __attribute__((target("avx2"))) inline __m256i load8(const Color* src, size_t k)
     return _mm256_permutevar8x32_epi32(s, _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+inline __m256i* out8(Color* dst, size_t k) {
+    return reinterpret_cast<__m256i*>(dst + k);
+}
+
+__attribute__((target("avx2"))) inline __m256i keep8(__m256i d, __m256i s, __m256i vkey) {
+    return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(s, vkey));
+}
+
 template <bool Mirrored>
 __attribute__((target("avx2"))) void copy_avx2_dir(Color* dst, const Color* src, size_t n, Color key) {
-    const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
-    const __m256i all = _mm256_set1_epi32(-1);
-    size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i s = load8<Mirrored>(src, k);
-        const __m256i is_key = _mm256_cmpeq_epi32(s, vkey);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), _mm256_xor_si256(is_key, all), s);
+    if (n < 8) {
+        copy_sse2_dir<Mirrored>(dst, src, n, key);
+        return;
     }
-    if (k < n) copy_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
+    const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i last = keep8(_mm256_loadu_si256(out8(dst, n - 8)), load8<Mirrored>(src, n - 8), vkey);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_si256(out8(dst, k),
+                            keep8(_mm256_loadu_si256(out8(dst, k)), load8<Mirrored>(src, k), vkey));
+    if (k < n) _mm256_storeu_si256(out8(dst, n - 8), last);
+}
+
+template <bool Mirrored>
+__attribute__((target("avx2"))) inline __m256i unkeyed8(const Color* src, size_t k, __m256i vkey) {
+    const __m256i raw = load8<Mirrored>(src, k);
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(raw, vkey), raw);
 }
 
 template <bool Mirrored>
 __attribute__((target("avx2"))) void blend_avx2_dir(Color* dst, const Color* src, size_t n, Color key) {
+    if (n < 8) {
+        blend_sse2_dir<Mirrored>(dst, src, n, key);
+        return;
+    }
     const __m256i vkey = _mm256_set1_epi32(static_cast<int>(key));
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i last =
+        blend_lanes::over_avx2(_mm256_loadu_si256(out8(dst, n - 8)), unkeyed8<Mirrored>(src, n - 8, vkey));
     size_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256i raw = load8<Mirrored>(src, k);
-        const __m256i s = _mm256_andnot_si256(_mm256_cmpeq_epi32(raw, vkey), raw);
+        const __m256i s = unkeyed8<Mirrored>(src, k, vkey);
         const __m256i alpha = _mm256_and_si256(s, opaque);
         if (_mm256_testz_si256(alpha, alpha)) continue;
-        __m256i* out = reinterpret_cast<__m256i*>(dst + k);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
-            _mm256_storeu_si256(out, s);
+            _mm256_storeu_si256(out8(dst, k), s);
             continue;
         }
-        _mm256_storeu_si256(out, blend_lanes::over_avx2(_mm256_loadu_si256(out), s));
+        _mm256_storeu_si256(out8(dst, k), blend_lanes::over_avx2(_mm256_loadu_si256(out8(dst, k)), s));
     }
-    if (k < n) blend_sse2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
+    if (k < n) _mm256_storeu_si256(out8(dst, n - 8), last);
 }
 
 // ---- AVX-512 ------------------------------------------------------------------------------------
-// Sixteen pixels per step, kept pixels stored under the compare's mask register; the row's last
-// partial step loads and stores under a mask too, so no pixel goes through a scalar tail.
+// Sixteen pixels per step, merged with the destination under the compare's mask register and stored
+// whole: on some processors a store through a mask is slow, a merge in a register never is. The
+// row's end goes through the AVX2 form.
 
 template <bool Mirrored>
-__attribute__((target("avx512f"))) inline __m512i load16(const Color* src, size_t k, __mmask16 lanes) {
-    if (!Mirrored) return _mm512_maskz_loadu_epi32(lanes, src + k);
-    // Pixels src[-k] .. src[-k - 15] sit reversed at src - k - 15; a partial step needs the top lanes.
+__attribute__((target("avx512f"))) inline __m512i load16(const Color* src, size_t k) {
+    if (!Mirrored) return _mm512_loadu_si512(src + k);
     const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __mmask16 top = __mmask16(~0u << (16 - __builtin_popcount(lanes)));
-    return _mm512_maskz_permutexvar_epi32(0xFFFF, reverse, _mm512_maskz_loadu_epi32(top, src - k - 15));
+    // The zero-masking form, with every lane kept: GCC's plain form reads an undefined register.
+    return _mm512_maskz_permutexvar_epi32(0xFFFF, reverse, _mm512_loadu_si512(src - k - 15));
 }
 
 template <bool Mirrored>
 __attribute__((target("avx512f"))) void copy_avx512_dir(Color* dst, const Color* src, size_t n, Color key) {
     const __m512i vkey = _mm512_set1_epi32(static_cast<int>(key));
-    for (size_t k = 0; k < n; k += 16) {
-        const __mmask16 lanes = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
-        const __m512i s = load16<Mirrored>(src, k, lanes);
-        _mm512_mask_storeu_epi32(dst + k, _mm512_mask_cmpneq_epi32_mask(lanes, s, vkey), s);
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m512i s = load16<Mirrored>(src, k);
+        const __m512i d = _mm512_loadu_si512(dst + k);
+        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi32(_mm512_cmpneq_epi32_mask(s, vkey), d, s));
     }
+    if (k < n) copy_avx2_dir<Mirrored>(dst + k, Mirrored ? src - k : src + k, n - k, key);
 }
 
 // ---- Blocks of rows -------------------------------------------------------------------------------
@@ -210,7 +311,50 @@ inline KeyBlock one_row(Color* dst, const Color* src, size_t n) {
     return KeyBlock{dst, 0, src, 0, n, 1};
 }
 
+// Short runs copied in whole vectors, the last one overlapping the one before: a call to memcpy
+// costs more than the copy itself at the lengths a sprite row's runs have.
+inline void raw_run_sse2(Color* dst, const Color* src, size_t n, Color) {
+    if (n < 4) {  // pairs of pixels, the second overlapping the first for three
+        if (n >= 2) {
+            std::memcpy(dst, src, 2 * sizeof(Color));
+            std::memcpy(dst + n - 2, src + n - 2, 2 * sizeof(Color));
+        } else if (n == 1) {
+            *dst = *src;
+        }
+        return;
+    }
+    const __m128i last = load4<false>(src, n - 4);
+    for (size_t k = 0; k + 4 <= n; k += 4) _mm_storeu_si128(out4(dst, k), load4<false>(src, k));
+    _mm_storeu_si128(out4(dst, n - 4), last);
+}
+
+__attribute__((target("avx2"))) inline void raw_run_avx2(Color* dst, const Color* src, size_t n, Color key) {
+    if (n < 8) {
+        raw_run_sse2(dst, src, n, key);
+        return;
+    }
+    const __m256i last = load8<false>(src, n - 8);
+    for (size_t k = 0; k + 8 <= n; k += 8) _mm256_storeu_si256(out8(dst, k), load8<false>(src, k));
+    _mm256_storeu_si256(out8(dst, n - 8), last);
+}
+
 }  // namespace
+
+void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_run_sse2(dst, src, n, key);
+}
+
+__attribute__((target("avx2"))) void raw_avx2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_run_avx2(dst, src, n, key);
+}
+
+void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_run_sse2>(block, key, kernel);
+}
+
+__attribute__((target("avx2"))) void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
+    walk_spans<raw_run_avx2>(block, key, kernel);
+}
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_sse2_block(one_row(dst, src, n), key, step);
@@ -236,14 +380,6 @@ void copy_avx512_block(const KeyBlock& block, Color key, int step) {
     step < 0 ? copy_avx512_rows<true>(block, key) : copy_avx512_rows<false>(block, key);
 }
 
-bool has_avx512() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return has;
-}
-
 void blend_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
     blend_sse2_block(one_row(dst, src, n), key, step);
 }
@@ -262,8 +398,17 @@ void blend_avx2_block(const KeyBlock& block, Color key, int step) {
 
 #else  // not x86: the scalar loops stand in for the vector forms.
 
-bool has_avx512() {
-    return false;
+void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_scalar(dst, src, n, key);
+}
+void raw_avx2(Color* dst, const Color* src, size_t n, Color key) {
+    raw_scalar(dst, src, n, key);
+}
+void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
+    spans_scalar(block, key, kernel);
+}
+void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
+    spans_scalar(block, key, kernel);
 }
 void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_scalar(dst, src, n, key, step);
@@ -314,39 +459,49 @@ void blend_scalar_block(const KeyBlock& block, Color key, int step) {
 
 namespace {
 
+// The kernels of each path, indexed by SimdPath.
 using BlockFn = void (*)(const KeyBlock&, Color, int);
-
-// Sprites are small, so the choice of implementation must cost no more than an indirect jump per
-// blit: each pointer starts at a resolver that stores the choice and then passes the block on.
-// Racing resolvers store the same value.
-void resolve_copy(const KeyBlock& block, Color key, int step);
-void resolve_blend(const KeyBlock& block, Color key, int step);
-std::atomic<BlockFn> copy_fn{resolve_copy};
-std::atomic<BlockFn> blend_fn{resolve_blend};
-
-void resolve_copy(const KeyBlock& block, Color key, int step) {
-    const BlockFn fn = key_rows_impl::has_avx512()    ? key_rows_impl::copy_avx512_block
-                       : blend_impl::blend_has_avx2() ? key_rows_impl::copy_avx2_block
-                                                      : key_rows_impl::copy_sse2_block;
-    copy_fn.store(fn, std::memory_order_relaxed);
-    fn(block, key, step);
-}
-
-void resolve_blend(const KeyBlock& block, Color key, int step) {
-    const BlockFn fn =
-        blend_impl::blend_has_avx2() ? key_rows_impl::blend_avx2_block : key_rows_impl::blend_sse2_block;
-    blend_fn.store(fn, std::memory_order_relaxed);
-    fn(block, key, step);
-}
+using namespace key_rows_impl;
+constexpr BlockFn kCopyBlocks[] = {copy_scalar_block, copy_sse2_block, copy_avx2_block, copy_avx512_block};
+constexpr BlockFn kBlendBlocks[] = {blend_scalar_block, blend_sse2_block, blend_avx2_block, blend_avx2_block};
 
 }  // namespace
 
 void key_copy_block(const KeyBlock& block, Color key, int step) {
-    copy_fn.load(std::memory_order_relaxed)(block, key, step);
+    kCopyBlocks[int(simd_path())](block, key, step);
 }
 
 void key_blend_block(const KeyBlock& block, Color key, int step) {
-    blend_fn.load(std::memory_order_relaxed)(block, key, step);
+    kBlendBlocks[int(simd_path())](block, key, step);
+}
+
+namespace {
+
+template <void (*Copy)(Color*, const Color*, size_t)>
+void blend_ignoring_key(Color* dst, const Color* src, size_t n, Color) {
+    Copy(dst, src, n);
+}
+
+template <void (*Row)(Color*, const Color*, size_t, Color, int)>
+void forward(Color* dst, const Color* src, size_t n, Color key) {
+    Row(dst, src, n, key, 1);
+}
+
+const RowKernels kRowKernels[] = {
+    {raw_scalar, forward<copy_scalar>, blend_ignoring_key<blend_impl::copy_scalar>, forward<blend_scalar>,
+     spans_scalar},
+    {raw_sse2, forward<copy_sse2>, blend_ignoring_key<blend_impl::copy_sse2>, forward<blend_sse2>,
+     spans_sse2},
+    {raw_avx2, forward<copy_avx2>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
+     spans_avx2},
+    {raw_avx2, forward<copy_avx512>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
+     spans_avx2},
+};
+
+}  // namespace
+
+const RowKernels& row_kernels(SimdPath path) {
+    return kRowKernels[int(path)];
 }
 
 void key_copy_row(Color* dst, const Color* src, size_t n, Color key, int step) {

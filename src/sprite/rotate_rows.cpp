@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "draw/blend.h"
+#include "util/simd_path.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -319,8 +319,7 @@ void gather_avx2(const InverseMap& m, int64_t Y, int64_t first, size_t n, const 
 
 void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
                 int64_t du, int64_t dv, Color* out) {
-    static const bool avx2 = blend_impl::blend_has_avx2();
-    if (avx2) {
+    if (simd_path() >= SimdPath::avx2) {
         rotate_rows_impl::gather_avx2(m, Y, first, n, pixels, base, du, dv, out);
     } else {
         rotate_rows_impl::gather_scalar(m, Y, first, n, pixels, base, du, dv, out);

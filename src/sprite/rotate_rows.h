@@ -56,7 +56,7 @@ void gather_row(const InverseMap& m, int64_t Y, int64_t first, size_t n, const C
                 int64_t du, int64_t dv, Color* out);
 
 // The implementations behind gather_row, exposed so that tests can hold each against the formula.
-// gather_avx2 may only be called when blend_impl::blend_has_avx2() is true.
+// gather_avx2 may only be called when simd_path_supported(SimdPath::avx2) is true.
 namespace rotate_rows_impl {
 void gather_scalar(const InverseMap& m, int64_t Y, int64_t first, size_t n, const Color* pixels, int64_t base,
                    int64_t du, int64_t dv, Color* out);

@@ -1,14 +1,14 @@
 // The sprite table: creation, loading from image files, freeing, pixel access and colour keys.
 //
-// Sections: slot lookup and creation; image files (surface adoption, loaders; the header screening
-// lives in image_screen.cpp); pixel access and colour keys.
-#include <SDL_image.h>
-
+// Sections: slot lookup and creation; image files (surface adoption, loaders; the decoding lives in
+// image_decode.cpp, the header screening in image_screen.cpp); pixel access and colour keys.
 #include <cstring>
 #include <new>
 
 #include "engine.h"
+#include "sprite/image_decode.h"
 #include "sprite/image_screen.h"
+#include "sprite/spans.h"
 #include "util/sdl_alloc_cap.h"
 #include "util/slot_table.h"
 #include "util/util.h"
@@ -54,6 +54,7 @@ int Vandrel::create_sprite(int width, int height) {
     slot.pixels = std::move(pixels);
     slot.color_key = kDefaultColorKey;
     slot.in_use = true;
+    sprite_pixels_changed(slot);  // a reused slot may keep the spans of its last sprite
     return index;
 }
 
@@ -83,6 +84,7 @@ int adopt_surface(Vandrel& engine, SDL_Surface* decoded) {
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);
+    sprite_pixels_changed(slot);
     return id;
 }
 
@@ -104,15 +106,18 @@ int load_screened_bmp(Vandrel& engine, const char* filename) {
 int Vandrel::load_sprite(const char* filename) {
     if (!filename) return -1;
     image_ready = true;  // only recorded, so that destruction calls IMG_Quit
-    if (!is_regular_file(filename) || !declared_size_acceptable(filename)) return -1;
+    if (!is_regular_file(filename)) return -1;
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    if (!rw) return -1;
     SDL_Surface* decoded = nullptr;
     {
         // Some decoders size the picture from what they parse (an SVG from its shapes), past the
-        // header screening above.
+        // header screening.
         SdlAllocationCap cap;
-        decoded = IMG_Load(filename);
+        decoded = decode_sprite_image(rw, filename);
     }
-    if (!decoded) return load_screened_bmp(*this, filename);
+    SDL_RWclose(rw);
+    if (!decoded) return -1;
     return adopt_surface(*this, decoded);
 }
 
@@ -125,6 +130,7 @@ void Vandrel::free_sprite(int id) {
     SpriteSlot* slot = live_sprite(id);
     if (!slot) return;
     slot->pixels.reset();
+    sprite_pixels_changed(*slot);
     slot->width = 0;
     slot->height = 0;
     slot->color_key = kDefaultColorKey;
@@ -137,7 +143,9 @@ void Vandrel::set_sprite_pixel(int id, int x, int y, Color color) {
     SpriteSlot* slot = live_sprite(id);
     if (!slot) return;
     Color* pixel = vandrel::grid_cell(slot->pixels.get(), slot->width, slot->height, x, y);
-    if (pixel) *pixel = color;  // stored raw, never blended
+    if (!pixel) return;
+    *pixel = color;  // stored raw, never blended
+    sprite_row_changed(*slot, y);
 }
 
 Color Vandrel::get_sprite_pixel(int id, int x, int y) const {

@@ -8,6 +8,7 @@
 
 #include "engine.h"
 #include "tilemap/text_lines.h"
+#include "util/file_replace.h"
 #include "util/util.h"
 
 bool read_text_line(ByteReader& stream, std::string& text, size_t max_length) {
@@ -87,10 +88,14 @@ bool header_ok(const std::string& line) {
 
 }  // namespace
 
+// The map is written whole into a replacement of the file (util/file_replace.h), so a kill, a
+// full disk or a write error leaves the old level in place, never a torn one.
 bool Vandrel::save_tilemap(const char* filename, int map_id) {
     const TilemapSlot* map = live_tilemap(map_id);
     if (!filename || !map) return false;
-    SDL_RWops* stream = SDL_RWFromFile(filename, "wb");
+    FileReplacement replacement(filename);
+    if (!replacement.ok()) return false;
+    SDL_RWops* stream = file_replacement_stream(replacement);
     if (!stream) return false;
 
     char head[64];
@@ -115,8 +120,9 @@ bool Vandrel::save_tilemap(const char* filename, int map_id) {
             return false;
         }
     }
-    // Buffered data reaches the disk at close, so a full disk shows up here.
-    return SDL_RWclose(stream) == 0;
+    SDL_RWclose(stream);
+    // The content reaches the disk here, so a full disk shows up as a failed commit.
+    return replacement.commit();
 }
 
 int Vandrel::load_tilemap(const char* filename, int tileset_id) {

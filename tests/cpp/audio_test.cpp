@@ -220,6 +220,68 @@ TEST(Callback, EndedVoicesAreFreedByTheScriptThreadNotTheCallback) {
     EXPECT_GE(alloc_count::releases.load(), 5);
 }
 
+// ---- The shared output's hook: music first, scaled by its volume, then every engine's voices ----
+
+struct HookCase {
+    int music_volume;
+    int16_t music, first_voice, second_voice;  // constant values, left side; the right is negated
+};
+
+class PostMix : public ::testing::TestWithParam<HookCase> {};
+
+// Two engines' voices land on one buffer of music. Each engine adds its voices to what the buffer
+// holds and clamps once, as a device of its own would over silence. The device stays locked, so
+// the real callback takes nothing from the voices meanwhile.
+TEST_P(PostMix, MusicIsScaledThenEachEnginesVoicesAreAddedAndClamped) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const HookCase c = GetParam();
+    Sounds sounds;
+    Vandrel first, second;
+    ASSERT_TRUE(first.open_audio_device());
+    ASSERT_TRUE(second.open_audio_device());
+    ASSERT_EQ(first.audio_device, second.audio_device);
+    vandrel::platform::lock_audio_device(first.audio_device);
+    first.start_channel(sounds.add(make_sound(constant(3000, c.first_voice, int16_t(-c.first_voice)))), 1,
+                        1000);
+    second.start_channel(sounds.add(make_sound(constant(1000, c.second_voice, int16_t(-c.second_voice)))), 1,
+                         1000);
+    vandrel::platform::set_music_volume(c.music_volume);
+    std::vector<int16_t> buffer = constant(4096, c.music, int16_t(-c.music));
+    vandrel::platform::mix_output(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
+    vandrel::platform::set_music_volume(1000);
+    vandrel::platform::unlock_audio_device(first.audio_device);
+
+    const auto clamp = [](int32_t v) { return int16_t(std::min(std::max(v, -32768), 32767)); };
+    const int16_t music = int16_t(int32_t(float(c.music) * (float(c.music_volume) / 1000.0f)));
+    for (size_t f = 0; f < 4096; ++f) {
+        // The first engine's voice lasts 3000 frames, split over two blocks; the second's 1000.
+        int16_t expected = f < 3000 ? clamp(music + c.first_voice) : music;
+        if (f < 1000) expected = clamp(expected + c.second_voice);
+        ASSERT_EQ(buffer[2 * f], expected) << "frame " << f;
+        int16_t right = f < 3000 ? clamp(-music - c.first_voice) : int16_t(-music);
+        if (f < 1000) right = clamp(right - c.second_voice);
+        ASSERT_EQ(buffer[2 * f + 1], right) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, PostMix,
+                         ::testing::Values(HookCase{1000, 12345, 100, -7}, HookCase{500, 12345, 100, -7},
+                                           HookCase{333, -31111, 5, 9}, HookCase{0, 30000, 20, 3},
+                                           HookCase{1000, 30000, 3000, 1000},
+                                           HookCase{1000, 20000, 20000, -10000}));
+
+TEST(PostMix, WithoutVoicesTheMusicPassesUntouchedAtFullVolume) {
+    std::vector<int16_t> buffer(8192);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = int16_t(int(i * 37 % 65536) - 32768);
+    const std::vector<int16_t> music = buffer;
+    vandrel::platform::mix_output(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
+    EXPECT_EQ(buffer, music);
+    // An engine with nothing playing leaves it alone too.
+    Vandrel idle;
+    idle.mix_voices_onto(reinterpret_cast<uint8_t*>(buffer.data()), int(buffer.size() * 2));
+    EXPECT_EQ(buffer, music);
+}
+
 // ---- Channel ids and controls without a device -----------------------------------------------
 
 TEST(Channels, IdsCountUpCapAt32AndWrapAfter32700SkippingLiveIds) {
@@ -565,6 +627,93 @@ TEST(Music, MissingDecoderStopsCurrentMusicAndAnswersFalse) {
     EXPECT_TRUE(engine.is_music_playing());
     std::remove(wav.c_str());
     std::remove(ogg.c_str());
+}
+
+namespace {
+// A second of silence, 44100 Hz stereo, as a WAV file that SDL2_mixer streams as music.
+std::string write_second_of_silence(const std::string& name) {
+    return write_temp_wav(name, canonical(fmt_body(1, 2, 44100, 16), std::vector<uint8_t>(44100 * 4, 0)));
+}
+}  // namespace
+
+// Under the dummy driver, which opens one device at a time, music and sounds share one output,
+// and so do two engines.
+TEST(Music, PlaysBesideSoundsAndASecondEngineUnderTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string wav = write_second_of_silence("vandrel_music_beside.wav");
+    uint32_t device = 0;
+    {
+        Vandrel first;
+        ASSERT_TRUE(first.play_music(wav.c_str()));
+        EXPECT_GE(first.play_wav(wav.c_str()), 1);
+        EXPECT_GE(first.play_beep(440, 100), 1);
+        Vandrel second;
+        EXPECT_GE(second.play_beep(440, 100), 1);
+        EXPECT_EQ(second.audio_device, first.audio_device);
+        EXPECT_TRUE(first.is_music_playing());
+        EXPECT_EQ(SDL_GetAudioDeviceStatus(first.audio_device), SDL_AUDIO_PLAYING);
+        device = first.audio_device;
+    }
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED);  // the last engine closed the output
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    std::remove(wav.c_str());
+}
+
+// SDL2_mixer streams one piece per process: the engine that started the current one answers for
+// it, and the others' calls leave it alone.
+TEST(Music, EachEngineAnswersForItsOwnPieceOnly) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string wav = write_second_of_silence("vandrel_music_own.wav");
+    Vandrel second;
+    {
+        Vandrel first;
+        ASSERT_TRUE(first.play_music(wav.c_str()));
+        first.set_music_volume(250);
+        first.pause_music();
+        ASSERT_TRUE(first.is_music_paused());
+        ASSERT_TRUE(second.play_music(wav.c_str()));
+        EXPECT_FALSE(first.is_music_playing());
+        EXPECT_FALSE(first.is_music_paused());
+        EXPECT_TRUE(second.is_music_playing());
+        EXPECT_FALSE(second.is_music_paused());  // the first engine's pause does not hold it
+        EXPECT_EQ(Mix_PausedMusic(), 0);
+        first.stop_music();
+        first.pause_music();
+        first.set_music_volume(0);
+        EXPECT_TRUE(second.is_music_playing());
+        EXPECT_FALSE(second.is_music_paused());
+        EXPECT_EQ(second.get_music_volume(), 1000);
+        // A failed play of the first engine leaves the second's piece playing too.
+        EXPECT_FALSE(first.play_music("/nonexistent/vandrel.wav"));
+        EXPECT_TRUE(second.is_music_playing());
+        ASSERT_TRUE(first.play_music(wav.c_str()));
+        EXPECT_FALSE(second.is_music_playing());
+        ASSERT_TRUE(second.play_music(wav.c_str()));
+    }
+    // Destroying the first engine stopped nothing of the second's.
+    EXPECT_TRUE(second.is_music_playing());
+    second.pause_music();
+    EXPECT_TRUE(second.is_music_paused());
+    EXPECT_TRUE(second.is_music_playing());  // a held piece is still the one playing
+    second.resume_music();
+    EXPECT_FALSE(second.is_music_paused());
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    std::remove(wav.c_str());
+}
+
+TEST(Music, VolumeIsClampedAndKeptForLaterPieces) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Vandrel engine;
+    EXPECT_EQ(engine.get_music_volume(), 1000);
+    for (const auto& [asked, kept] : {std::pair{5000, 1000}, {-3, 0}, {640, 640}}) {
+        EXPECT_EQ(engine.set_music_volume(asked), kept);
+        EXPECT_EQ(engine.get_music_volume(), kept);
+    }
+    EXPECT_FALSE(engine.mixer_ready);  // setting it before any music opens nothing
+    engine.pause_music();              // nor does pausing nothing
+    engine.resume_music();
+    EXPECT_FALSE(engine.is_music_paused());
+    EXPECT_FALSE(engine.mixer_ready);
 }
 
 // Phases past 1e8 take a faster sine than the C library's; every sample must still be the C

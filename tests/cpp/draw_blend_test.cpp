@@ -4,42 +4,43 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "draw/blend.h"
+#include "simd_paths.h"
 
 namespace {
-
-bool always() {
-    return true;
-}
 
 struct FillPath {
     const char* name;
     void (*fn)(Color*, size_t, Color);
-    bool (*available)();
+    SimdPath needs;
+    bool dispatched;
 };
 
 struct CopyPath {
     const char* name;
     void (*fn)(Color*, const Color*, size_t);
-    bool needs_avx2;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const FillPath kFillPaths[] = {
-    {"scalar", blend_impl::fill_scalar, always},
-    {"sse2", blend_impl::fill_sse2, always},
-    {"avx2", blend_impl::fill_avx2, blend_impl::blend_has_avx2},
-    {"avx512", blend_impl::fill_avx512, blend_impl::blend_has_avx512},
-    {"dispatch", blend_fill, always},
+    {"scalar", blend_impl::fill_scalar, SimdPath::scalar, false},
+    {"sse2", blend_impl::fill_sse2, SimdPath::sse2, false},
+    {"avx2", blend_impl::fill_avx2, SimdPath::avx2, false},
+    {"avx512", blend_impl::fill_avx512, SimdPath::avx512, false},
+    {"dispatch", blend_fill, SimdPath::scalar, true},
 };
 
 const CopyPath kCopyPaths[] = {
-    {"scalar", blend_impl::copy_scalar, false},
-    {"sse2", blend_impl::copy_sse2, false},
-    {"avx2", blend_impl::copy_avx2, true},
-    {"dispatch", blend_copy, false},
+    {"scalar", blend_impl::copy_scalar, SimdPath::scalar, false},
+    {"sse2", blend_impl::copy_sse2, SimdPath::sse2, false},
+    {"avx2", blend_impl::copy_avx2, SimdPath::avx2, false},
+    {"dispatch", blend_copy, SimdPath::scalar, true},
 };
 
 // The rule written out once more, independently of blend_color, so that a fault in blend_color
@@ -91,8 +92,7 @@ TEST(BlendColor, MatchesIndependentReferenceExhaustively) {
 // Every alpha, every source channel value, every destination channel value, through every path.
 TEST(BlendFill, AllPathsBitIdenticalForEveryCombination) {
     const std::vector<Color> base = destination_row();
-    for (const FillPath& path : kFillPaths) {
-        if (!path.available()) continue;
+    for_each_path(kFillPaths, [&](const FillPath& path, const char* label) {
         std::vector<Color> got(base.size());
         for (uint32_t a = 0; a < 256; ++a)
             for (uint32_t s = 0; s < 256; ++s) {
@@ -101,16 +101,14 @@ TEST(BlendFill, AllPathsBitIdenticalForEveryCombination) {
                 path.fn(got.data(), got.size(), src);
                 for (size_t i = 0; i < base.size(); ++i)
                     ASSERT_EQ(got[i], reference(base[i], src))
-                        << path.name << " alpha " << a << " src " << std::hex << src << " dst " << base[i];
+                        << label << " alpha " << a << " src " << std::hex << src << " dst " << base[i];
             }
-    }
+    });
 }
 
 TEST(BlendCopy, AllPathsBitIdenticalForEveryCombination) {
     const std::vector<Color> base = destination_row();
-    bool avx2 = blend_impl::blend_has_avx2();
-    for (const CopyPath& path : kCopyPaths) {
-        if (path.needs_avx2 && !avx2) continue;
+    for_each_path(kCopyPaths, [&](const CopyPath& path, const char* label) {
         std::vector<Color> src(base.size()), got(base.size());
         for (uint32_t a = 0; a < 256; ++a)
             for (uint32_t s = 0; s < 256; ++s) {
@@ -124,15 +122,14 @@ TEST(BlendCopy, AllPathsBitIdenticalForEveryCombination) {
                 path.fn(got.data(), src.data(), got.size());
                 for (size_t i = 0; i < base.size(); ++i)
                     ASSERT_EQ(got[i], reference(base[i], src[i]))
-                        << path.name << " src " << std::hex << src[i] << " dst " << base[i];
+                        << label << " src " << std::hex << src[i] << " dst " << base[i];
             }
-    }
+    });
 }
 
 // Random lengths and offsets: the head, body and tail of each vector loop, at odd alignments.
 TEST(BlendCopy, RandomRunsAtOddOffsets) {
     std::mt19937 rng(1234);
-    bool avx2 = blend_impl::blend_has_avx2();
     std::vector<Color> dst(300), src(300), want(300);
     for (int round = 0; round < 2000; ++round) {
         for (auto& p : dst) p = rng();
@@ -140,21 +137,19 @@ TEST(BlendCopy, RandomRunsAtOddOffsets) {
         size_t off = rng() % 16, n = rng() % 280;
         for (size_t i = 0; i < dst.size(); ++i)
             want[i] = (i >= off && i < off + n) ? reference(dst[i], src[i]) : dst[i];
-        for (const CopyPath& path : kCopyPaths) {
-            if (path.needs_avx2 && !avx2) continue;
+        for_each_path(kCopyPaths, [&](const CopyPath& path, const char* label) {
             std::vector<Color> got = dst;
             path.fn(got.data() + off, src.data() + off, n);
-            ASSERT_EQ(got, want) << path.name << " off " << off << " n " << n;
-        }
+            ASSERT_EQ(got, want) << label << " off " << off << " n " << n;
+        });
         Color one = src[0];
         for (size_t i = 0; i < dst.size(); ++i)
             want[i] = (i >= off && i < off + n) ? reference(dst[i], one) : dst[i];
-        for (const FillPath& path : kFillPaths) {
-            if (!path.available()) continue;
+        for_each_path(kFillPaths, [&](const FillPath& path, const char* label) {
             std::vector<Color> got = dst;
             path.fn(got.data() + off, n, one);
-            ASSERT_EQ(got, want) << path.name << " off " << off << " n " << n;
-        }
+            ASSERT_EQ(got, want) << label << " off " << off << " n " << n;
+        });
     }
 }
 
@@ -164,16 +159,18 @@ TEST(BlendCopy, RandomRunsAtOddOffsets) {
 // eight-wide cases and their overlapping tails.
 TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
     using RowsFn = void (*)(Color*, size_t, size_t, size_t, Color);
-    const struct {
+    struct RowsPath {
         const char* name;
         RowsFn fn;
-        bool (*available)();
-    } paths[] = {
-        {"scalar", blend_impl::fill_rows_scalar, always},
-        {"sse2", blend_impl::fill_rows_sse2, always},
-        {"avx2", blend_impl::fill_rows_avx2, blend_impl::blend_has_avx2},
-        {"avx512", blend_impl::fill_rows_avx512, blend_impl::blend_has_avx512},
-        {"dispatch", blend_fill_rows, always},
+        SimdPath needs;
+        bool dispatched;
+    };
+    const RowsPath paths[] = {
+        {"scalar", blend_impl::fill_rows_scalar, SimdPath::scalar, false},
+        {"sse2", blend_impl::fill_rows_sse2, SimdPath::sse2, false},
+        {"avx2", blend_impl::fill_rows_avx2, SimdPath::avx2, false},
+        {"avx512", blend_impl::fill_rows_avx512, SimdPath::avx512, false},
+        {"dispatch", blend_fill_rows, SimdPath::scalar, true},
     };
     std::mt19937 rng(99);
     for (int round = 0; round < 3000; ++round) {
@@ -188,13 +185,12 @@ TEST(BlendFillRows, RandomBlocksMatchTheRuleRowByRow) {
         for (size_t r = 0; r < rows; ++r)
             for (size_t k = 0; k < n; ++k)
                 want[off + r * stride + k] = reference(base[off + r * stride + k], src);
-        for (const auto& path : paths) {
-            if (!path.available()) continue;
+        for_each_path(paths, [&](const RowsPath& path, const char* label) {
             std::vector<Color> got = base;
             path.fn(got.data() + off, stride, n, rows, src);
-            ASSERT_EQ(got, want) << path.name << " n " << n << " stride " << stride << " rows " << rows
+            ASSERT_EQ(got, want) << label << " n " << n << " stride " << stride << " rows " << rows
                                  << " alpha " << alpha;
-        }
+        });
     }
 }
 
@@ -229,4 +225,58 @@ TEST(StoreFill, RowsOfAWiderBufferAndContiguousBlocks) {
             ASSERT_EQ(buffer[k], inside ? kColor : kGuard) << "stride " << c.stride << " at " << k;
         }
     }
+}
+
+// ---- The choice of path -----------------------------------------------------------------------
+
+TEST(SimdPathChoice, NamesParseExactly) {
+    const struct {
+        const char* text;
+        bool parses;
+        SimdPath path;
+    } cases[] = {
+        {"scalar", true, SimdPath::scalar}, {"sse2", true, SimdPath::sse2},
+        {"avx2", true, SimdPath::avx2},     {"avx512", true, SimdPath::avx512},
+        {"AVX2", false, SimdPath::sse2},    {"avx", false, SimdPath::sse2},
+        {"", false, SimdPath::sse2},        {"avx2 ", false, SimdPath::sse2},
+        {nullptr, false, SimdPath::sse2},
+    };
+    for (const auto& c : cases) {
+        SimdPath got = SimdPath::sse2;  // left alone when the text is not a name
+        EXPECT_EQ(simd_parse_path(c.text, &got), c.parses) << (c.text ? c.text : "null");
+        EXPECT_EQ(got, c.path) << (c.text ? c.text : "null");
+        if (c.parses) {
+            EXPECT_STREQ(simd_path_name(c.path), c.text);
+        }
+    }
+}
+
+// The cap lowers the path to itself and never raises it above the processor's; the environment's
+// value is the cap until a program sets another, and a value that names no path caps nothing.
+TEST(SimdPathChoice, CapsFromTheEnvironmentAndFromCalls) {
+    const SimdPath best = simd_processor_path();
+    for (const SimdPath cap : kAllSimdPaths) {
+        const ForcedSimdPath forced(cap);
+        EXPECT_EQ(simd_path(), cap < best ? cap : best) << simd_path_name(cap);
+    }
+    const char* saved = std::getenv("VANDREL_SIMD");
+    const std::string kept = saved ? saved : "";
+    const struct {
+        const char* value;
+        SimdPath cap;
+    } cases[] = {{"scalar", SimdPath::scalar},
+                 {"sse2", SimdPath::sse2},
+                 {"avx2", SimdPath::avx2},
+                 {"avx512", SimdPath::avx512},
+                 {"fastest", SimdPath::avx512}};
+    for (const auto& c : cases) {
+        setenv("VANDREL_SIMD", c.value, 1);
+        simd_reset_cap();
+        EXPECT_EQ(simd_path(), c.cap < best ? c.cap : best) << c.value;
+    }
+    unsetenv("VANDREL_SIMD");
+    simd_reset_cap();
+    EXPECT_EQ(simd_path(), best);
+    if (saved) setenv("VANDREL_SIMD", kept.c_str(), 1);
+    simd_reset_cap();
 }

@@ -117,3 +117,26 @@ TEST(MixerThreads, FullMapRefusesAndKeepsPlayingUntilDestroyed) {
     for (int id : ids) EXPECT_EQ(engine.is_playing(id), 1);
     // Destruction closes the device before the endless voices and their tones are released.
 }
+
+// The shared output's hook reads the list of engines whose voices it mixes and the music's volume;
+// engines come and go, and the music changes, while it runs.
+TEST(MixerThreads, EnginesJoinAndLeaveTheOutputWhileMusicPlays) {
+    use_fast_disk_driver();
+    const std::string wav = write_square_wav();
+    Vandrel player;
+    ASSERT_TRUE(player.play_music(wav.c_str()));
+    ASSERT_GE(player.play_wav(wav.c_str(), 0), 1);
+    for (int round = 0; round < 100; ++round) {
+        Vandrel visitor;
+        ASSERT_GE(visitor.play_beep(300 + round, 30, 0), 1);
+        player.set_music_volume(round * 10);
+        if (round % 3 == 0) player.pause_music();
+        if (round % 3 == 1) player.resume_music();
+        if (round % 10 == 0) SDL_Delay(2);
+        if (round % 25 == 24) {
+            ASSERT_TRUE(visitor.play_music(wav.c_str()));  // takes the stream over
+        }
+    }
+    EXPECT_EQ(player.is_playing(1), 1);
+    std::remove(wav.c_str());
+}

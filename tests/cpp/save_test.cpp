@@ -109,11 +109,15 @@ TEST(SaveEscape, LongStringsStopWithinTheValueLimit) {
         size_t expected;
     };
     const std::vector<Case> cases = {
-        {std::string(2000, 'a'), 1022},          {std::string(2000, '\\'), 1022},
+        {std::string(2000, 'a'), 1023},          {std::string(2000, '\\'), 1022},
         {std::string(1021, 'a') + "\\\\", 1023}, {std::string(1021, 'a') + "\n", 1023},
-        {std::string(1022, 'a'), 1022},
+        {std::string(1022, 'a'), 1022},          {std::string(1023, 'a'), 1023},
     };
-    for (const auto& c : cases) EXPECT_EQ(escape_save_value(c.raw.c_str()).size(), c.expected);
+    for (const auto& c : cases) {
+        bool complete = true;
+        EXPECT_EQ(escape_save_value(c.raw.c_str(), &complete).size(), c.expected) << c.raw.size();
+        EXPECT_EQ(complete, unescape_save_value(escape_save_value(c.raw.c_str()).c_str()) == c.raw);
+    }
 }
 
 TEST(SaveEscape, CutNeverSplitsACharacter) {
@@ -249,9 +253,31 @@ TEST_F(SaveFileTest, HandMadeFiles) {
         std::string got = load_string(path.c_str(), c.key, "<none>");
         EXPECT_EQ(got, c.expected ? c.expected : "<none>") << c.file;
     }
-    // An over-long line arrives in 1199-byte pieces: the first holds a key and a value cut to 1023.
-    write("VANDREL_SAVE\n" + long_line + "\n");
-    EXPECT_EQ(load_string(path.c_str(), "k").size(), 1023u);
+    // Lines no save could have written are skipped whole: no piece of them becomes an entry, and
+    // no value is cut.
+    struct Skipped {
+        const char* what;
+        std::string line;
+        const char* key;  // must not be found
+    };
+    std::string filler;
+    while (filler.size() < 6000) filler += "a=b&";
+    const std::vector<Skipped> skipped = {
+        {"over-long line", long_line, "k"},
+        {"tail after 1199 bytes", "note=" + std::string(1194, 'x') + "score=999", "score"},
+        {"value of 1024 bytes", "k=" + std::string(1024, 'v'), "k"},
+        {"line of a=b& pairs", filler, "a"},
+    };
+    for (const Skipped& c : skipped) {
+        write("VANDREL_SAVE\n" + c.line + "\nafter=1\n");
+        EXPECT_FALSE(has_save_key(path.c_str(), c.key)) << c.what;
+        EXPECT_EQ(load_int(path.c_str(), "after"), 1) << c.what << ": the next line is read";
+        EXPECT_TRUE(save_int(path.c_str(), "new", 2)) << c.what;
+        EXPECT_EQ(read(), "VANDREL_SAVE\nafter=1\nnew=2\n") << c.what;
+    }
+    // The longest value a save writes, on the last line without a line feed, is read whole.
+    write("VANDREL_SAVE\n" + std::string(63, 'k') + "=" + std::string(1023, 'v'));
+    EXPECT_EQ(load_string(path.c_str(), std::string(63, 'k').c_str()), std::string(1023, 'v'));
     // Reading is defined for any bytes.
     std::string garbage;
     for (int i = 0; i < 5000; ++i) garbage += char((i * 7919) & 0xFF);
@@ -275,14 +301,26 @@ TEST_F(SaveFileTest, TrailingCarriageReturnIsLostOnReload) {
     EXPECT_EQ(load_string(path.c_str(), "s"), "line");
 }
 
-TEST_F(SaveFileTest, LongStringRoundTripsAsValidUtf8) {
-    std::string raw;
-    while (raw.size() < 3000) raw += "\xE2\x82\xAC";
-    ASSERT_TRUE(save_string(path.c_str(), "s", raw.c_str()));
-    std::string back = load_string(path.c_str(), "s");
-    EXPECT_TRUE(valid_utf8(back));
-    EXPECT_EQ(back.size(), 1020u);
-    EXPECT_EQ(raw.compare(0, back.size(), back), 0);
+TEST_F(SaveFileTest, ValuesAreStoredWholeOrRefused) {
+    // Longest values that fit, counted in stored bytes (a backslash or line feed takes two).
+    const std::string euros = [] {
+        std::string text;
+        while (text.size() < 1023) text += "\xE2\x82\xAC";
+        return text;
+    }();  // 341 three-byte characters
+    for (const std::string& value :
+         {std::string(1023, 'a'), std::string(511, '\\') + "x", euros, std::string(1021, 'a') + "\n"}) {
+        ASSERT_TRUE(save_string(path.c_str(), "s", value.c_str())) << value.size();
+        EXPECT_EQ(load_string(path.c_str(), "s"), value) << value.size();
+    }
+    // One byte more is refused, and the file keeps what it held.
+    const std::string before = read();
+    for (const std::string& value : {std::string(1024, 'a'), std::string(512, '\\'), euros + "a",
+                                     std::string(1022, 'a') + "\n", std::string(9000, 'a')}) {
+        EXPECT_FALSE(save_string(path.c_str(), "s", value.c_str())) << value.size();
+        EXPECT_FALSE(save_string(path.c_str(), "other", value.c_str())) << value.size();
+    }
+    EXPECT_EQ(read(), before);
 }
 
 // The whole point of the temporary file: when the new content cannot be written (here the file

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "draw/blend.h"
+#include "engine.h"
+#include "framebuffer.h"
+#include "simd_paths.h"
+#include "sprite/blit.h"
 #include "sprite/key_rows.h"
 #include "sprite/rotate_rows.h"
 
@@ -21,35 +25,27 @@ namespace {
 
 using RowFn = void (*)(Color*, const Color*, size_t, Color, int);
 
-enum class Needs { nothing, avx2, avx512 };
-
 struct RowPath {
     const char* name;
     RowFn fn;
-    Needs needs;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const RowPath kCopyPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar, Needs::nothing},
-    {"sse2", key_rows_impl::copy_sse2, Needs::nothing},
-    {"avx2", key_rows_impl::copy_avx2, Needs::avx2},
-    {"avx512", key_rows_impl::copy_avx512, Needs::avx512},
-    {"dispatch", key_copy_row, Needs::nothing},
+    {"scalar", key_rows_impl::copy_scalar, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::copy_sse2, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::copy_avx2, SimdPath::avx2, false},
+    {"avx512", key_rows_impl::copy_avx512, SimdPath::avx512, false},
+    {"dispatch", key_copy_row, SimdPath::scalar, true},
 };
 
 const RowPath kBlendPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar, Needs::nothing},
-    {"sse2", key_rows_impl::blend_sse2, Needs::nothing},
-    {"avx2", key_rows_impl::blend_avx2, Needs::avx2},
-    {"dispatch", key_blend_row, Needs::nothing},
+    {"scalar", key_rows_impl::blend_scalar, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::blend_sse2, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::blend_avx2, SimdPath::avx2, false},
+    {"dispatch", key_blend_row, SimdPath::scalar, true},
 };
-
-// Whether this processor can run `path`; the others are skipped (and say so).
-bool runs_here(const RowPath& path) {
-    if (path.needs == Needs::avx2 && !blend_impl::blend_has_avx2()) return false;
-    if (path.needs == Needs::avx512 && !key_rows_impl::has_avx512()) return false;
-    return true;
-}
 
 // A pixel whose alpha is 0, 255 or anything between, in equal shares.
 Color random_pixel(std::mt19937& rng) {
@@ -97,7 +93,7 @@ Color random_key(std::mt19937& rng) {
 // Runs `path` on random rows and compares every destination pixel, and the guard pixels around the
 // row, with the rule applied pixel by pixel. The source row is allocated at its exact size, so that
 // an address sanitizer build also catches a kernel reading past either end.
-void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
+void check_random_rows(const RowPath& path, const char* label, bool blend, uint32_t seed) {
     std::mt19937 rng(seed);
     constexpr size_t kGuard = 9;
     for (int round = 0; round < 4000; ++round) {
@@ -117,7 +113,7 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
         path.fn(dst.data() + kGuard, first, n, key, step);
         for (size_t i = 0; i < dst.size(); ++i) {
             ASSERT_EQ(dst[i], want[i])
-                << path.name << (blend ? " blend" : " copy") << " round " << round << " n " << n << " step "
+                << label << (blend ? " blend" : " copy") << " round " << round << " n " << n << " step "
                 << step << " key " << std::hex << key << " at " << std::dec << (int64_t(i) - int64_t(kGuard));
         }
     }
@@ -126,22 +122,13 @@ void check_random_rows(const RowPath& path, bool blend, uint32_t seed) {
 }  // namespace
 
 TEST(KeyRows, CopyKeepsEveryNonKeyPixelOnEveryPath) {
-    for (const RowPath& path : kCopyPaths) {
-        if (!runs_here(path)) {
-            std::printf("skipped %s: not supported here\n", path.name);
-            continue;
-        }
-        SCOPED_TRACE(path.name);
-        check_random_rows(path, false, 31);
-    }
+    for_each_path(kCopyPaths,
+                  [](const RowPath& path, const char* label) { check_random_rows(path, label, false, 31); });
 }
 
 TEST(KeyRows, BlendMatchesBlendColorOnEveryPath) {
-    for (const RowPath& path : kBlendPaths) {
-        if (!runs_here(path)) continue;
-        SCOPED_TRACE(path.name);
-        check_random_rows(path, true, 32);
-    }
+    for_each_path(kBlendPaths,
+                  [](const RowPath& path, const char* label) { check_random_rows(path, label, true, 32); });
 }
 
 // Every alpha against every destination channel value, in vectors that mix kept and key pixels:
@@ -151,8 +138,7 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
     std::vector<Color> src(256), base(256);
     for (uint32_t d = 0; d < 256; ++d)
         base[d] = ((d * 37u) & 0xFF) << 24 | d << 16 | (255 - d) << 8 | (d ^ 0x5A);
-    for (const RowPath& path : kBlendPaths) {
-        if (!runs_here(path)) continue;
+    for_each_path(kBlendPaths, [&](const RowPath& path, const char* label) {
         for (uint32_t a = 0; a < 256; ++a) {
             for (uint32_t i = 0; i < 256; ++i) {
                 const uint32_t s = (i * 101u + a) & 0xFF;
@@ -162,10 +148,10 @@ TEST(KeyRows, BlendIsExactForEveryAlphaAndChannel) {
             path.fn(got.data(), src.data(), got.size(), key, 1);
             for (size_t i = 0; i < got.size(); ++i) {
                 const Color want = src[i] == key ? base[i] : blend_color(base[i], src[i]);
-                ASSERT_EQ(got[i], want) << path.name << " alpha " << a << " at " << i;
+                ASSERT_EQ(got[i], want) << label << " alpha " << a << " at " << i;
             }
         }
-    }
+    });
 }
 
 // ---- Blocks of rows -----------------------------------------------------------------------------
@@ -177,29 +163,30 @@ using BlockFn = void (*)(const KeyBlock&, Color, int);
 struct BlockPath {
     const char* name;
     BlockFn fn;
-    Needs needs;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const BlockPath kCopyBlockPaths[] = {
-    {"scalar", key_rows_impl::copy_scalar_block, Needs::nothing},
-    {"sse2", key_rows_impl::copy_sse2_block, Needs::nothing},
-    {"avx2", key_rows_impl::copy_avx2_block, Needs::avx2},
-    {"avx512", key_rows_impl::copy_avx512_block, Needs::avx512},
-    {"dispatch", key_copy_block, Needs::nothing},
+    {"scalar", key_rows_impl::copy_scalar_block, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::copy_sse2_block, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::copy_avx2_block, SimdPath::avx2, false},
+    {"avx512", key_rows_impl::copy_avx512_block, SimdPath::avx512, false},
+    {"dispatch", key_copy_block, SimdPath::scalar, true},
 };
 
 const BlockPath kBlendBlockPaths[] = {
-    {"scalar", key_rows_impl::blend_scalar_block, Needs::nothing},
-    {"sse2", key_rows_impl::blend_sse2_block, Needs::nothing},
-    {"avx2", key_rows_impl::blend_avx2_block, Needs::avx2},
-    {"dispatch", key_blend_block, Needs::nothing},
+    {"scalar", key_rows_impl::blend_scalar_block, SimdPath::scalar, false},
+    {"sse2", key_rows_impl::blend_sse2_block, SimdPath::sse2, false},
+    {"avx2", key_rows_impl::blend_avx2_block, SimdPath::avx2, false},
+    {"dispatch", key_blend_block, SimdPath::scalar, true},
 };
 
 // Random sprites drawn as blocks into a larger frame, mirrored either way or both: each block row
 // must follow the rule pixel by pixel from its own source row, and nothing outside the block may
 // change (the row strides and a mirrored block's negative source stride are where a block form
 // can go wrong where the row form cannot).
-void check_random_blocks(const BlockPath& path, bool blend, uint32_t seed) {
+void check_random_blocks(const BlockPath& path, const char* label, bool blend, uint32_t seed) {
     std::mt19937 rng(seed);
     for (int round = 0; round < 1500; ++round) {
         const size_t width = 1 + rng() % 80, height = 1 + rng() % 12;
@@ -232,26 +219,20 @@ void check_random_blocks(const BlockPath& path, bool blend, uint32_t seed) {
                              n,
                              rows};
         path.fn(block, key, flip_h ? -1 : 1);
-        ASSERT_EQ(frame, want) << path.name << (blend ? " blend" : " copy") << " round " << round << " n "
-                               << n << " rows " << rows << " flip " << flip_h << flip_v;
+        ASSERT_EQ(frame, want) << label << (blend ? " blend" : " copy") << " round " << round << " n " << n
+                               << " rows " << rows << " flip " << flip_h << flip_v;
     }
 }
 
 }  // namespace
 
 TEST(KeyBlocks, EveryPathFollowsTheRuleRowByRow) {
-    for (const bool blend : {false, true}) {
-        for (const BlockPath& path :
-             blend ? std::vector<BlockPath>(std::begin(kBlendBlockPaths), std::end(kBlendBlockPaths))
-                   : std::vector<BlockPath>(std::begin(kCopyBlockPaths), std::end(kCopyBlockPaths))) {
-            if (!runs_here(RowPath{path.name, nullptr, path.needs})) {
-                std::printf("skipped %s: not supported here\n", path.name);
-                continue;
-            }
-            SCOPED_TRACE(path.name);
-            check_random_blocks(path, blend, blend ? 41 : 42);
-        }
-    }
+    for_each_path(kCopyBlockPaths, [](const BlockPath& path, const char* label) {
+        check_random_blocks(path, label, false, 42);
+    });
+    for_each_path(kBlendBlockPaths, [](const BlockPath& path, const char* label) {
+        check_random_blocks(path, label, true, 41);
+    });
 }
 
 // ---- Rotated rows -------------------------------------------------------------------------------
@@ -286,14 +267,15 @@ double tricky_angle(std::mt19937& rng) {
 struct GatherPath {
     const char* name;
     void (*fn)(const InverseMap&, int64_t, int64_t, size_t, const Color*, int64_t, int64_t, int64_t, Color*);
-    bool needs_avx2;
+    SimdPath needs;
+    bool dispatched;
 };
 
 const GatherPath kGatherPaths[] = {
-    {"exact", gather_row_exact, false},
-    {"scalar", rotate_rows_impl::gather_scalar, false},
-    {"avx2", rotate_rows_impl::gather_avx2, true},
-    {"dispatch", gather_row, false},
+    {"exact", gather_row_exact, SimdPath::scalar, false},
+    {"scalar", rotate_rows_impl::gather_scalar, SimdPath::scalar, false},
+    {"avx2", rotate_rows_impl::gather_avx2, SimdPath::avx2, false},
+    {"dispatch", gather_row, SimdPath::scalar, true},
 };
 
 struct RotatedCase {
@@ -378,11 +360,208 @@ TEST(RotatedRows, GatherMatchesTheFormulaAlongEveryRun) {
             sample_of(rc.map, first + int64_t(k), rc.Y, &iu, &iv);
             want[k] = pixels[size_t(base + iu * du + iv * dv)];
         }
-        for (const GatherPath& path : kGatherPaths) {
-            if (path.needs_avx2 && !blend_impl::blend_has_avx2()) continue;
+        for_each_path(kGatherPaths, [&](const GatherPath& path, const char* label) {
             std::vector<Color> got(n);
             path.fn(rc.map, rc.Y, first, n, pixels.data(), base, du, dv, got.data());
-            ASSERT_EQ(got, want) << path.name << " round " << round;
+            ASSERT_EQ(got, want) << label << " round " << round;
+        });
+    }
+}
+
+// ---- Sprites drawn by spans -----------------------------------------------------------------------
+
+namespace {
+
+// A sprite row in runs of 1 to 40 pixels of one kind each: the key, fully transparent pixels of any
+// colour, opaque ones, translucent ones, or a mix; the stretches a cut skips, copies or blends.
+std::vector<Color> stretchy_row(std::mt19937& rng, size_t n, Color key) {
+    std::vector<Color> row;
+    while (row.size() < n) {
+        const size_t run = 1 + rng() % 40;
+        const int kind = int(rng() % 5);
+        for (size_t k = 0; k < run && row.size() < n; ++k) {
+            const Color rgb = Color(rng()) & 0x00FFFFFFu;
+            const Color partial = (1 + rng() % 254) << 24 | rgb;
+            const Color p = kind == 0   ? key
+                            : kind == 1 ? rgb
+                            : kind == 2 ? 0xFF000000u | rgb
+                            : kind == 3 ? partial
+                                        : random_pixel(rng);
+            row.push_back(p);
         }
+    }
+    return row;
+}
+
+struct OwnSprite {
+    SpriteSlot slot;
+    OwnSprite(int w, int h, Color key, const std::vector<Color>& pixels) {
+        slot.width = w;
+        slot.height = h;
+        slot.pixels.reset(static_cast<Color*>(std::malloc(pixels.size() * sizeof(Color))));
+        std::copy(pixels.begin(), pixels.end(), slot.pixels.get());
+        slot.color_key = key;
+        slot.in_use = true;
+    }
+};
+
+// The region blit written out pixel by pixel from the sprite pixel rule.
+void reference_blit(std::vector<Color>& frame, size_t stride, const vandrel::Box& clip, const SpriteSlot& s,
+                    int64_t x, int64_t y, int sx, int sy, int sw, int sh, int flags) {
+    for (int j = 0; j < sh; ++j) {
+        for (int i = 0; i < sw; ++i) {
+            const int64_t X = x + i, Y = y + j;
+            const int64_t col = (flags & vandrel::kSpriteFlipH) ? int64_t(sx) + sw - 1 - i : int64_t(sx) + i;
+            const int64_t row = (flags & vandrel::kSpriteFlipV) ? int64_t(sy) + sh - 1 - j : int64_t(sy) + j;
+            if (!clip.contains(X, Y) || col < 0 || col >= s.width || row < 0 || row >= s.height) continue;
+            const Color p = s.pixels[size_t(row * s.width + col)];
+            if ((flags & vandrel::kSpriteColorKey) && p == s.color_key) continue;
+            Color& d = frame[size_t(Y) * stride + size_t(X)];
+            d = (flags & vandrel::kSpriteAlpha) ? blend_color(d, p) : p;
+        }
+    }
+}
+
+}  // namespace
+
+// Random sprites of stretches drawn with each pixel rule, whole or by regions, clipped on any side,
+// mirrored either way, each twice (the second time from the spans the first one cut), on every path.
+TEST(SpriteSpans, BlitsFollowTheRulePixelByPixelOnEveryPath) {
+    constexpr int kRules[] = {vandrel::kSpriteColorKey, vandrel::kSpriteAlpha, vandrel::kSpritePixelRule};
+    for (const SimdPath path : kAllSimdPaths) {
+        if (!runs_here(path, "sprite spans")) continue;
+        const ForcedSimdPath forced(path);
+        SCOPED_TRACE(simd_path_name(path));
+        std::mt19937 rng(5150);
+        for (int round = 0; round < 400; ++round) {
+            const int w = 1 + int(rng() % 90), h = 1 + int(rng() % 20);
+            const Color key = random_key(rng);
+            std::vector<Color> pixels;
+            for (int r = 0; r < h; ++r) {
+                const std::vector<Color> row = stretchy_row(rng, size_t(w), key);
+                pixels.insert(pixels.end(), row.begin(), row.end());
+            }
+            const OwnSprite sprite(w, h, key, pixels);
+            const int64_t fw = 120, fh = 40;
+            std::vector<Color> frame(size_t(fw * fh));
+            const vandrel::Box clip{int64_t(rng() % 10), int64_t(rng() % 5), fw - int64_t(rng() % 10),
+                                    fh - int64_t(rng() % 5)};
+            const vandrel::Canvas canvas{frame.data(), size_t(fw), clip};
+            for (int draw = 0; draw < 6; ++draw) {
+                const int flags = kRules[rng() % 3] | int(rng() % 4);  // flip bits 1 and 2
+                const bool whole = draw % 2 == 0;
+                const int sx = whole ? 0 : int(rng() % w) - 2, sy = whole ? 0 : int(rng() % h) - 2;
+                const int sw = whole ? w : 1 + int(rng() % w), sh = whole ? h : 1 + int(rng() % h);
+                const int64_t x = int64_t(rng() % (fw + 20)) - 20, y = int64_t(rng() % (fh + 10)) - 10;
+                for (Color& p : frame) p = Color(rng());
+                for (int twice = 0; twice < 2; ++twice) {
+                    std::vector<Color> want = frame;
+                    reference_blit(want, size_t(fw), clip, sprite.slot, x, y, sx, sy, sw, sh, flags);
+                    vandrel::blit_region(canvas, sprite.slot, x, y, sx, sy, sw, sh, flags);
+                    ASSERT_EQ(frame, want) << "round " << round << " draw " << draw << " flags " << flags
+                                           << " region " << sx << "," << sy << " " << sw << "x" << sh
+                                           << " at " << x << "," << y << " time " << twice;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+class SpanEngineTest : public ::testing::Test {
+protected:
+    Vandrel e;
+    void SetUp() override { attach_framebuffer(e, 48, 32); }
+
+    // Draws sprite `id` at (3, 2) with `flags` on a frame of one colour and compares every pixel with
+    // the rule applied to the sprite's present pixels and key.
+    void expect_drawn_by_the_rule(int id, int flags, const char* what) {
+        std::fill_n(e.framebuffer.get(), 48 * 32, 0xFF102030u);
+        std::vector<Color> want(e.framebuffer.get(), e.framebuffer.get() + 48 * 32);
+        const SpriteSlot& slot = e.sprites[size_t(id)];
+        reference_blit(want, 48, vandrel::Box{0, 0, 48, 32}, slot, 3, 2, 0, 0, slot.width, slot.height,
+                       flags);
+        e.draw_sprite_ex(id, 3, 2, flags);
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_EQ(e.framebuffer[i], want[i]) << what << " at (" << i % 48 << ", " << i / 48 << ")";
+    }
+};
+
+}  // namespace
+
+// Spans are cut when a sprite is first drawn; every change of its pixels or its key afterwards must
+// show in the next draw, under each rule that cuts spans.
+TEST_F(SpanEngineTest, ChangesAfterADrawShowInTheNextDraw) {
+    constexpr int kRules[] = {vandrel::kSpriteColorKey, vandrel::kSpriteAlpha, vandrel::kSpritePixelRule};
+    for (const int flags : kRules) {
+        SCOPED_TRACE(flags);
+        const int id = e.create_sprite(30, 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 30; ++x)
+                e.set_sprite_pixel(id, x, y,
+                                   x < 10 || x >= 20 ? 0xFFFF00FFu : 0xFF000000u | Color(x * 8 + y));
+        expect_drawn_by_the_rule(id, flags, "first draw");
+        // A key pixel in the middle of a kept stretch, a kept one in a key stretch, and translucent
+        // and transparent pixels inside opaque stretches.
+        e.set_sprite_pixel(id, 15, 1, 0xFFFF00FFu);
+        e.set_sprite_pixel(id, 4, 2, 0xFF336699u);
+        e.set_sprite_pixel(id, 12, 3, 0x80FFFFFFu);
+        e.set_sprite_pixel(id, 13, 4, 0x00FFFFFFu);
+        expect_drawn_by_the_rule(id, flags, "pixels set after a draw");
+        e.set_sprite_color_key(id, 0xFF000000u | Color(11 * 8 + 0));
+        expect_drawn_by_the_rule(id, flags, "key changed after a draw");
+        // A freed slot taken again by a sprite of the same size, whose block may reuse the address.
+        e.free_sprite(id);
+        ASSERT_EQ(e.create_sprite(30, 6), id);
+        expect_drawn_by_the_rule(id, flags, "fresh sprite in a freed slot");
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 30; ++x) e.set_sprite_pixel(id, x, y, x % 3 ? 0xFF00FF00u : 0x40FF0000u);
+        expect_drawn_by_the_rule(id, flags, "new sprite in a freed slot");
+        e.free_sprite(id);
+    }
+}
+
+// A frame of every kind of drawing that goes through a vector kernel (translucent and opaque fills,
+// shapes, bitmap text, sprites under each rule, mirrored, scaled and turned) comes out the same,
+// bit for bit, whichever path draws it: the scalar path's frame is the reference.
+TEST_F(SpanEngineTest, AFrameOfEveryKernelIsTheSameOnEveryPath) {
+    attach_framebuffer(e, 160, 120);
+    std::mt19937 rng(404);
+    std::vector<int> sprites;
+    for (int s = 0; s < 3; ++s) {
+        const int w = 5 + int(rng() % 40), h = 5 + int(rng() % 30);
+        const int id = e.create_sprite(w, h);
+        for (int y = 0; y < h; ++y) {
+            const std::vector<Color> row = stretchy_row(rng, size_t(w), vandrel::kDefaultColorKey);
+            for (int x = 0; x < w; ++x) e.set_sprite_pixel(id, x, y, row[size_t(x)]);
+        }
+        sprites.push_back(id);
+    }
+    auto scene = [&] {
+        std::mt19937 r(7);
+        e.clear(0xFF203040u);
+        for (int k = 0; k < 12; ++k) {
+            const int x = int(r() % 170) - 10, y = int(r() % 130) - 10;
+            e.fill_rect(x, y, 1 + int(r() % 60), 1 + int(r() % 40), Color(r()) | 0x01000000u);
+            e.fill_circle(x, y, int(r() % 20), Color(r()));
+            e.draw_text(x, y, "Kernels 0123", Color(r()) | (k % 2 ? 0xFF000000u : 0u));
+            const int id = sprites[size_t(k % 3)];
+            const int flags = int(r() % 16);
+            e.draw_sprite_ex(id, x, y, flags);
+            e.draw_sprite_scaled(id, y, x, 1 + int(r() % 50), 1 + int(r() % 50), flags);
+            e.draw_sprite_rotated(id, x, y, double(r() % 3600) / 10.0, flags);
+        }
+        return std::vector<Color>(e.framebuffer.get(), e.framebuffer.get() + 160 * 120);
+    };
+    std::vector<Color> reference;
+    {
+        const ForcedSimdPath forced(SimdPath::scalar);
+        reference = scene();
+    }
+    for (const SimdPath path : kAllSimdPaths) {
+        if (path == SimdPath::scalar || !runs_here(path, "the frame of every kernel")) continue;
+        const ForcedSimdPath forced(path);
+        ASSERT_EQ(scene(), reference) << simd_path_name(path);
     }
 }

@@ -245,6 +245,12 @@ TEST_F(SpriteTest, BrokenAndHostileImagesAreRefused) {
     png_cut[22] = 0;
     png_cut[23] = 64;
     files.push_back({"truncated 64 x 64 png", png_cut});
+    // The signature, then what the decoder would take for a chunk of 1.2 GB, which it spent a
+    // second skipping.
+    const uint8_t short_png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 'G',
+                                 'I',  'F', '<', 's', 'v',  'g',  'G',  0xF0, 'N'};
+    files.push_back(
+        {"png cut inside its first chunk", std::vector<uint8_t>(std::begin(short_png), std::end(short_png))});
     using namespace std::string_literals;
     // GIMP files are refused, well-formed or not: a 16 x 16 canvas without layers, and one whose
     // canvas is 0 x 0, which the image library's decoder would go on to write through (these bytes
@@ -361,6 +367,15 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
     const std::vector<uint8_t> gif = {'G',  'I',  'F', '8', '9',  'a',  1, 0,    1,    0, 0x80, 0,    0,
                                       0,    0,    0,   0,   0xFF, 0xFF, 0, 0xFF, ',',  0, 0,    0xFB, 0xFF,
                                       0xFF, 0xFF, 1,   0,   0,    0,    2, 2,    0x44, 1, 0,    ';'};
+    // A GIF of 42 bytes whose image is 16384 x 16384: a byte of image data codes at most 16384
+    // pixels, so the decoder must not reserve the 256 MB picture.
+    const std::vector<uint8_t> gif_huge = {'G', 'I',  'F', '8',  '9', 'a', 1, 0,    1, 0, 0x80, 0,
+                                           0,   0,    0,   0,    0,   0,   0, ',',  0, 0, 0,    0,
+                                           0,   0x40, 0,   0x40, 0,   2,   2, 0x44, 1, 0, ';'};
+    // The TGA reader takes a file with a TGA name whatever its first bytes, even those of a BMP.
+    std::vector<uint8_t> tga_bm = tga(10, 16000, 16000, std::vector<uint8_t>(200, 0xFF), 16);
+    tga_bm[0] = 'B';
+    tga_bm[1] = 'M';
     // A GIMP canvas 32 pixels wide and 8388666 rows high, in 45 bytes.
     std::vector<uint8_t> xcf = text("gimp xcf GI*");
     xcf.resize(45);
@@ -381,7 +396,7 @@ TEST_F(SpriteTest, ForgedSizesDoNotReachTheDecoders) {
         {"forged.png", png},          {"forged.bmp", bmp},        {"forged.jpg", jpeg},
         {"forged.TGA", tga_raw},      {"forged.tga", tga_rle},    {"forged.tga", tga_huge},
         {"forged.svg", svg_declared}, {"forged.svg", svg_bounds}, {"forged.gif", gif},
-        {"forged.xcf", xcf}};
+        {"forged.xcf", xcf},          {"huge.gif", gif_huge},     {"bmp-signed.tga", tga_bm}};
     for (const auto& [name, bytes] : files) {
         std::string path = temp_path(name);
         write_file(path, bytes);

@@ -14,6 +14,8 @@ The methods and their argument types are read from the module's own signatures, 
 to the bindings is fuzzed without touching this file; names decide the ranges values come from.
 Every run is reproducible: the calls follow from the seed alone (never from results), and a failure
 prints the seed and call index, the last calls, and a command that replays them in one process.
+Each seed gets a fresh folder of fixture files, removed when the seed ends; a failing seed keeps
+its folder, and the report says where it is.
 
 Usage:
   api_fuzz.py [--seconds 30] [--max-calls N] [--seed 1] [--calls-per-child 4000] [--out DIR]
@@ -28,6 +30,7 @@ import os
 import random
 import re
 import resource
+import shutil
 import signal
 import struct
 import subprocess
@@ -257,7 +260,9 @@ class Gen:
             r = rng.random()
             return rng.randint(-5, 2000) if r < 0.95 else rng.choice([600000, 600001, 2400000, INT_MAX])
         if name == "font_size":
-            return rng.choice([rng.randint(1, 96), rng.randint(-2, 400), rng.choice([0, 1000, 5000, INT_MAX])])
+            # Sizes a game uses, a few hundred points at most: SDL_ttf rasterises glyphs whole, so
+            # sizes in the thousands take seconds by design (the README's Limits).
+            return rng.choice([rng.randint(1, 96), rng.randint(-2, 400), rng.choice([0, -1, INT_MIN])])
         if name in ("volume",):
             return self.pick_int(-100, 1100)
         if name == "repeat":
@@ -271,6 +276,24 @@ class Gen:
         if name in ("r", "g", "b", "a"):
             return self.pick_int(-10, 300)
         return self.pick_int(-20, 300)
+
+    def bounded(self, name, params, args):
+        """Arguments of the calls whose cost grows without bound by design (the README's Limits),
+        cut to what a game asks of them: draw_ellipse walks rx + ry steps, so its radii stay within
+        2^20; a TrueType line is rasterised whole, so a text keeps to a few thousand characters and
+        its length times the square of its point size (the rendered area) to what a 4000-character
+        line at 48 points covers."""
+        names = [n for n, _ in params]
+        if name == "draw_ellipse":
+            for i, n in enumerate(names):
+                if n in ("rx", "ry") and isinstance(args[i], int):
+                    args[i] = max(-(1 << 20), min(args[i], 1 << 20))
+        if name in TRUETYPE and "text" in names and "font_size" in names:
+            text, size = names.index("text"), names.index("font_size")
+            if isinstance(args[text], str) and isinstance(args[size], int):
+                area = 4000 * 48 * 48 // max(1, min(abs(args[size]), 400)) ** 2
+                args[text] = args[text][:min(4000, area)]
+        return args
 
     def unconvertible(self, name, kind):
         """A value the binding must refuse with TypeError for this parameter."""
@@ -293,6 +316,7 @@ class Gen:
 RARE = {"open": 0.15, "win_resize": 0.3, "set_maximized": 0.3, "show_message": 0.05, "play_music": 0.3,
         "wait_frame": 0.3, "play_beep": 0.5, "load_tilemap": 0.5, "delete_save": 0.3}
 NEW_ENGINE = ("new_engine", "", [])
+TRUETYPE = ("draw_text_font", "draw_printf_font", "get_text_width_font", "get_text_height_font")
 
 
 def call_sequence(seed, api, gen_files, skip=()):
@@ -307,7 +331,7 @@ def call_sequence(seed, api, gen_files, skip=()):
             yield NEW_ENGINE + (False,)
             continue
         target, name, params = rng.choices(api, weights)[0]
-        args = [gen.value(n, k) for n, k in params]
+        args = gen.bounded(name, params, [gen.value(n, k) for n, k in params])
         refused = False
         if params and rng.random() < 0.02:
             i = rng.randrange(len(params))
@@ -350,11 +374,14 @@ def set_memory_limit(megabytes):
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
-def run_calls(seed, last, args, log=None, echo=False):
-    """Runs calls 0..last of the seed's sequence in this process. Answers a failure record (a
-    dict) or None, and the statistics."""
+def fixture_folder(seed):
+    return tempfile.mkdtemp(prefix=f"vandrel_api_fuzz_seed{seed}_")
+
+
+def run_calls(seed, last, args, folder, log=None, echo=False):
+    """Runs calls 0..last of the seed's sequence in this process, with its fixtures and working
+    directory in `folder`. Answers a failure record (a dict) or None, and the statistics."""
     import _pyselvane as vd
-    folder = tempfile.mkdtemp(prefix="vandrel_api_fuzz_")
     os.chdir(folder)
     files = make_fixtures(folder, vd)
     api = discover(vd)
@@ -408,7 +435,7 @@ def run_calls(seed, last, args, log=None, echo=False):
 def child_main(args):
     set_memory_limit(args.rss_limit_mb)
     log = os.open(args.log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-    failure, stats = run_calls(args.seed, args.calls_per_child - 1, args, log=log)
+    failure, stats = run_calls(args.seed, args.calls_per_child - 1, args, args.folder, log=log)
     print(json.dumps({"failure": failure, "stats": stats}), flush=True)
     os._exit(3 if failure else 0)  # skip interpreter teardown; engine teardown is tested elsewhere
 
@@ -435,13 +462,13 @@ def main_thread_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def run_child(seed, args, log_path):
+def run_child(seed, args, log_path, folder):
     """Answers (failure or None, stats)."""
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     cmd = [sys.executable, os.path.abspath(__file__), "--child", "--seed", str(seed), "--log", log_path,
-           "--calls-per-child", str(args.calls_per_child), "--call-limit", str(args.call_limit),
+           "--folder", folder, "--calls-per-child", str(args.calls_per_child), "--call-limit", str(args.call_limit),
            "--rss-limit-mb", str(args.rss_limit_mb), "--skip", args.skip]
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True)
     # Each call is logged before it starts, so an unchanged log means one call still running. Its
@@ -485,7 +512,12 @@ def parent_main(args):
         log_path = os.path.join(args.out, f"api_fuzz_seed{seed}.log")
         if args.max_calls is not None:
             args.calls_per_child = min(args.calls_per_child, args.max_calls - total)
-        failure, stats = run_child(seed, args, log_path)
+        folder = fixture_folder(seed)
+        try:
+            failure, stats = run_child(seed, args, log_path, folder)
+        except BaseException:  # interrupted: nothing is left to look at
+            shutil.rmtree(folder, ignore_errors=True)
+            raise
         total += stats.get("calls", 0)
         if stats.get("slowest_cpu", 0.0) > slowest[0]:
             slowest = (stats["slowest_cpu"], stats.get("slowest_wall", 0.0), stats["slowest"], seed)
@@ -499,7 +531,9 @@ def parent_main(args):
             skip = f" --skip {args.skip}" if args.skip else ""
             print(f"  replay: PYTHONPATH=... {sys.executable} {here} --replay {seed} --upto {failure['index']}{skip}")
             print(f"  full call list: {log_path}")
+            print(f"  fixture files and working folder, kept: {folder}")
             return 1
+        shutil.rmtree(folder, ignore_errors=True)
         os.unlink(log_path)
         seed += 1
     print(f"api fuzz: {total} calls over seeds {args.seed}..{seed - 1}, no failure; slowest call "
@@ -523,15 +557,22 @@ def main():
     ap.add_argument("--upto", type=int, default=0, help="last call index to replay")
     ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--log", help=argparse.SUPPRESS)
+    ap.add_argument("--folder", help=argparse.SUPPRESS)
     args = ap.parse_args()
     if args.child:
         child_main(args)
     if args.replay is not None:
         os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
         os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
-        failure, _ = run_calls(args.replay, args.upto, args, echo=True)
+        folder = fixture_folder(args.replay)
+        failure, _ = run_calls(args.replay, args.upto, args, folder, echo=True)
         print(json.dumps(failure) if failure else "no failure")
-        return 1 if failure else 0
+        if failure:
+            print(f"fixture files and working folder, kept: {folder}")
+            return 1
+        os.chdir("/")
+        shutil.rmtree(folder, ignore_errors=True)
+        return 0
     return parent_main(args)
 
 

@@ -1,24 +1,24 @@
-// libFuzzer harness for the image screening in front of SDL2_image. The first byte chooses the
-// file's name (TGA is known by its name alone); the rest is screened from a memory stream and, if
-// it passes, decoded from the same stream under an allocation ceiling.
+// libFuzzer harness for the decoding behind load_sprite: the header screening, giflib for GIF,
+// SDL2_image for the other formats and the BMP fallback. The first byte chooses the file's name
+// (TGA is known by its name alone); the rest is decoded from a memory stream under an allocation
+// ceiling.
 // Besides sanitizer reports and the fuzzer's memory limit, it checks that a picture in one of the
-// formats known by a signature and sized by the header the screening reads (PNG, BMP, QOI, JPEG)
-// never decodes larger than a sprite may be. GIF is left out of that check, since its decoder
-// skips what it cannot use and may size the picture by a later image descriptor, and so is TGA,
-// since a file with a TGA name may still be claimed by another format's decoder; such pictures
-// are refused by the sprite table, and the allocation ceiling bounds what decoding them costs.
+// formats known by a signature and sized by the header the screening reads (PNG, BMP, QOI, JPEG,
+// and GIF, whose first image descriptor both the screening and giflib find by the same walk)
+// never decodes larger than a sprite may be. Files with a TGA name are left out of that check,
+// since the TGA reader takes them whatever their signature; such pictures are refused by the
+// sprite table, and the allocation ceiling bounds what decoding them costs.
 //
 // The ceiling is lower than the sprite loaders' own: a picture of an allowed size can take
 // seconds and a gigabyte to decode (an SVG of a few bytes may declare a 16384-pixel-square
 // picture), and that is the price of a large picture, not a fault. Wide or tall pictures still
 // fit under it, so a screening that let too long a side through would still be caught by the
 // size check.
-#include <SDL_image.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "sprite/image_decode.h"
 #include "sprite/image_screen.h"
 #include "util/sdl_alloc_cap.h"
 
@@ -27,7 +27,8 @@ namespace {
 constexpr size_t kFuzzLargestBlock = size_t(256) << 20;
 
 bool sized_by_screened_header(const uint8_t* data, size_t size) {
-    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM", "qoif", "\xFF\xD8\xFF"};
+    static const char* const kMagics[] = {"\x89PNG\r\n\x1a\n", "BM",     "qoif",
+                                          "\xFF\xD8\xFF",      "GIF87a", "GIF89a"};
     for (const char* magic : kMagics) {
         const size_t n = std::strlen(magic);
         if (size >= n && std::memcmp(data, magic, n) == 0) return true;
@@ -51,20 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return 0;
-    if (image_declared_size_acceptable(rw, tga_name ? "fuzz.tga" : "fuzz.img") &&
-        SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
-        SDL_Surface* picture = nullptr;
-        {
-            SdlAllocationCap cap(kFuzzLargestBlock);
-            picture = tga_name ? IMG_LoadTyped_RW(rw, 0, "TGA") : IMG_Load_RW(rw, 0);
+    SDL_Surface* picture = nullptr;
+    {
+        SdlAllocationCap cap(kFuzzLargestBlock);
+        picture = decode_sprite_image(rw, tga_name ? "fuzz.tga" : "fuzz.img");
+    }
+    if (picture) {
+        if (!tga_name && sized_by_screened_header(data, size) &&
+            (picture->w > kMaxSpriteSide || picture->h > kMaxSpriteSide)) {
+            std::abort();
         }
-        if (picture) {
-            if (sized_by_screened_header(data, size) &&
-                (picture->w > kMaxSpriteSide || picture->h > kMaxSpriteSide)) {
-                std::abort();
-            }
-            SDL_FreeSurface(picture);
-        }
+        SDL_FreeSurface(picture);
     }
     SDL_RWclose(rw);
     return 0;

@@ -18,6 +18,17 @@ def v():
 
 
 @pytest.fixture
+def game():
+    """A vandrel game with an open 64 x 48 window, closed afterwards."""
+    import vandrel
+
+    engine = vandrel.Vandrel()
+    assert engine.open(64, 48, "test") == 0
+    yield engine
+    engine.close()
+
+
+@pytest.fixture
 def win():
     """An engine with an open 64 x 48 window (framebuffer all zero)."""
     engine = vd.Vandrel()

@@ -100,12 +100,12 @@ def child_env(**extra):
     return env
 
 
-def capture(tmp_path, body):
+def capture(tmp_path, body, module="_pyselvane"):
     """Runs `body` in a fresh interpreter with an engine `v` whose mixer writes to a file."""
     out = tmp_path / "device.raw"
     env = child_env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out))
     env.pop("SDL_DISKAUDIODELAY", None)
-    code = "import time\nimport _pyselvane as vd\nv = vd.Vandrel()\n" + textwrap.dedent(body) + "\ndel v\n"
+    code = f"import time\nimport {module} as vd\nv = vd.Vandrel()\n" + textwrap.dedent(body) + "\ndel v\n"
     done = subprocess.run([sys.executable, "-c", code], env=env, cwd=str(tmp_path), capture_output=True,
                           text=True, timeout=120)
     assert done.returncode == 0, done.stderr
@@ -281,6 +281,58 @@ def test_master_volume_zero_leaves_music_audible(tmp_path):
     assert cap.first is not None and max(cap.left) > 1000
 
 
+def test_music_and_the_sounds_of_two_engines_reach_the_one_output_together(tmp_path):
+    music = write_wav(tmp_path / "music.wav", [1000, 1000] * 3 * 44100, channels=2)
+    first = write_wav(tmp_path / "first.wav", [200] * 4410)
+    second = write_wav(tmp_path / "second.wav", [30] * 4410)
+    cap = capture(tmp_path, f"""
+        print(int(v.play_music({music!r})))
+        time.sleep(0.2)
+        print(v.play_wav({first!r}))
+        time.sleep(0.3)
+        w = vd.Vandrel()
+        print(w.play_wav({second!r}))
+        time.sleep(0.3)
+        print(int(v.is_music_playing()))
+        del w
+    """)
+    ok, first_channel, second_channel, playing = cap.results()
+    assert (ok, playing) == (1, 1) and first_channel >= 1 and second_channel >= 1
+    # Every frame of each sound lands on the music, whether or not the two sounds overlap.
+    heard = lambda *values: sum(1 for x in cap.left if x in values)  # noqa: E731
+    assert heard(1200, 1230) == 4410
+    assert heard(1030, 1230) == 4410
+    assert heard(1000) > 44100 // 4
+    assert cap.left == cap.right
+
+
+def test_music_volume_and_pause_are_heard_in_vandrel(tmp_path):
+    music = write_wav(tmp_path / "music.wav", [10000, -10000] * 3 * 44100, channels=2)
+    cap = capture(tmp_path, f"""
+        v.play_music({music!r})
+        time.sleep(0.2)
+        print(v.set_music_volume(333))
+        time.sleep(0.2)
+        v.pause_music()
+        print(int(v.is_music_paused()), int(v.is_music_playing()))
+        time.sleep(0.4)
+        v.resume_music()
+        print(int(v.is_music_paused()), v.get_music_volume())
+        time.sleep(0.2)
+    """, module="vandrel")
+    assert cap.results() == [333, 1, 1, 0, 333]
+    quiet = int(f32(10000 * f32(f32(333) / f32(1000.0))))
+    values = cap.left[cap.first:cap.last + 1]
+    assert 10000 in values and quiet in values
+    assert set(values) <= {10000, quiet, 0}
+    # The pause is one stretch of silence of at least 0.3 s, after which the music goes on quietly.
+    start = values.index(0)
+    end = start + values[start:].index(quiet)
+    assert end - start > int(0.3 * 44100)
+    assert 0 not in values[end:] and 10000 not in values[start:]
+    assert [-x for x in cap.right[cap.first:cap.last + 1]] == list(values)
+
+
 # ---- Return codes and the sound cache (dummy driver) -------------------------------------------
 
 def test_controls_before_any_sound_answer_without_a_device(v):
@@ -446,3 +498,19 @@ def test_music_played_once_reads_false_after_it_ends(v, tmp_path):
     assert v.play_music(looped, True) is True
     time.sleep(0.5)
     assert v.is_music_playing() is True
+
+
+def test_each_engine_answers_for_its_own_music_only(tmp_path):
+    a_song = write_wav(tmp_path / "a.wav", [100, -100] * 22050)
+    b_song = write_wav(tmp_path / "b.wav", [200, -200] * 22050)
+    a, b = vd.Vandrel(), vd.Vandrel()
+    assert a.play_music(a_song) is True
+    assert b.play_music(b_song) is True  # one piece streams at a time: b's replaces a's
+    assert (a.is_music_playing(), b.is_music_playing()) == (False, True)
+    a.stop_music()
+    assert b.is_music_playing() is True
+    assert a.play_music(str(tmp_path / "missing.wav")) is False
+    assert b.is_music_playing() is True
+    del a
+    assert b.is_music_playing() is True
+    assert b.play_wav(b_song) >= 1  # and sounds play beside it

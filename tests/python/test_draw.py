@@ -1,9 +1,11 @@
 """Drawing from Python: pixels, clip tuples, defaults, conversions, screenshots, shapes and text."""
+import os
 import struct
 
 import pytest
 
 import _pyselvane as vd
+from file_limits import file_size_limit
 
 WHITE = 0xFFFFFFFF
 
@@ -164,6 +166,23 @@ def test_screenshot_failures_are_silent(win, tmp_path):
     win.screenshot(None)
     win.screenshot(str(tmp_path / "missing-dir" / "x.bmp"))
     assert not (tmp_path / "missing-dir").exists()
+
+
+def test_screenshot_is_whole_or_not_at_all(win, tmp_path):
+    """A disk that fills up leaves the old screenshot as it was and no temporary file; a new name
+    that cannot be written leaves nothing."""
+    path = tmp_path / "shot.bmp"
+    win.clear(0xFF112233)
+    win.screenshot(str(path))
+    before = path.read_bytes()
+    win.clear(0xFF445566)
+    with file_size_limit(4096):
+        win.screenshot(str(path))
+    assert path.read_bytes() == before
+    with file_size_limit(4096):
+        win.screenshot(str(tmp_path / "new.bmp"))
+    win.screenshot(str(tmp_path / ("x" * 300 + ".bmp")))
+    assert os.listdir(tmp_path) == ["shot.bmp"]
 
 
 def test_screenshot_ignores_clip(win, tmp_path):

@@ -2,6 +2,7 @@
 import os
 import subprocess
 import sys
+import threading
 import time
 
 import pytest
@@ -31,11 +32,14 @@ while not v.is_closed():
 
 def environment(**extra):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", **extra)
-    env["PYTHONPATH"] = os.pathsep.join(p for p in (os.environ.get("VANDREL_BUILD"), os.environ.get("PYTHONPATH")) if p)
+    # The games run in other folders: a relative module path would not find the modules there.
+    paths = [os.environ.get("VANDREL_BUILD"), *os.environ.get("PYTHONPATH", "").split(os.pathsep)]
+    env["PYTHONPATH"] = os.pathsep.join(os.path.abspath(p) for p in paths if p)
     return env
 
 
-def wait_until(predicate, what, seconds=30):
+def wait_until(predicate, what, seconds=120):
+    # A deadline, not a pause: on a loaded machine starting Python and the game can take seconds.
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if predicate():
@@ -65,13 +69,16 @@ def test_watch_restarts_on_save_shows_a_syntax_error_and_recovers(tmp_path):
     save(game, GAME.format(color="0xFF112233"))
     watcher = subprocess.Popen([sys.executable, "-m", "vandrel", "run", "--watch", str(game)], cwd=tmp_path,
                                env=environment(VANDREL_CRASH_SCREEN="force"), stderr=subprocess.PIPE, text=True)
+    said = []
+    reader = threading.Thread(target=lambda: said.extend(watcher.stderr), daemon=True)
+    reader.start()
     try:
         wait_until(lambda: "ff112233" in frames(tmp_path), "the first version's frames")
         save(game, GAME.format(color="0xFF445566"))
         wait_until(lambda: "ff445566" in frames(tmp_path), "the saved version's frames")
         # A broken save: the run stops with the error on the crash screen (the child stays up).
         save(game, GAME.format(color="0xFF778899") + "oops = (\n")
-        time.sleep(1.5)
+        wait_until(lambda: any("SyntaxError: '(' was never closed" in line for line in said), "the syntax error")
         assert "ff778899" not in frames(tmp_path)
         assert watcher.poll() is None
         # The fix restarts it.
@@ -79,9 +86,9 @@ def test_watch_restarts_on_save_shows_a_syntax_error_and_recovers(tmp_path):
         wait_until(lambda: "ff778899" in frames(tmp_path), "the fixed version's frames")
     finally:
         watcher.terminate()
-        _, errors = watcher.communicate(timeout=30)
-    assert "SyntaxError: '(' was never closed" in errors
-    assert errors.count("game.py saved: restarting the game") == 3
+        watcher.wait(timeout=30)
+        reader.join(timeout=30)
+    assert "".join(said).count("game.py saved: restarting the game") == 3
 
 
 def test_a_burst_of_saves_restarts_once_and_only_after_it_is_quiet(tmp_path, monkeypatch):

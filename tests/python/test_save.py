@@ -1,7 +1,5 @@
 """Save files from Python: conversions, defaults, exact bytes, hand-made files and failed saves."""
 import os
-import resource
-import signal
 import subprocess
 import sys
 import time
@@ -9,6 +7,7 @@ import time
 import pytest
 
 import _pyselvane as vd
+from file_limits import file_size_limit
 
 
 @pytest.fixture
@@ -100,14 +99,19 @@ def test_string_round_trips(sav, value):
     assert vd.load_string(sav, "s") == value
 
 
-def test_long_unicode_string_is_cut_on_a_character(sav):
-    # 3-byte characters: a byte-exact cut at the limit would land inside one.
-    text = "\u20ac" * 1000
-    assert vd.save_string(sav, "s", text)
-    back = vd.load_string(sav, "s")
-    assert text.startswith(back)
-    assert len(back.encode()) <= 1023
-    assert len(back) == 340
+@pytest.mark.parametrize("fits,too_long", [
+    ("a" * 1023, "a" * 1024),
+    ("\u20ac" * 341, "\u20ac" * 342),  # 3-byte characters: 1023 bytes, then 1026
+    ("\\" * 511 + "x", "\\" * 512),  # a backslash is stored as two
+])
+def test_long_strings_are_stored_whole_or_refused(sav, fits, too_long):
+    assert vd.save_string(sav, "s", fits)
+    assert vd.load_string(sav, "s") == fits
+    before = read_bytes(sav)
+    assert not vd.save_string(sav, "s", too_long)
+    assert not vd.save_string(sav, "t", too_long)
+    assert read_bytes(sav) == before
+    assert vd.load_string(sav, "s") == fits
 
 
 @pytest.mark.parametrize("stored,as_int,as_float", [
@@ -185,14 +189,8 @@ def test_full_disk_keeps_old_save(sav, tmp_path):
     assert vd.save_string(sav, "name", "hero")
     assert vd.save_int(sav, "level", 3)
     before = read_bytes(sav)
-    old_limit = resource.getrlimit(resource.RLIMIT_FSIZE)
-    old_handler = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    try:
-        resource.setrlimit(resource.RLIMIT_FSIZE, (64, old_limit[1]))
+    with file_size_limit(64):
         saved = vd.save_string(sav, "journal", "x" * 500)
-    finally:
-        resource.setrlimit(resource.RLIMIT_FSIZE, old_limit)
-        signal.signal(signal.SIGXFSZ, old_handler)
     assert saved is False
     assert read_bytes(sav) == before
     assert sorted(os.listdir(tmp_path)) == ["game.sav"]
@@ -267,3 +265,23 @@ def test_killed_saves_leave_no_temporary_file_after_the_next_save(sav, tmp_path)
     assert vd.save_int(sav, "level", 7)
     assert sorted(os.listdir(tmp_path)) == ["game.sav"]
     assert vd.load_int(sav, "level") == 7
+
+
+def test_saves_from_two_processes_all_land(sav):
+    """Two processes (a game and its level editor) saving to one file at the same time: every
+    save that answered True is in the file afterwards."""
+    code = ("import _pyselvane as vd, sys\n"
+            "sys.stdin.readline()\n"
+            "ok = [vd.save_int(sys.argv[1], '%s%d' % (sys.argv[2], i), i) for i in range(120)]\n"
+            "print(sum(ok))\n")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(vd.__file__)))
+    savers = [subprocess.Popen([sys.executable, "-c", code, sav, prefix], env=env, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE) for prefix in ("game", "editor")]
+    for saver in savers:  # start both at once
+        saver.stdin.write(b"go\n")
+        saver.stdin.flush()
+    answered = [int(saver.communicate()[0]) for saver in savers]
+    assert answered == [120, 120]
+    for prefix in ("game", "editor"):
+        assert [vd.load_int(sav, "%s%d" % (prefix, i), -1) for i in range(120)] == list(range(120))
+    assert sorted(os.listdir(os.path.dirname(sav))) == ["game.sav"]

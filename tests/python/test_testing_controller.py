@@ -2,7 +2,7 @@
 import pytest
 
 from testing_games import write_game
-from vandrel.testing import GameError, GameTimeout, start_game
+from vandrel.testing import GameEnded, GameError, GameTimeout, start_game
 from vandrel.testing.plugin import vandrel_game, vandrel_seed  # noqa: F401 - fixtures
 
 
@@ -64,9 +64,13 @@ def test_game_that_ends_on_its_own(tmp_path):
 def test_game_that_raises_fails_the_step_with_its_traceback(tmp_path, vandrel_game):
     game = vandrel_game(write_game(tmp_path, "crash"))
     game.step(2)
-    with pytest.raises(GameError, match="raised on frame 5") as failure:
+    with pytest.raises(GameError, match=r"after 5 updates \(last frame shown: 4\): ZeroDivisionError") as failure:
         game.step(10)
-    assert "ZeroDivisionError" in failure.value.traceback and failure.value.frame == 5
+    assert "ZeroDivisionError" in failure.value.traceback and (failure.value.updates, failure.value.frame) == (5, 4)
+    assert game.failure is failure.value and game.frame_number == 5
+    with pytest.raises(GameError) as again:  # every later step gives the same reason
+        game.step(1)
+    assert again.value is failure.value
 
 
 def test_hanging_game_times_out(tmp_path):
@@ -93,3 +97,77 @@ def test_close_stops_a_running_game(tmp_path):
     game.step(4)
     game.close()
     assert game.outcome == "stopped" and game._process.proc.returncode == 0
+
+
+def test_hold_keeps_a_key_down_for_its_frames_and_the_next_action_follows(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "echo"))
+    game.hold("RIGHT", 3).tap("A")
+    game.step(8)
+    assert game.find(0xFFFF0000).x == 13                   # moved on frames 0, 1 and 2
+    # RIGHT came up on frame 3; as after a tap, the next action starts on the frame after: 4.
+    assert "update 5 pressed A" in game.stdout().splitlines()
+
+
+def test_step_until_returns_the_picture_where_the_test_first_held(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "echo"))
+    game.press("RIGHT")
+    seen = []
+    picture = game.step_until(lambda frame: seen.append(frame.number) or frame.find(0xFFFF0000).x >= 15, 100)
+    assert picture.number == 5 and game.frame_number == 5 and seen == [1, 2, 3, 4, 5]
+    assert game.find_all(0xFFFF0000) == [(15, 10, 4, 4)]
+    assert game.step_until(lambda frame: False, 7) is None and game.frame_number == 12
+
+
+def test_step_until_stops_when_the_game_ends(tmp_path):
+    script = tmp_path / "short.py"
+    script.write_text("import vandrel as vd\nv = vd.Vandrel()\nv.open(8, 8, 's')\nfor _ in range(3):\n    v.update()\n")
+    with start_game(script) as game:
+        assert game.step_until(lambda frame: False, 50) is None and game.ended and game.frame_number == 3
+        with pytest.raises(GameEnded, match=r"has ended \(finished\) after 3 updates \(last frame shown: 2\)"):
+            game.step(1)
+
+
+def test_each_game_starts_from_a_fresh_copy_of_its_folder(tmp_path, vandrel_game):
+    script = write_game(tmp_path, "runs")
+    first, second = vandrel_game(script), vandrel_game(script)
+    for game in (first, second):
+        game.step(1)
+        assert game.stdout() == "run 1\n"
+        assert (game.folder / "runs.txt").read_text() == "1"
+    assert first.folder != second.folder and not (tmp_path / "runs.txt").exists()
+    # Asked for: the folder of the first run, or the game's own folder.
+    again = vandrel_game(script, cwd=first.folder)
+    assert again.step(1) is not None and again.stdout() == "run 2\n"
+    for expected in ("run 1\n", "run 2\n"):
+        in_place = vandrel_game(script, fresh_folder=False)
+        in_place.step(1)
+        assert in_place.stdout() == expected and in_place.folder == tmp_path
+
+
+def test_the_fresh_folder_goes_away_when_the_game_is_closed(tmp_path):
+    with start_game(write_game(tmp_path, "runs")) as game:
+        game.step(1)
+        folder = game.folder
+        assert (folder / "runs.txt").exists() and folder.parent != tmp_path
+    assert not folder.exists()
+
+
+def test_a_hanging_game_says_where_it_is_stuck(tmp_path, vandrel_game):
+    script = write_game(tmp_path, "hang")
+    game = vandrel_game(script, timeout=1.5)
+    with pytest.raises(GameTimeout) as hung:
+        game.step(5)
+    failure = hung.value
+    assert (failure.updates, failure.frame, failure.file) == (1, 0, str(script))
+    assert failure.line in (5, 6)                            # `while True:` or its `pass`
+    assert str(failure).startswith(f"{script} hung after 1 update (last frame shown: 0): it ran 1.5 s without "
+                                   f"calling update(), stuck at ")
+    assert game.outcome == "timeout" and game.failure is failure and game.frame_number == 1
+
+
+def test_a_game_whose_process_dies_is_reported_as_a_crash(tmp_path, vandrel_game):
+    game = vandrel_game(write_game(tmp_path, "dies"))
+    with pytest.raises(GameError, match=r"crashed after 2 updates \(last frame shown: 1\): its process died "
+                                        r"\(exit code 3\)") as died:
+        game.step(10)
+    assert died.value.kind is None and game.outcome == "crash"

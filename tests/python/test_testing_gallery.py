@@ -37,7 +37,7 @@ DRIVES = {
         .click(24, 150, 50).type_text(26, "ADA"), 40, 39, None),
     "examples/07_synthesizer.py": (Plan().type_text(2, "1357").tap(12, "D").tap(14, "L").tap(30, "L"), 40, 39,
                                    "sounds"),
-    "examples/08_music_player.py": (Plan().click(2, 60, 52).click(6, 300, 58), 20, 19, "music"),
+    "examples/08_music_player.py": (Plan().click(2, 60, 52).click(6, 300, 58).click(12, 410, 58), 20, 19, "music"),
     "examples/09_star_catcher.py": (arrows(0, ("ENTER", 1), ("LEFT", 40), ("RIGHT", 60)), 120, 119, None),
     "examples/10_pong.py": (Plan().tap(2, "SPACE").down(6, "UP").up(30, "UP"), 60, 59, "sounds"),
     "examples/11_breakout.py": (arrows(2, ("LEFT", 20), ("SPACE", 1), ("RIGHT", 30)), 90, 89, None),

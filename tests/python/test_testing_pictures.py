@@ -1,4 +1,6 @@
 """Pictures: the PNG codec against SDL2_image, frame queries, and golden checks with their files."""
+import os
+import random
 import struct
 import zlib
 
@@ -6,6 +8,7 @@ import pytest
 
 import vandrel as vd
 from vandrel.testing import Frame, GoldenMismatch, check_golden, difference, png
+from vandrel.testing.frame import failure_paths
 
 
 def _frame_of(engine):
@@ -194,3 +197,92 @@ def test_png_row_filters(kind):
         filtered.append(bytes(out))
         previous = row
     assert png.decode(_png(3, 3, 2, 3, filtered)) == (3, 3, b"".join(rows))
+
+
+def _drawn(rows):
+    """A frame from rows of text: "#" is red, anything else black."""
+    rgb = b"".join(b"\xff\x00\x00" if c == "#" else b"\x00\x00\x00" for row in rows for c in row)
+    return Frame(len(rows[0]), len(rows), rgb)
+
+
+@pytest.mark.parametrize("rows, boxes", [
+    (["....", "...."], []),
+    (["#..#", "#..#"], [(0, 0, 1, 2), (3, 0, 1, 2)]),                       # two bars, left one first
+    (["#...", ".#..", "..#."], [(0, 0, 3, 3)]),                             # touching at the corners
+    (["#.#", "#.#", "###"], [(0, 0, 3, 3)]),                                # a U: joined only at the bottom
+    (["##..", "....", "..##"], [(0, 0, 2, 1), (2, 2, 2, 1)]),               # a gap of one row apart
+    (["..#", "..#", "#.."], [(0, 2, 1, 1), (2, 0, 1, 2)]),                  # sorted by x, not by y
+    (["#.#.#", "#####"], [(0, 0, 5, 2)]),                                   # a comb: three runs on one
+    (["####", "#..#", "####"], [(0, 0, 4, 3)]),                             # a ring
+])
+def test_find_all_boxes_each_connected_patch(rows, boxes):
+    frame = _drawn(rows)
+    assert frame.find_all(0xFFFF0000) == boxes
+    assert frame.find(0xFFFF0000) == (None if not boxes else (
+        min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[0] + b[2] for b in boxes) - min(b[0] for b in boxes),
+        max(b[1] + b[3] for b in boxes) - min(b[1] for b in boxes)))
+
+
+def _flood_boxes(frame, color):
+    """The patches found one pixel at a time, to hold find_all against."""
+    seen, boxes = set(), []
+    wanted = 0xFF000000 | color
+    for y in range(frame.height):
+        for x in range(frame.width):
+            if (x, y) in seen or frame.pixel(x, y) != wanted:
+                continue
+            todo, xs, ys = [(x, y)], [], []
+            seen.add((x, y))
+            while todo:
+                px, py = todo.pop()
+                xs.append(px)
+                ys.append(py)
+                for nx in (px - 1, px, px + 1):
+                    for ny in (py - 1, py, py + 1):
+                        if (0 <= nx < frame.width and 0 <= ny < frame.height and (nx, ny) not in seen
+                                and frame.pixel(nx, ny) == wanted):
+                            seen.add((nx, ny))
+                            todo.append((nx, ny))
+            boxes.append((min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1))
+    return sorted(boxes)
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_find_all_agrees_with_a_flood_fill_on_noise(seed):
+    rng = random.Random(seed)
+    colours = [(255, 0, 0), (0, 255, 0), (0, 0, 0)]
+    width, height = 31, 17
+    frame = Frame(width, height, b"".join(bytes(rng.choice(colours)) for _ in range(width * height)))
+    for colour in (0xFF0000, 0x00FF00):
+        assert frame.find_all(colour) == _flood_boxes(frame, colour)
+        assert frame.count(colour) == sum(frame.pixel(x, y) & 0xFFFFFF == colour
+                                          for x in range(width) for y in range(height))
+
+
+def test_failure_pictures_of_a_game_are_its_own(tmp_path):
+    golden = tmp_path / "title.png"
+    _solid(2, 2, (0, 0, 0)).save(golden)
+    wrong = _solid(2, 2, (200, 0, 0))
+    for game in ("ana", "ben"):
+        with pytest.raises(GoldenMismatch, match=f"title.{game}.diff.png"):
+            check_golden(wrong, golden, game=game)
+    assert failure_paths(golden, "ben") == (str(tmp_path / "title.ben.actual.png"),
+                                            str(tmp_path / "title.ben.diff.png"))
+    assert failure_paths(golden, "my game") == (str(tmp_path / "title.my_game.actual.png"),
+                                                str(tmp_path / "title.my_game.diff.png"))
+    # ana now passes: her pictures, written during this run, stay until a later run passes.
+    check_golden(_solid(2, 2, (0, 0, 0)), golden, game="ana")
+    assert (tmp_path / "title.ana.actual.png").exists() and (tmp_path / "title.ben.actual.png").exists()
+
+
+@pytest.mark.parametrize("age, removed", [(-3600, True), (+3600, False)])
+def test_a_passing_check_removes_only_pictures_from_an_earlier_run(tmp_path, monkeypatch, age, removed):
+    golden = tmp_path / "title.png"
+    _solid(2, 2, (0, 0, 0)).save(golden)
+    actual, diff = failure_paths(golden, "ana")
+    for path in (actual, diff):
+        open(path, "wb").close()
+    started = os.path.getmtime(actual) - age           # the run started before or after they were written
+    monkeypatch.setenv("VANDREL_SESSION_START", repr(started))
+    check_golden(_solid(2, 2, (0, 0, 0)), golden, game="ana")
+    assert os.path.exists(actual) is not removed and os.path.exists(diff) is not removed

@@ -24,6 +24,8 @@ def test_unknown_keys_are_refused(key):
     ("down", ("UP",), 3, [(3, ("key", 38, True))]),
     ("up", ("UP",), 3, [(3, ("key", 38, False))]),
     ("tap", ("SPACE",), 0, [(0, ("key", 32, True)), (1, ("key", 32, False))]),
+    ("hold", ("RIGHT", 3), 2, [(2, ("key", 39, True)), (5, ("key", 39, False))]),
+    ("hold", ("A", 1), 0, [(0, ("key", 65, True)), (1, ("key", 65, False))]),
     ("type", ("a1 ",), 5, [(5, ("key", 65, True)), (6, ("key", 65, False)), (7, ("key", 49, True)),
                            (8, ("key", 49, False)), (9, ("key", 32, True)), (10, ("key", 32, False))]),
     ("type", ("",), 5, []),
@@ -55,6 +57,9 @@ def test_drag_ends_on_its_end_point_in_its_number_of_steps():
     ((100, "down", "UP"), "frame 100 is past the end"),
     ((99, "tap", "UP"), "frame 100 is past the end"),           # its release would fall after the end
     ((95, "type", "HELLO"), "frame 104 is past the end"),
+    ((90, "hold", "UP", 10), "frame 100 is past the end"),
+    ((1, "hold", "UP", 0), "held for at least 1 frame"),
+    ((1, "hold", "UP"), "'hold' takes 2 arguments, got 1"),
     ((1.5, "tap", "UP"), "the frame must be a whole number"),
     ((1, "jump"), "unknown action 'jump'"),
     ((1, "tap"), "'tap' takes 1 arguments, got 0"),
@@ -83,9 +88,10 @@ def test_events_gather_by_frame_in_entry_order():
 
 def test_text_form_round_trips():
     plan = (Plan().tap(0, "SPACE").down(1, 38).up(9, "UP").type_text(3, "HI 5").move_mouse(4, 10, -2)
-            .click(5, 7, 8, "right").drag(6, 1, 2, 3, 4, 5).wheel(7, -3).tap(8, "5").add(9, "mouse_down", "left"))
+            .click(5, 7, 8, "right").drag(6, 1, 2, 3, 4, 5).wheel(7, -3).tap(8, "5").add(9, "mouse_down", "left")
+            .hold(10, 39, 4).hold(11, "7", 2))
     text = plan.dumps()
-    assert "1 down UP" in text and "3 type 'HI 5'" in text
+    assert "1 down UP" in text and "3 type 'HI 5'" in text and "10 hold RIGHT 4" in text
     again = Plan.loads(text)
     assert again.events(20) == plan.events(20)
 
@@ -95,3 +101,13 @@ def test_text_form_reports_bad_lines(tmp_path):
     path.write_text("# comment\n\n4 tap SPACE\nlater tap A\n")
     with pytest.raises(ValueError, match="line 4 'later tap A'"):
         Plan.load(path)
+
+
+def test_a_recordings_header_gives_the_plan_its_frames_and_seed():
+    text = "# vandrel input recording: frames 12 seed 7\n0 tap A\n# end: frames 12 picture crc32 none\n"
+    plan = Plan.loads(text)
+    assert (plan.frames, plan.seed, plan.entries) == (12, 7, [(0, "tap", "A")])
+    assert Plan.loads(plan.dumps()) == plan
+    # A plain plan has neither, and its text form says it is a plan.
+    plain = Plan.loads("0 tap A\n")
+    assert (plain.frames, plain.seed) == (None, None) and plain.dumps().startswith("# vandrel input plan")

@@ -61,3 +61,13 @@ def test_text_without_header_is_refused(tmp_path):
     (tmp_path / "plan.txt").write_text("0 tap A\n")
     with pytest.raises(ValueError, match="not a vandrel input recording"):
         load_recording(tmp_path / "plan.txt")
+
+
+def test_a_recording_run_as_a_plan_brings_its_seed_and_length(tmp_path):
+    game = write_game(tmp_path, "noise")
+    path = tmp_path / "noisy.txt"
+    recorded = record_game(game, path, seed=1234, frames=30, plan=Plan().down(10, "SPACE").up(12, "SPACE"),
+                           realtime=False)
+    result = run_game(game, path)                       # neither seed nor frames given
+    assert result.frames == 30 and result.last_frame == recorded.last_frame
+    assert run_game(game, path, seed=1).last_frame != recorded.last_frame   # a seed given wins

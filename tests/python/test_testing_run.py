@@ -1,4 +1,7 @@
 """run_game: an unmodified game script in its own process, with an input plan, frame by frame."""
+import os
+import sys
+
 import pytest
 
 from testing_games import write_game
@@ -77,11 +80,17 @@ def test_game_that_stops_calling_update_is_killed_after_the_timeout(tmp_path):
 def test_game_that_raises_is_reported_with_traceback_and_frame(tmp_path):
     game = write_game(tmp_path, "crash")
     result = run_game(game, frames=60)
-    assert result.outcome == "error" and result.error_frame == 5
+    # It raised after its fifth update, while handling frame 4.
+    assert result.outcome == "error" and result.frames == 5 and result.error_frame == 4
     assert "ZeroDivisionError" in result.error
+    # The traceback names the student's file, not the fresh copy the game ran from.
     assert f'File "{game}", line 4, in explode' in result.error
     assert "vandrel/testing" not in result.error and "runpy" not in result.error
-    with pytest.raises(GameError, match="crash.py raised on frame 5"):
+    failure = result.failure
+    assert (failure.kind, failure.message, failure.file, failure.line) == (
+        "ZeroDivisionError", "integer division or modulo by zero", str(game), 4)
+    with pytest.raises(GameError, match=r"crash.py crashed after 5 updates \(last frame shown: 4\): ZeroDivisionError: "
+                                        r"integer division or modulo by zero \(.*crash.py, line 4\)"):
         result.raise_for_error()
 
 
@@ -123,3 +132,50 @@ def test_a_slow_game_that_keeps_updating_is_not_a_hang(tmp_path):
                       "while not v.is_closed():\n    v.update()\n    time.sleep(0.05)\n")
     result = run_game(script, frames=80, timeout=2.5)
     assert result.outcome == "finished" and result.frames == 80
+
+
+@pytest.mark.parametrize("name, outcome, words", [
+    ("crash", "error", "crashed after 5 updates (last frame shown: 4): ZeroDivisionError: integer division or modulo "
+                       "by zero (crash.py, line 4)"),
+    ("hang", "timeout", "hung after 1 update (last frame shown: 0): it ran 1.5 s without calling update(), stuck at "
+                        "hang.py, line "),
+    ("dies", "crash", "crashed after 2 updates (last frame shown: 1): its process died (exit code 3)"),
+    ("broken", "error", "crashed before its first update (no frame shown yet): SyntaxError: '(' was never closed "
+                        "(broken.py, line 3)"),
+])
+def test_every_report_says_how_far_the_game_got_in_the_same_words(tmp_path, monkeypatch, name, outcome, words):
+    monkeypatch.chdir(tmp_path)                  # reports name files relative to the working folder
+    result = run_game(write_game(tmp_path, name), frames=20, timeout=1.5)
+    assert result.outcome == outcome and not result.ok
+    with pytest.raises(AssertionError) as failure:
+        result.raise_for_error()
+    assert str(failure.value).startswith(f"{tmp_path / name}.py {words}")
+    assert str(failure.value) == str(result.failure) and words in repr(result) + str(result.failure)
+
+
+def test_run_game_starts_from_the_files_handed_in_unless_asked_otherwise(tmp_path):
+    script = write_game(tmp_path, "runs")
+    assert [run_game(script, frames=2).stdout for _ in range(2)] == ["run 1\n", "run 1\n"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["runs.py"]
+    assert [run_game(script, frames=2, fresh_folder=False).stdout for _ in range(2)] == ["run 1\n", "run 2\n"]
+
+
+def test_a_folder_too_big_to_copy_is_refused_with_what_to_do(tmp_path, monkeypatch):
+    from vandrel.testing import runner
+    script = write_game(tmp_path, "runs")
+    (tmp_path / "big.bin").write_bytes(bytes(3000))
+    monkeypatch.setattr(runner, "COPY_LIMIT_BYTES", 2000)
+    with pytest.raises(ValueError, match="too much to copy for each run.*fresh_folder=False.*--in-place"):
+        run_game(script, frames=2)
+    assert run_game(script, frames=2, fresh_folder=False).ok
+
+
+def test_a_slow_start_of_the_games_process_is_not_a_hang(tmp_path):
+    # A busy machine can take seconds to start Python and load the engine: the game's time-out
+    # counts from when the engine is loaded.
+    slow = tmp_path / "slow_start"
+    slow.mkdir()
+    (slow / "sitecustomize.py").write_text("import time\ntime.sleep(2)\n")
+    env = {"PYTHONPATH": os.pathsep.join([str(slow)] + [p for p in sys.path if p])}
+    result = run_game(write_game(tmp_path, "echo"), frames=5, timeout=1, env=env)
+    assert result.outcome == "finished" and result.frames == 5

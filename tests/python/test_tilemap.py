@@ -1,7 +1,14 @@
 """Tilemaps, grids and tilemap files from Python."""
+import os
+import random
+import subprocess
+import sys
+import time
+
 import pytest
 
 import _pyselvane as vd
+from file_limits import file_size_limit
 
 
 @pytest.fixture
@@ -113,3 +120,56 @@ def test_load_tolerances_and_refusals(win, tileset, tmp_path, content, cells):
 def test_load_failures_without_file(win, tileset, tmp_path):
     assert win.load_tilemap(None, tileset) == -1
     assert win.load_tilemap(str(tmp_path / "none.vdm"), tileset) == -1
+
+
+def _level_bytes(rows, cols, tile):
+    return b"VDM1\n16 %d %d\n" % (rows, cols) + (b" ".join([b"%d" % tile] * cols) + b"\n") * rows
+
+
+def test_killed_saves_leave_the_old_or_the_new_level(tmp_path):
+    """A process killed while saving a 3 MB level leaves the level it replaced or the new one,
+    never a torn file; the next save removes what the killed one left."""
+    level = str(tmp_path / "level.vdm")
+    versions = [_level_bytes(500, 600, 7), _level_bytes(500, 600, 12345)]
+    for k, content in enumerate(versions):
+        (tmp_path / ("v%d" % k)).write_bytes(content)
+    code = ("import _pyselvane as vd, sys\n"
+            "e = vd.Vandrel(); t = e.create_sprite(16, 16)\n"
+            "maps = [e.load_tilemap(sys.argv[2 + k], t) for k in range(2)]\n"
+            "sys.stdout.write('ready\\n'); sys.stdout.flush()\n"
+            "for i in range(10 ** 9): e.save_tilemap(sys.argv[1], maps[i % 2])\n")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(vd.__file__)))
+    whole = set(versions)
+    rng = random.Random(20)
+    for _ in range(8):
+        saver = subprocess.Popen([sys.executable, "-c", code, level, str(tmp_path / "v0"), str(tmp_path / "v1")],
+                                 env=env, stdout=subprocess.PIPE)
+        assert saver.stdout.readline() == b"ready\n"
+        time.sleep(rng.uniform(0.05, 0.4))
+        saver.kill()
+        saver.wait()
+        saver.stdout.close()
+        if os.path.exists(level):
+            with open(level, "rb") as f:
+                assert f.read() in whole
+    e = vd.Vandrel()
+    m = e.create_tilemap(2, 2, 16, e.create_sprite(16, 16))
+    assert e.save_tilemap(level, m)
+    assert sorted(os.listdir(tmp_path)) == ["level.vdm", "v0", "v1"]
+
+
+def test_full_disk_keeps_the_old_level(win, tileset, tmp_path):
+    level = str(tmp_path / "level.vdm")
+    m = win.create_tilemap(200, 100, 16, tileset)
+    for row in range(100):
+        for col in range(200):
+            win.set_tile(m, col, row, 1)
+    assert win.save_tilemap(level, m)
+    with open(level, "rb") as f:
+        before = f.read()
+    win.set_tile(m, 0, 0, 0)
+    with file_size_limit(8192):
+        assert win.save_tilemap(level, m) is False
+    with open(level, "rb") as f:
+        assert f.read() == before
+    assert os.listdir(tmp_path) == ["level.vdm"]

@@ -11,14 +11,6 @@ import vandrel as vd
 
 
 @pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
-
-
-@pytest.fixture
 def sprite(game):
     return game.create_sprite(4, 4)
 
@@ -55,7 +47,8 @@ def test_numpy_numbers_are_numbers_too():
     (-float("inf"), ValueError, "random(): argument 'min_val' must be a finite number, got -inf (a float)"),
     (2 ** 31, ValueError, "random(): argument 'min_val' must be between -2147483648 and 2147483647, got 2147483648 (an int)"),
     (-3e9, ValueError, "random(): argument 'min_val' must be between -2147483648 and 2147483647 once rounded, got -3000000000.0 (a float)"),
-    ("abc", TypeError, "random(): argument 'min_val' must be a number, got 'abc' (a str); int(text) or float(text)"),
+    ("abc", TypeError, "random(): argument 'min_val' must be a number, got 'abc' (a str); usage: random(min_val, max_val)"),
+    ("12", TypeError, "random(): argument 'min_val' must be a number, got '12' (a str); int(text) or float(text)"),
     (None, TypeError, "random(): argument 'min_val' must be a number, got None"),
     ([1], TypeError, "random(): argument 'min_val' must be a number, got [1] (a list)"),
     (1 + 2j, TypeError, "random(): argument 'min_val' must be a number, got (1+2j) (a complex)"),
@@ -154,11 +147,11 @@ def test_rgb_refuses_instead_of_wrapping(call, message):
     (lambda g: g.dropdown(0, 0, 40, "abc", 0, False), TypeError, "dropdown(): argument 'items' must be a list of str, got 'abc' (a str)"),
     (lambda g: g.tab_bar(0, 0, 40, ["a", 2], 0), TypeError, "tab_bar(): argument 'tabs' must be a list of str, but item 1 is not text, got 2 (an int)"),
     (lambda g: g.draw_sprite_rotated(0, 0, 0, "ten"), TypeError, "draw_sprite_rotated(): argument 'angle_deg' must be a number, got 'ten' (a str)"),
-    (lambda g: g.fill_circle(1, 2, 3), TypeError, "fill_circle() is missing argument 'color'; it needs (cx, cy, r, color)"),
-    (lambda g: g.fill_circle(1, 2, 3, 4, 5), TypeError, "fill_circle() takes 4 arguments (cx, cy, r, color) but 5 were given"),
-    (lambda g: g.get_width(1), TypeError, "get_width() takes 0 arguments () but 1 was given"),
+    (lambda g: g.fill_circle(1, 2, 3), TypeError, "fill_circle() is missing argument 'color'; usage: fill_circle(cx, cy, r, color)"),
+    (lambda g: g.fill_circle(1, 2, 3, 4, 5), TypeError, "fill_circle() takes 4 arguments but 5 were given; usage: fill_circle(cx, cy, r, color)"),
+    (lambda g: g.get_width(1), TypeError, "get_width() takes 0 arguments but 1 was given; usage: get_width()"),
     (lambda g: g.fill_circle(1, 2, 3, colour="red"),
-     TypeError, "fill_circle() has no argument called 'colour'; did you mean 'color'? Its arguments are (cx, cy, r, color)"),
+     TypeError, "fill_circle() has no argument called 'colour' (did you mean 'color'?); usage: fill_circle(cx, cy, r, color)"),
     (lambda g: g.fill_circle(1, 2, 3, "red", cx=4), TypeError, "fill_circle() got argument 'cx' twice, by position and by name"),
     (lambda g: vd.COLOR_GET_R(color=5), TypeError, "COLOR_GET_R() takes 'color' by position only"),
     (lambda g: g.draw_text_font(0, 0, "hi", "red", "Arial", "big"),

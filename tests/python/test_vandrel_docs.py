@@ -95,6 +95,9 @@ def test_typed_lines_are_the_cores_with_wide_types(name, ours, theirs):
         widened = []
         for param, kind in params:
             colour = "color" in param and kind in ("int", "Sequence[int]")
+            if param in ("key", "button") and kind == "int":  # codes or names such as "space", "left"
+                widened.append((param, "int | str"))
+                continue
             widened.append((param, ("Sequence[ColorLike]" if kind.startswith("Sequence") else "ColorLike")
                             if colour else WIDENED[kind]))
         expected.append((widened, result))

@@ -1,5 +1,6 @@
 """Failures that show: open's reasons, calls before open or after close, ids that name nothing,
 missing and unreadable files; and the comforts: close(), with, PNG screenshots, the frame limit."""
+import errno
 import os
 import struct
 
@@ -7,16 +8,9 @@ import _pyselvane
 import pytest
 
 import vandrel as vd
+from file_limits import file_size_limit
 
 RED = 0xFFFF0000
-
-
-@pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
 
 
 # ---- before open, after close ------------------------------------------------------------------
@@ -254,6 +248,26 @@ def test_screenshot_format_follows_the_name(game, tmp_path, name, magic):
 def test_screenshot_into_a_missing_folder(game, tmp_path):
     with pytest.raises(FileNotFoundError, match="there is no folder"):
         game.screenshot(str(tmp_path / "no" / "shot.png"))
+
+
+@pytest.mark.parametrize("name", ["shot.png", "shot.bmp"])
+def test_screenshot_that_cannot_be_written_raises(game, tmp_path, name):
+    """The error names the file and the reason; the old picture stays, whole."""
+    path = tmp_path / name
+    game.screenshot(str(path))
+    before = path.read_bytes()
+    game.clear(RED)
+    with file_size_limit(100):
+        with pytest.raises(OSError) as raised:
+            game.screenshot(str(path))
+    assert raised.value.errno == errno.EFBIG and raised.value.filename == str(path)
+    assert name in str(raised.value) and "too large" in str(raised.value)
+    assert path.read_bytes() == before
+    long_name = str(tmp_path / ("x" * 300 + name))
+    with pytest.raises(OSError) as raised:
+        game.screenshot(long_name)
+    assert raised.value.errno == errno.ENAMETOOLONG and raised.value.filename == long_name
+    assert os.listdir(tmp_path) == [name]
 
 
 @pytest.mark.parametrize("shot", ["last.png", "last.bmp"])

@@ -112,6 +112,45 @@ GAMES = {
             explode(n)
             v.wait_frame(60)
     """,
+    # Counts its runs in a file beside it, as a high-score table would.
+    "runs": """
+        import os
+        import vandrel as vd
+
+        runs = int(open("runs.txt").read()) + 1 if os.path.exists("runs.txt") else 1
+        with open("runs.txt", "w") as out:
+            out.write(str(runs))
+        print("run", runs)
+        v = vd.Vandrel()
+        v.open(16, 16, "runs")
+        while not v.is_closed():
+            v.update()
+            v.wait_frame(60)
+    """,
+    # Its process dies after two updates, without a Python error.
+    "dies": """
+        import os
+        import vandrel as vd
+
+        v = vd.Vandrel()
+        v.open(16, 16, "dies")
+        v.update()
+        v.update()
+        os._exit(3)
+    """,
+    # Leaves with an exit code that says it failed.
+    "exits": """
+        import sys
+
+        sys.exit(2)
+    """,
+    # A syntax error: it never gets to its first update.
+    "broken": """
+        import vandrel as vd
+
+        v = vd.Vandrel(
+        v.open(16, 16, "broken")
+    """,
     # Plays a WAV file and a beep when Enter goes down.
     "sounds": """
         import struct

@@ -14,10 +14,12 @@ to conftest.py).
 """
 from .frame import Box, Frame, GoldenMismatch, check_golden, difference
 from .plan import KEY_CODES, Plan, key_code
-from .runner import (DEFAULT_FRAMES, GameController, GameError, GameResult, GameTimeout, Sound, run_game,
-                     seed_for, start_game)
-from .record import games_in, record_game, replay
+from .runner import (DEFAULT_FRAMES, DEFAULT_TIMEOUT, GameController, GameEnded, GameError, GameResult, GameTimeout,
+                     Sound, game_name, progress, run_game, seed_for, start_game)
+from .record import record_game, replay
+from .classroom import GamePath, games_in
 
 __all__ = ["Box", "Frame", "GoldenMismatch", "check_golden", "difference", "KEY_CODES", "Plan", "key_code",
-           "DEFAULT_FRAMES", "GameController", "GameError", "GameResult", "GameTimeout", "Sound", "run_game",
-           "seed_for", "start_game", "games_in", "record_game", "replay"]
+           "DEFAULT_FRAMES", "DEFAULT_TIMEOUT", "GameController", "GameEnded", "GameError", "GameResult",
+           "GameTimeout", "Sound", "game_name", "progress", "run_game", "seed_for", "start_game", "record_game",
+           "replay", "GamePath", "games_in"]

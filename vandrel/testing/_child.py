@@ -8,9 +8,12 @@ Frame f is the game's (f + 1)-th update(): it shows picture f (drawn before that
 the game the input of frame f. A sound started while the game has made f updates belongs to
 frame f.
 """
+import mmap
 import os
 import random
 import runpy
+import signal
+import struct
 import sys
 import time
 import traceback
@@ -52,8 +55,9 @@ class _Tee:
 class _Harness:
     """The toolkit's side of one game: its frames, planned input, sounds and replies."""
 
-    def __init__(self, config, replies, commands):
+    def __init__(self, config, replies, commands, count):
         self.config = config
+        self.count = count                     # shared with the test: the updates so far
         self.replies = replies
         self.commands = commands
         self.updates = 0                       # update() calls so far
@@ -99,16 +103,17 @@ class _Harness:
                 self.obey(self.commands.recv())
         if frame in self.capture:
             self.pictures[frame] = self.picture(engine)
-        # The test's time-out counts from the last sign of life: a long run is not a hang.
-        now = time.monotonic()
-        if now - self.last_sign > 0.5:
-            self.replies.send({"alive": frame})
-            self.last_sign = now
         for event in self.events.pop(frame, ()):
             self.apply(engine, event)
 
     def after_update(self, engine):
         self.updates += 1
+        struct.pack_into("<Q", self.count, 0, self.updates)
+        # The test's time-out counts from the last sign of life: a long run is not a hang.
+        now = time.monotonic()
+        if now - self.last_sign > 0.5:
+            self.replies.send({"alive": self.updates})
+            self.last_sign = now
         if self.recording is not None:
             self.note_changes(engine, self.updates - 1)
 
@@ -246,24 +251,78 @@ def _install(harness, seed):
         module.Vandrel = _harness_class(base, hooks, harness)
 
 
-def _game_traceback(error):
-    """The traceback without the toolkit's own frames."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    summary = traceback.extract_tb(error.__traceback__)
-    kept = [frame for frame in summary
-            if not os.path.abspath(frame.filename).startswith(here) and "runpy" not in frame.filename]
-    lines = ["Traceback (most recent call last):\n"] + traceback.format_list(kept)
+class _Places:
+    """Maps the files of the game's fresh copy back to the student's own, and finds the line in the
+    game's own files where something happened."""
+
+    def __init__(self, config):
+        self.copy = os.path.dirname(os.path.abspath(config["script"]))
+        self.origin = os.path.abspath(config.get("origin") or self.copy)
+        self.toolkit = os.path.dirname(os.path.abspath(__file__))
+
+    def original(self, filename):
+        path = os.path.abspath(filename)
+        if path == self.copy or path.startswith(self.copy + os.sep):
+            return self.origin + path[len(self.copy):]
+        return filename
+
+    def frames(self, summary):
+        """The frames of a traceback or stack without the toolkit's own, in the student's files."""
+        kept = []
+        for frame in summary:
+            if os.path.abspath(frame.filename).startswith(self.toolkit) or "runpy" in frame.filename:
+                continue
+            # The column positions (where Python has them) keep the ^^^ under the failing part.
+            columns = {name: getattr(frame, name) for name in ("end_lineno", "colno", "end_colno")
+                       if hasattr(frame, name)}
+            kept.append(traceback.FrameSummary(self.original(frame.filename), frame.lineno, frame.name,
+                                               line=frame.line, lookup_line=False, **columns))
+        return kept
+
+    def in_game(self, frames):
+        """(file, line) of the innermost frame in the game's folder, else of the innermost frame."""
+        for frame in reversed(frames):
+            if frame.filename.startswith(self.origin + os.sep):
+                return frame.filename, frame.lineno
+        return (frames[-1].filename, frames[-1].lineno) if frames else None
+
+
+def _game_failure(error, places):
+    """The traceback text without the toolkit's own frames, and what the test's reports need:
+    the exception's type, the first line of its message, the student's file and line."""
+    frames = places.frames(traceback.extract_tb(error.__traceback__))
+    lines = ["Traceback (most recent call last):\n"] + traceback.format_list(frames)
     lines += traceback.format_exception_only(type(error), error)
-    return "".join(lines)
+    message = str(error)
+    where = places.in_game(frames)
+    if isinstance(error, SyntaxError):
+        message = error.msg or ""
+        if error.filename:
+            where = (places.original(error.filename), error.lineno)
+    file, line = where or (None, None)
+    failure = dict(type=type(error).__name__, message=message.strip().splitlines()[0] if message.strip() else "",
+                   file=file, line=line)
+    return "".join(lines), failure
+
+
+def _report_hang(harness, replies, places):
+    """Answers the test's SIGUSR1 (sent when the game stopped calling update()) with where the game
+    is stuck, then ends the process: the handler runs between two lines of the game's loop."""
+    def handler(signum, frame):
+        stack = places.frames(traceback.extract_stack(frame))
+        try:
+            replies.send(dict(hung=True, frame=harness.updates, where=places.in_game(stack), stdout=_TEE.take()))
+        finally:
+            os._exit(3)
+    return handler
 
 
 def _write_recording(path, harness, last):
-    text = Plan(harness.recording).dumps().split("\n", 1)[1]
+    text = Plan(harness.recording, frames=harness.updates, seed=harness.config["seed"]).dumps()
     crc = "none"
     if last is not None and last[0] > 0:
         crc = format(zlib.crc32(Frame.from_bgra(*last).rgb) & 0xFFFFFFFF, "08x")
     with open(path, "w", encoding="utf-8") as out:
-        out.write(f"# vandrel input recording: frames {harness.updates} seed {harness.config['seed']}\n")
         out.write(text)
         out.write(f"# end: frames {harness.updates} picture crc32 {crc}\n")
 
@@ -275,8 +334,12 @@ def main():
     sys.stdout = _TEE
     commands = Connection(int(sys.argv[1]), writable=False)
     replies = Connection(int(sys.argv[2]), readable=False)
+    count = mmap.mmap(int(sys.argv[3]), 8)
     config = commands.recv()
-    harness = _Harness(config, replies, commands)
+    harness = _Harness(config, replies, commands, count)
+    places = _Places(config)
+    if hasattr(signal, "SIGUSR1"):
+        signal.signal(signal.SIGUSR1, _report_hang(harness, replies, places))
     seed = config["seed"]
     random.seed(seed)
     _install(harness, seed)
@@ -288,7 +351,7 @@ def main():
     sys.path.insert(0, folder)
     sys.argv = [script] + list(config.get("args", ()))
 
-    outcome, error, exit_code = "finished", None, 0
+    outcome, error, failure, exit_code = "finished", None, None, 0
     try:
         runpy.run_path(script, run_name="__main__")
     except StopGame:
@@ -300,8 +363,9 @@ def main():
             outcome = "exit"
             if not isinstance(code, int):
                 print(code, file=sys.stderr)
-    except BaseException as failure:  # noqa: B902 - every failure of the game is reported
-        outcome, error, exit_code = "error", _game_traceback(failure), 1
+    except BaseException as raised:  # noqa: B902 - every failure of the game is reported
+        outcome, exit_code = "error", 1
+        error, failure = _game_failure(raised, places)
     # The last picture the game drew, whether or not an update showed it.
     engine = harness.engine
     last = harness.picture(engine) if engine is not None else None
@@ -311,8 +375,7 @@ def main():
         _write_recording(config["record"], harness, last)
     new_sounds = harness.sounds[harness.sent_sounds:]
     replies.send(dict(frame=harness.updates, picture=last, sounds=new_sounds, ended=True, stdout=_TEE.take(),
-                      outcome=outcome,
-                      error=error, exit_code=exit_code, pictures=harness.pictures))
+                      outcome=outcome, error=error, failure=failure, exit_code=exit_code, pictures=harness.pictures))
 
 
 if __name__ == "__main__":

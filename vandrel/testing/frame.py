@@ -4,13 +4,20 @@ Colours are compared on red, green and blue only: the window shows every pixel o
 alpha byte left in the framebuffer is not part of what a player sees.
 """
 import os
+import re
+import time
 from collections import namedtuple
 
 from . import png
 
 Box = namedtuple("Box", "x y w h")
+_RUN = re.compile(b"\x01+")
 
 UPDATE_ENV = "VANDREL_UPDATE_GOLDENS"
+# When this run of the tests began (seconds since the epoch): failure pictures written since are
+# this run's own and stay, older ones are stale. pytest's plugin sets it once for all its workers.
+SESSION_ENV = "VANDREL_SESSION_START"
+_STARTED = time.time()
 
 
 def _rgb_of(color):
@@ -63,32 +70,76 @@ class Frame:
         rows = [self.rgb[((y0 + row) * self.width + x0) * 3:((y0 + row) * self.width + x0 + w) * 3] for row in range(h)]
         return Frame(w, h, b"".join(rows), self.number)
 
-    def _positions(self, color):
-        pattern = bytes(_rgb_of(color))
-        start = self.rgb.find(pattern)
-        while start >= 0:
-            if start % 3 == 0:
-                yield start // 3
-                start = self.rgb.find(pattern, start + 3)
-            else:
-                start = self.rgb.find(pattern, start + 1)
+    def _mask(self, color):
+        """One byte per pixel, 1 where the pixel has this colour and 0 elsewhere.
+
+        Each channel is matched with a translation table and the three are joined as big
+        integers, so the work per pixel stays in C."""
+        n = self.width * self.height
+        if n == 0:
+            return b""
+        joined = -1
+        for channel, value in enumerate(_rgb_of(color)):
+            table = bytearray(256)
+            table[value & 255] = 1
+            joined &= int.from_bytes(self.rgb[channel::3].translate(table), "little")
+        return joined.to_bytes(n, "little")
+
+    def _runs(self, color):
+        """(y, first x, last x) of every horizontal run of this colour, in reading order."""
+        width = self.width
+        for match in _RUN.finditer(self._mask(color)):
+            start, end = match.span()
+            while start < end:  # a run of the mask may go on into the next row
+                y, x = divmod(start, width)
+                stop = min(end, (y + 1) * width)
+                yield y, x, x + stop - start - 1
+                start = stop
 
     def count(self, color):
         """How many pixels have this colour."""
-        return sum(1 for _ in self._positions(color))
+        return self._mask(color).count(1)
 
     def find(self, color):
-        """The smallest box around every pixel of this colour, or None when there is none."""
+        """The colour's bounding box: the smallest box around every pixel of this colour, or None
+        when there is none."""
         left = top = right = bottom = None
-        for index in self._positions(color):
-            y, x = divmod(index, self.width)
+        for y, x0, x1 in self._runs(color):
             if left is None:
-                left, right, top, bottom = x, x, y, y
-            else:
-                left, right, bottom = min(left, x), max(right, x), y
+                left, top, right = x0, y, x1
+            left, right, bottom = min(left, x0), max(right, x1), y
         if left is None:
             return None
         return Box(left, top, right - left + 1, bottom - top + 1)
+
+    def find_all(self, color):
+        """A box around each connected patch of this colour (pixels touching at a side or a corner
+        belong together), sorted left to right, then top to bottom; [] when there is none."""
+        runs = list(self._runs(color))
+        parent = list(range(len(runs)))
+
+        def root(i):
+            while parent[i] != i:
+                parent[i] = parent[parent[i]]
+                i = parent[i]
+            return i
+
+        # Join each run to the runs of the row above that it touches; both rows are in x order.
+        above_start = 0
+        for i, (y, x0, x1) in enumerate(runs):
+            while above_start < i and runs[above_start][0] < y - 1:
+                above_start += 1
+            j = above_start
+            while j < i and runs[j][0] == y - 1:
+                if runs[j][1] <= x1 + 1 and runs[j][2] >= x0 - 1:
+                    parent[root(j)] = root(i)
+                j += 1
+        boxes = {}
+        for i, (y, x0, x1) in enumerate(runs):
+            r = root(i)
+            left, top, right, bottom = boxes.get(r, (x0, y, x1, y))
+            boxes[r] = (min(left, x0), min(top, y), max(right, x1), max(bottom, y))
+        return sorted(Box(left, top, right - left + 1, bottom - top + 1) for left, top, right, bottom in boxes.values())
 
     def __eq__(self, other):
         return isinstance(other, Frame) and (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
@@ -136,18 +187,38 @@ def _updating(update):
     return os.environ.get(UPDATE_ENV, "") not in ("", "0")
 
 
-def check_golden(frame, golden, tolerance=0, max_pixels=0, update=None):
+def _session_start():
+    try:
+        return float(os.environ[SESSION_ENV])
+    except (KeyError, ValueError):
+        return _STARTED
+
+
+def failure_paths(golden, game=None):
+    """Where a failed golden check writes the actual frame and the diff picture: NAME.actual.png and
+    NAME.diff.png beside the golden, or NAME.GAME.actual.png and NAME.GAME.diff.png for a game."""
+    golden = os.fspath(golden)
+    stem = golden[:-4] if golden.lower().endswith(".png") else golden
+    if game:
+        stem += "." + re.sub(r"[^\w-]+", "_", str(game))
+    return stem + ".actual.png", stem + ".diff.png"
+
+
+def check_golden(frame, golden, tolerance=0, max_pixels=0, update=None, game=None):
     """Checks `frame` against the PNG `golden`; raises GoldenMismatch on a difference.
 
     A pixel differs when one of its channels is more than `tolerance` away; up to `max_pixels`
     differing pixels are allowed. On failure the actual frame and a diff picture are written beside
-    the golden (NAME.actual.png, NAME.diff.png) and the message gives their paths. A missing golden
-    fails with the path where the actual frame was written. With update=True, or the environment
-    variable VANDREL_UPDATE_GOLDENS=1 (pytest: --update-goldens), the frame becomes the golden.
+    the golden (NAME.actual.png, NAME.diff.png; with `game`, NAME.GAME.actual.png and
+    NAME.GAME.diff.png, so that the games of a class checked against one golden keep their own) and
+    the message gives their paths. A missing golden fails with the path where the actual frame was
+    written. A check that passes removes its own failure pictures when they are left from an
+    earlier run, never ones written during this run (under pytest: this session, all workers).
+    With update=True, or the environment variable VANDREL_UPDATE_GOLDENS=1 (pytest:
+    --update-goldens), the frame becomes the golden.
     """
     golden = os.fspath(golden)
-    stem = golden[:-4] if golden.lower().endswith(".png") else golden
-    actual_path, diff_path = stem + ".actual.png", stem + ".diff.png"
+    actual_path, diff_path = failure_paths(golden, game)
     if _updating(update):
         os.makedirs(os.path.dirname(os.path.abspath(golden)), exist_ok=True)
         frame.save(golden)
@@ -172,6 +243,10 @@ def check_golden(frame, golden, tolerance=0, max_pixels=0, update=None):
         raise GoldenMismatch(f"frame {frame.number} differs from {golden} in {count} pixels (allowed {max_pixels}, "
                              f"tolerance {tolerance}) within x {box.x}..{box.x + box.w - 1}, y {box.y}..{box.y + box.h - 1}; "
                              f"actual: {actual_path}, diff: {diff_path}")
+    started = _session_start()
     for stale in (actual_path, diff_path):
-        if os.path.exists(stale):
-            os.remove(stale)
+        try:
+            if os.path.getmtime(stale) < started:
+                os.remove(stale)
+        except FileNotFoundError:
+            pass

@@ -6,6 +6,7 @@ update(), and the picture of frame n is what that update showed.
 An entry is a tuple (frame, action, arguments...):
 
     (0, "tap", "SPACE")              down on frame 0, up on frame 1
+    (2, "hold", "RIGHT", 30)         down on frame 2, up on frame 32
     (5, "down", "UP")                held from frame 5 ...
     (40, "up", "UP")                 ... until frame 40
     (50, "type", "HELLO 2")          one tap per character, two frames each
@@ -15,8 +16,11 @@ An entry is a tuple (frame, action, arguments...):
     (80, "drag", 10, 10, 200, 10)    press at the start, move in 10 steps, release; steps optional
     (90, "wheel", -2)                notches, positive away from the user
 
-The same entries, one per line, are the text form that recordings use ("12 tap SPACE").
+The same entries, one per line, are the text form that recordings use ("12 tap SPACE"). A
+recording's header line ("# vandrel input recording: frames 312 seed 7") gives the plan loaded
+from it its `frames` and `seed`.
 """
+import re
 import shlex
 
 KEY_CODES = {"BACK": 8, "BACKSPACE": 8, "TAB": 9, "ENTER": 13, "RETURN": 13, "SHIFT": 16,
@@ -37,9 +41,10 @@ BUTTON_NAMES = {code: name for name, code in BUTTONS.items()}
 # capitals whichever case the test writes.
 _TYPED = {" ": 32, "\n": 13, "\b": 8, "\t": 9}
 
-ACTIONS = ("down", "up", "tap", "type", "move", "mouse_down", "mouse_up", "click", "drag", "wheel")
+ACTIONS = ("down", "up", "tap", "hold", "type", "move", "mouse_down", "mouse_up", "click", "drag", "wheel")
 DEFAULT_DRAG_STEPS = 10
-_TEXT_ACTIONS = ("down", "up", "tap", "type")  # their arguments stay text in the text form
+_KEY_ACTIONS = ("down", "up", "tap", "hold")  # their first argument is a key, which stays text in the text form
+RECORDING_HEADER = re.compile(r"#\s*vandrel input recording:\s*frames\s+(\d+)\s+seed\s+(-?\d+)")
 
 
 def key_code(key):
@@ -99,6 +104,12 @@ def expand(action, args, start):
         need(1)
         code = key_code(args[0])
         return [(start, ("key", code, True)), (start + 1, ("key", code, False))]
+    if action == "hold":
+        need(2)
+        code, frames = key_code(args[0]), _whole(args[1], "the number of frames to hold")
+        if frames < 1:
+            raise ValueError(f"a key is held for at least 1 frame, got {frames}")
+        return [(start, ("key", code, True)), (start + frames, ("key", code, False))]
     if action == "type":
         need(1)
         if not isinstance(args[0], str):
@@ -144,10 +155,15 @@ def _describe(index, entry):
 
 
 class Plan:
-    """An ordered list of input entries with absolute frame numbers (see the module docstring)."""
+    """An ordered list of input entries with absolute frame numbers (see the module docstring).
 
-    def __init__(self, entries=()):
+    `frames` and `seed` are None, or, for a plan loaded from a recording, the recorded session's
+    frame count and random seed, which run_game uses unless it is given others.
+    """
+
+    def __init__(self, entries=(), frames=None, seed=None):
         self.entries = [tuple(entry) for entry in entries]
+        self.frames, self.seed = frames, seed
 
     # Builders, each returning the plan so that calls chain.
     def add(self, frame, action, *args):
@@ -162,6 +178,9 @@ class Plan:
 
     def tap(self, frame, key):
         return self.add(frame, "tap", key)
+
+    def hold(self, frame, key, frames):
+        return self.add(frame, "hold", key, frames)
 
     def type_text(self, frame, text):
         return self.add(frame, "type", text)
@@ -205,10 +224,13 @@ class Plan:
 
     # Text form: one entry per line, "#" starts a comment.
     def dumps(self):
-        lines = ["# vandrel input plan: frame action arguments"]
+        if self.frames is not None and self.seed is not None:
+            lines = [f"# vandrel input recording: frames {self.frames} seed {self.seed}"]
+        else:
+            lines = ["# vandrel input plan: frame action arguments"]
         for entry in self.entries:
-            if len(entry) == 3 and entry[1] in ("down", "up", "tap") and isinstance(entry[2], int):
-                entry = entry[:2] + (KEY_NAMES.get(entry[2], entry[2]),)
+            if len(entry) >= 3 and entry[1] in _KEY_ACTIONS and isinstance(entry[2], int):
+                entry = entry[:2] + (KEY_NAMES.get(entry[2], entry[2]),) + entry[3:]
             lines.append(" ".join(shlex.quote(str(part)) for part in entry))
         return "\n".join(lines) + "\n"
 
@@ -218,6 +240,7 @@ class Plan:
 
     @classmethod
     def loads(cls, text):
+        header = RECORDING_HEADER.search(text)
         entries = []
         for number, line in enumerate(text.splitlines(), 1):
             parts = shlex.split(line, comments=True)
@@ -226,7 +249,8 @@ class Plan:
             values = []
             for i, part in enumerate(parts):
                 # Numbers become numbers, except keys and texts ("tap 5" is the key 5).
-                if i == 0 or (i >= 2 and parts[1] not in _TEXT_ACTIONS):
+                stays_text = (i >= 2 and parts[1] == "type") or (i == 2 and parts[1] in _KEY_ACTIONS)
+                if i == 0 or (i >= 2 and not stays_text):
                     try:
                         part = int(part)
                     except ValueError:
@@ -235,6 +259,8 @@ class Plan:
             if not isinstance(values[0], int):
                 raise ValueError(f"line {number} {line!r}: a line starts with a frame number")
             entries.append(tuple(values))
+        if header:
+            return cls(entries, frames=int(header.group(1)), seed=int(header.group(2)))
         return cls(entries)
 
     @classmethod
@@ -243,10 +269,13 @@ class Plan:
             return cls.loads(source.read())
 
     def __eq__(self, other):
-        return isinstance(other, Plan) and self.entries == other.entries
+        return isinstance(other, Plan) and (self.entries, self.frames, self.seed) == (other.entries, other.frames,
+                                                                                        other.seed)
 
     def __repr__(self):
-        return f"Plan({self.entries!r})"
+        extra = "".join(f", {name}={value!r}" for name, value in (("frames", self.frames), ("seed", self.seed))
+                        if value is not None)
+        return f"Plan({self.entries!r}{extra})"
 
 
 def as_plan(plan):

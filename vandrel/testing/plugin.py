@@ -4,7 +4,8 @@
 
 Fixtures:
     vandrel_game   a function that starts a game script and hands back its GameController,
-                   seeded from the test's id; every game it started is stopped after the test
+                   seeded from the test's id, in a fresh copy of its folder; every game it
+                   started is stopped after the test
     vandrel_seed   the seed derived from the test's id
     grade          notes named checks of one game without stopping at the first failure; the
                    test fails if any check failed, and the run ends with one row per game
@@ -12,16 +13,29 @@ Fixtures:
 Options:
     --update-goldens       accept the frames checked as the new golden pictures
     --vandrel-grades=CSV   also write the grade rows to a CSV file
+
+Games listed with games_in get the student's name as their test id (test_flappy[ana]).
 """
+import ast
 import csv
+import functools
+import inspect
 import os
+import re
+import textwrap
+import time
 
 import pytest
 
-from .frame import UPDATE_ENV
-from .runner import DEFAULT_TIMEOUT, GameController, seed_for
+from . import classroom
+from .classroom import GamePath, resolve
+from .frame import SESSION_ENV, UPDATE_ENV
+from .runner import DEFAULT_TIMEOUT, GameController, GameEnded, GameError, GameTimeout, game_name, progress, seed_for
 
 _GRADE_KEY = "vandrel_grade"
+CSV_COLUMNS = ["game", "passed", "total", "result", "failed checks", "stopped by"]
+# How a row's result reads, from the worst to the best: a game shows the worst of its tests.
+RESULTS = ("crashed", "hung", "ended", "stopped", "failed", "passed")
 
 
 def pytest_addoption(parser):
@@ -34,22 +48,16 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     if config.getoption("--update-goldens", default=False):
         os.environ[UPDATE_ENV] = "1"
+    # xdist's workers inherit the start of the session from the process that started them.
+    if not hasattr(config, "workerinput"):
+        os.environ[SESSION_ENV] = repr(time.time())
+    classroom._roots[:] = [str(config.rootpath)]
 
 
-def game_name(script):
-    """A game's name in the grade rows: the file's name, or the folder's for a main.py."""
-    path = os.path.abspath(os.fspath(script))
-    if os.path.basename(path) == "main.py":
-        return os.path.basename(os.path.dirname(path))
-    return os.path.splitext(os.path.basename(path))[0]
-
-
-def _resolve(script, request):
-    script = os.fspath(script)
-    if os.path.isabs(script) or os.path.exists(script):
-        return script
-    beside_test = os.path.join(os.path.dirname(str(request.node.fspath)), script)
-    return beside_test if os.path.exists(beside_test) else script
+def pytest_make_parametrize_id(config, val, argname):
+    if isinstance(val, GamePath):
+        return val.student
+    return None
 
 
 @pytest.fixture
@@ -59,25 +67,44 @@ def vandrel_seed(request):
 
 
 @pytest.fixture
-def vandrel_game(request, vandrel_seed):
-    """start(script, seed=None, timeout=60, args=(), cwd=None) -> GameController.
+def vandrel_game(request, vandrel_seed, tmp_path_factory):
+    """start(script, seed=None, timeout=60, args=(), cwd=None, env=None, fresh_folder=True) -> GameController.
 
-    A relative script path is taken from the working folder, or else from the test file's folder.
+    A relative script (or golden) path is looked for beside the test file, then in pytest's
+    rootdir, then in the working folder. Each game runs in a fresh copy of its folder under
+    pytest's temporary folder for this session, kept there to look at after the run.
     """
     started = []
+    test_folder = os.path.dirname(str(request.node.fspath))
 
-    def start(script, seed=None, timeout=DEFAULT_TIMEOUT, args=(), cwd=None, env=None):
-        controller = GameController(_resolve(script, request), seed=vandrel_seed if seed is None else seed,
-                                    timeout=timeout, args=args, cwd=cwd, env=env)
-        started.append(controller)
-        grade = getattr(request.node, "_vandrel_grade", None)
+    def start(script, seed=None, timeout=DEFAULT_TIMEOUT, args=(), cwd=None, env=None, fresh_folder=True):
+        path = resolve(script, test_folder)
+        grade = getattr(request.node, "_vandrel_grade", None)  # the grade fixture may come after this one
         if grade is not None and grade.game is None:
-            grade.game = game_name(script)
+            grade.game = game_name(path)
+        copy_to = None
+        if fresh_folder and cwd is None:
+            copy_to = str(tmp_path_factory.mktemp(re.sub(r"[^\w-]+", "_", game_name(path)) or "game"))
+        controller = GameController(path, seed=vandrel_seed if seed is None else seed, timeout=timeout, args=args,
+                                    cwd=cwd, env=env, fresh_folder=fresh_folder, copy_to=copy_to)
+        controller.golden_folder = test_folder
+        started.append(controller)
+        if grade is not None:
+            grade.games.append(controller)
         return controller
 
     yield start
     for controller in started:
         controller.close()
+
+
+def _one_line(error):
+    text = str(error).strip()
+    return f"{type(error).__name__}: {text.splitlines()[0]}" if text else type(error).__name__
+
+
+def _stop_words(failure):
+    return "hung" if isinstance(failure, GameTimeout) else "crashed"
 
 
 class Grade:
@@ -86,16 +113,27 @@ class Grade:
     def __init__(self, game=None):
         self.game = game
         self.checks = []  # (name, passed, detail)
+        self.games = []   # the GameControllers the test started
+
+    def stopped_game(self):
+        """The GameError or GameTimeout of the first game of the test that crashed or hung, else None."""
+        return next((game.failure for game in self.games if game.failure is not None), None)
 
     def check(self, name, condition, detail=""):
-        """Notes whether `condition` holds. A callable is called: it passes when it returns a true
-        value (or None) without raising; an exception fails the check with its message."""
+        """Notes whether `condition` holds. A callable is called: it passes when it returns None
+        or a true value without raising, and fails when it returns a false value (False, 0, an empty
+        list) or raises, with the exception as the reason. A check whose game crashes or hangs fails
+        with "the game crashed" (or "hung"); one that finds its game already stopped, with "not reached"."""
         if callable(condition):
+            before = self.stopped_game()
             try:
                 outcome = condition()
                 passed = outcome is None or bool(outcome)
+            except (GameError, GameTimeout) as failure:
+                passed = False
+                detail = detail or ("not reached" if before is not None else f"the game {_stop_words(failure)}")
             except Exception as error:  # noqa: BLE001 - a student's game may fail in any way
-                passed, detail = False, detail or f"{type(error).__name__}: {str(error).splitlines()[0] if str(error) else ''}"
+                passed, detail = False, detail or _one_line(error)
         else:
             passed = bool(condition)
         self.checks.append((name, passed, "" if passed else detail))
@@ -108,6 +146,49 @@ class Grade:
     @property
     def failures(self):
         return [(name, detail) for name, ok, detail in self.checks if not ok]
+
+    def _stop(self, raised):
+        """(result, reason) when a game stopped or the test did not run to its end, else None."""
+        failure = self.stopped_game()
+        if failure is None and isinstance(raised, (GameError, GameTimeout)):
+            failure = raised  # the game failed before its controller was handed to the test
+        if failure is not None:
+            return _stop_words(failure), f"{_stop_words(failure)} {progress(failure.updates)}: {failure.reason}"
+        ended = next((game for game in self.games if game.outcome in ("finished", "exit")), None)
+        if isinstance(raised, GameEnded) and ended is not None:
+            code = f" with exit code {ended.exit_code}" if ended.outcome == "exit" else ""
+            return "ended", f"ended on its own {progress(ended.frame_number)}{code}"
+        if raised is not None:
+            return "stopped", f"the test stopped: {_one_line(raised)}"
+        return None
+
+    def row(self, item, raised):
+        stop = self._stop(raised)
+        failures = self.failures
+        result = stop[0] if stop else ("failed" if failures else "passed")
+        return dict(game=self.game or item.name, test=getattr(item, "originalname", item.name), result=result,
+                    reason=stop[1] if stop else "", passed=self.passed, checks=[name for name, _, _ in self.checks],
+                    failures=[list(f) for f in failures], complete=raised is None,
+                    planned=list(planned_checks(getattr(item, "function", None))))
+
+
+@functools.lru_cache(maxsize=None)
+def planned_checks(function):
+    """The names a test's source gives its grade.check calls, in order (only the names written as
+    plain strings): a game that stops early fails the ones it did not reach."""
+    if function is None:
+        return ()
+    try:
+        tree = ast.parse(textwrap.dedent(inspect.getsource(function)))
+    except (OSError, TypeError, SyntaxError):
+        return ()
+    names = []
+    for node in ast.walk(tree):
+        if (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and node.func.attr == "check"
+                and isinstance(node.func.value, ast.Name) and node.func.value.id == "grade" and node.args
+                and isinstance(node.args[0], ast.Constant) and isinstance(node.args[0].value, str)):
+            names.append((node.lineno, node.col_offset, node.args[0].value))
+    return tuple(dict.fromkeys(name for _, _, name in sorted(names)))
 
 
 @pytest.fixture
@@ -128,20 +209,19 @@ def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     grade = getattr(item, "_vandrel_grade", None)
-    if grade is None or report.when != "call":
+    if grade is None or report.when != "call" or report.skipped:
         return
-    crashed = report.failed
-    detail = ""
-    if crashed:
-        detail = str(call.excinfo.value).splitlines()[0] if call.excinfo and str(call.excinfo.value) else "test raised"
-    row = dict(game=grade.game or item.name, passed=grade.passed, total=len(grade.checks),
-               failures=[f"{name}" + (f" ({why})" if why else "") for name, why in grade.failures],
-               crashed=detail)
+    raised = call.excinfo.value if call.excinfo else None
+    row = grade.row(item, raised)
     report.user_properties.append((_GRADE_KEY, row))
-    if grade.failures and report.passed:
+    if report.passed and (row["failures"] or row["reason"]):
         report.outcome = "failed"
-        report.longrepr = "failed checks of " + row["game"] + ":\n" + "\n".join(
-            f"  - {name}" + (f": {why}" if why else "") for name, why in grade.failures)
+        lines = [f"failed checks of {row['game']}:"]
+        lines += [f"  - {name}" + (f": {why}" if why else "") for name, why in row["failures"]]
+        failure = grade.stopped_game()
+        if failure is not None:
+            lines += ["", str(failure)]
+        report.longrepr = "\n".join(lines)
 
 
 def pytest_runtest_logreport(report):
@@ -155,22 +235,71 @@ def pytest_runtest_logreport(report):
 _ROWS = []  # grade rows of this session (under xdist the controller receives every worker's)
 
 
+def _not_reached(row, rows):
+    """The checks a test that stopped early never made: those its source names and those the same
+    test made for other games, in that order."""
+    if row["complete"]:
+        return []
+    names = list(row["planned"])
+    for other in rows:
+        if other["test"] == row["test"]:
+            names += [name for name in other["checks"] if name not in names]
+    return [name for name in names if name not in row["checks"]]
+
+
+def game_rows(rows):
+    """One row per game (the rows of its tests merged), sorted by name: dicts with game, passed,
+    total, result, failures [(check, why)] and reason."""
+    games = {}
+    for row in rows:
+        missing = _not_reached(row, rows)
+        game = games.setdefault(row["game"], dict(game=row["game"], passed=0, total=0, result="passed",
+                                                  failures=[], reasons=[]))
+        game["passed"] += row["passed"]
+        game["total"] += len(row["checks"]) + len(missing)
+        game["failures"] += [tuple(f) for f in row["failures"]] + [(name, "not reached") for name in missing]
+        if RESULTS.index(row["result"]) < RESULTS.index(game["result"]):
+            game["result"] = row["result"]
+        if missing and game["result"] == "passed":
+            game["result"] = "failed"
+        if row["reason"] and row["reason"] not in game["reasons"]:
+            game["reasons"].append(row["reason"])
+    for game in games.values():
+        game["reason"] = "; ".join(game.pop("reasons"))
+    return [games[name] for name in sorted(games)]
+
+
+def _failed_words(failures):
+    return ", ".join(name + (f" ({why})" if why else "") for name, why in failures)
+
+
+def row_text(game):
+    """The words of a grade row after the score: why the game stopped, which checks failed, which
+    it never reached."""
+    parts = [game["reason"]] if game["reason"] else []
+    failed = [(name, why) for name, why in game["failures"] if why != "not reached"]
+    missed = [name for name, why in game["failures"] if why == "not reached"]
+    if failed:
+        parts.append("failed: " + _failed_words(failed))
+    if missed:
+        parts.append("not reached: " + ", ".join(missed))
+    return "; ".join(parts) or "all checks passed"
+
+
 def pytest_terminal_summary(terminalreporter, config):
     if not _ROWS:
         return
-    rows = sorted(_ROWS, key=lambda r: r["game"])
-    width = max(len(r["game"]) for r in rows)
+    games = game_rows(_ROWS)
+    width = max(len(g["game"]) for g in games)
     terminalreporter.section("vandrel grades")
-    for row in rows:
-        score = f"{row['passed']}/{row['total']}"
-        notes = "; ".join(row["failures"])
-        if row["crashed"]:
-            notes = (notes + "; " if notes else "") + "stopped: " + row["crashed"]
-        terminalreporter.write_line(f"{row['game']:<{width}}  {score:>5}  {notes or 'all checks passed'}")
+    for game in games:
+        score = f"{game['passed']}/{game['total']}"
+        terminalreporter.write_line(f"{game['game']:<{width}}  {score:>5}  {row_text(game)}")
     path = config.getoption("--vandrel-grades")
     if path:
         with open(path, "w", newline="", encoding="utf-8") as out:
             writer = csv.writer(out)
-            writer.writerow(["game", "passed", "total", "failed checks", "stopped by"])
-            for row in rows:
-                writer.writerow([row["game"], row["passed"], row["total"], "; ".join(row["failures"]), row["crashed"]])
+            writer.writerow(CSV_COLUMNS)
+            for game in games:
+                writer.writerow([game["game"], game["passed"], game["total"], game["result"],
+                                 _failed_words(game["failures"]), game["reason"]])

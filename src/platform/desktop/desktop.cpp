@@ -212,44 +212,7 @@ void sleep_ms(uint32_t ms) {
     SDL_Delay(ms);
 }
 
-// ---- Audio device ------------------------------------------------------------------------------
-
-bool acquire_audio() {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
-void release_audio() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-uint32_t open_audio_device(AudioCallback callback, void* userdata) {
-    SDL_AudioSpec want{};
-    want.freq = int(kMixRate);
-    want.format = AUDIO_S16LSB;
-    want.channels = kMixChannels;
-    want.samples = 2048;
-    want.silence = 0;
-    want.callback = callback;
-    want.userdata = userdata;
-    // No changes allowed: SDL converts to the hardware's format itself, so the callback always
-    // sees 44100 Hz stereo S16.
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id != 0) SDL_PauseAudioDevice(id, 0);
-    return id;
-}
-
-void close_audio_device(uint32_t device) {
-    SDL_CloseAudioDevice(device);
-}
-
-void lock_audio_device(uint32_t device) {
-    SDL_LockAudioDevice(device);
-}
-
-void unlock_audio_device(uint32_t device) {
-    SDL_UnlockAudioDevice(device);
-}
+// The audio output is in audio.cpp.
 
 // ---- Message boxes -----------------------------------------------------------------------------
 
