@@ -74,7 +74,7 @@ int audio_users = 0;
 struct AudioDevice {
     AudioCallback callback = nullptr;
     void* userdata = nullptr;
-    bool locked = false;
+    int locks = 0;  // the holder may take the lock again
     bool mixing = false;
     int16_t block[1024] = {};  // 512 stereo frames
 };
@@ -84,11 +84,13 @@ constexpr uint32_t kAudioDevice = 1;
 // Tops the page's buffer up. Never while the script holds the lock, and never inside the
 // callback itself.
 void pump_audio() {
-    if (!audio.callback || audio.locked || audio.mixing) return;
+    if (!audio.callback || audio.locks > 0 || audio.mixing) return;
     audio.mixing = true;
     const int samples = int(sizeof audio.block / sizeof audio.block[0]);
     while (host_audio_room() >= samples) {
-        audio.callback(audio.userdata, reinterpret_cast<uint8_t*>(audio.block), int(sizeof audio.block));
+        // No music plays in the browser: each buffer starts as silence and the mixer adds onto it.
+        std::memset(audio.block, 0, sizeof audio.block);
+        mix_output(reinterpret_cast<uint8_t*>(audio.block), int(sizeof audio.block));
         host_audio_write(audio.block, samples);
     }
     audio.mixing = false;
@@ -239,18 +241,32 @@ uint32_t open_audio_device(AudioCallback callback, void* userdata) {
     return kAudioDevice;
 }
 
-void close_audio_device(uint32_t device) {
-    if (device != kAudioDevice || !audio.callback) return;
+void close_audio_device(uint32_t device, void* userdata) {
+    if (device != kAudioDevice || !audio.callback || audio.userdata != userdata) return;
     host_close_audio();
     audio = AudioDevice{};
 }
 
 void lock_audio_device(uint32_t device) {
-    if (device == kAudioDevice) audio.locked = true;
+    if (device == kAudioDevice) ++audio.locks;
 }
 
 void unlock_audio_device(uint32_t device) {
-    if (device == kAudioDevice) audio.locked = false;
+    if (device == kAudioDevice && audio.locks > 0) --audio.locks;
+}
+
+// Music has no output in the browser yet: play_music gets its documented failure.
+uint32_t open_music_output(int* decoders) {
+    *decoders = 0;
+    return 0;
+}
+
+void close_music_output() {}
+
+void set_music_volume(int) {}
+
+void mix_output(uint8_t* stream, int len) {
+    if (audio.callback) audio.callback(audio.userdata, stream, len);
 }
 
 // ---- Message boxes -----------------------------------------------------------------------------
