@@ -37,7 +37,9 @@ fetch_sources() {
   local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
               -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
   flock /tmp/apt.lock apt-get "${opts[@]}" update -qq
-  (cd "$dl" && for p in "${SOURCES[@]}"; do apt-get "${opts[@]}" source --download-only -qq "$p"; done)
+  shift
+  local wanted=("${@:-${SOURCES[@]}}")
+  (cd "$dl" && for p in "${wanted[@]}"; do apt-get "${opts[@]}" source --download-only -qq "$p"; done)
 }
 
 build_libraries() {
@@ -121,8 +123,26 @@ if [ ! -d "$DEPS" ]; then
   log "libraries built in $((SECONDS - start)) s"
 fi
 
+# ---- giflib (the engine's GIF decoder), cached by its own key ----------------------------------
+GIFLIB=giflib=5.2.1-2.5+deb12u1
+build_giflib() {
+  local work="$1.tmp" opts
+  rm -rf "$work"
+  mkdir -p "$work/dl" "$work/prefix/lib" "$work/prefix/include"
+  fetch_sources "$work/dl" "$GIFLIB"
+  (cd "$work" && dpkg-source -q -x dl/giflib_*.dsc giflib >/dev/null && cd giflib &&
+   for c in dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c quantize.c; do
+     emcc -O2 -c "$c" -o "${c%.c}.o" || exit 1
+   done && emar rcs "$work/prefix/lib/libgif.a" ./*.o && cp gif_lib.h "$work/prefix/include/") >"$work/build.log" 2>&1 ||
+    { log "giflib was not built; see $work/build.log"; return 1; }
+  mv "$work" "$1"
+}
+gif_key=$( { echo "$GIFLIB"; declare -f build_giflib; emcc --version | head -1; } | key_of)
+GIF="$CACHE/giflib-$gif_key"
+[ -d "$GIF" ] || { log "giflib"; build_giflib "$GIF"; }
+
 # ---- the engine: built when its sources changed ------------------------------------------------
-engine_key=$( { echo "$deps_key"; cd "$ROOT" && find CMakeLists.txt src bindings vandrel web third_party/pybind11/include \
+engine_key=$( { echo "$deps_key $gif_key"; cd "$ROOT" && find CMakeLists.txt src bindings vandrel web third_party/pybind11/include \
                  -type f ! -name '*.pyc' -print0 | sort -z | xargs -0 sha256sum; } | key_of)
 RUNTIME="$CACHE/runtime-$engine_key"
 if [ ! -f "$RUNTIME/vandrel.wasm" ]; then
@@ -131,7 +151,7 @@ if [ ! -f "$RUNTIME/vandrel.wasm" ]; then
   pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
   emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DVANDREL_PLATFORM=web \
     "-DVANDREL_WEB_PREFIX=$DEPS/prefix" "-DVANDREL_WEB_PYTHON=$DEPS/src/python3.11" \
-    "-DVANDREL_WEB_PYTHON_BUILD=$pyb" >"$CACHE/engine-configure.log" 2>&1 ||
+    "-DVANDREL_WEB_PYTHON_BUILD=$pyb" "-DVANDREL_WEB_GIFLIB=$GIF/prefix" >"$CACHE/engine-configure.log" 2>&1 ||
     { cat "$CACHE/engine-configure.log"; exit 1; }
   cmake --build "$tree" -j "$JOBS" >"$CACHE/engine-build.log" 2>&1 ||
     { grep -E 'error' "$CACHE/engine-build.log" | head -20; exit 1; }

@@ -19,6 +19,10 @@ target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE web_SDL2_ttf web_freetype web
 add_library(SDL2_mixer::SDL2_mixer INTERFACE IMPORTED)
 target_link_libraries(SDL2_mixer::SDL2_mixer INTERFACE web_SDL2_mixer SDL2::SDL2)
 add_library(Threads::Threads INTERFACE IMPORTED)
+set(VANDREL_WEB_GIFLIB "" CACHE PATH "prefix holding giflib compiled for WebAssembly")
+add_library(GIF::GIF STATIC IMPORTED)
+set_target_properties(GIF::GIF PROPERTIES IMPORTED_LOCATION ${VANDREL_WEB_GIFLIB}/lib/libgif.a
+                                          INTERFACE_INCLUDE_DIRECTORIES ${VANDREL_WEB_GIFLIB}/include)
 # emscripten's own SDL 1 headers would otherwise come before SDL2's. x86 vector code that is not
 # behind a processor test compiles to WebAssembly SIMD through emscripten's SSE2 headers.
 add_compile_options(-sUSE_SDL=0 -msimd128 -msse2 -fexceptions)

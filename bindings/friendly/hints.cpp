@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "core/constants.h"
@@ -61,7 +62,13 @@ void note_window_opened() {
     ++opened_count;
     ++open_now;
     last_update_ns = now_ns();
-    if (!watchdog_started.exchange(true)) std::thread(watch_for_updates).detach();
+    if (!watchdog_started.exchange(true)) {
+        // Where threads cannot start (the browser build has none) the hint is simply not given.
+        try {
+            std::thread(watch_for_updates).detach();
+        } catch (const std::system_error&) {
+        }
+    }
 }
 
 void note_window_closed() {

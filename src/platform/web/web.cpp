@@ -5,14 +5,10 @@
 // it with Atomics.wait. Everything here runs on the script's thread, so the audio device has no
 // thread of its own: the mixer is called whenever the script polls events or sleeps, to keep the
 // page's sound buffer filled ahead of its playing position.
-#include <SDL_mixer.h>
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -74,27 +70,25 @@ namespace {
 int video_users = 0;
 int audio_users = 0;
 
-// The one audio device, shared by every engine's mixer: each adds its voices onto `block`, which
-// then goes to the page.
+// The one audio device: the callback mixes into `block`, which then goes to the page.
 struct AudioDevice {
-    std::vector<std::pair<AudioCallback, void*>> mixers;  // the open mixers, oldest first
-    bool locked = false;
+    AudioCallback callback = nullptr;
+    void* userdata = nullptr;
+    int locks = 0;  // the holder may take the lock again
     bool mixing = false;
     int16_t block[1024] = {};  // 512 stereo frames
 };
 AudioDevice audio;
 constexpr uint32_t kAudioDevice = 1;
-// Music goes through SDL2_mixer's own output here, beside the page's sound; its lock is SDL's.
-constexpr uint32_t kMusicDevice = 2;
-int music_users = 0;
 
 // Tops the page's buffer up. Never while the script holds the lock, and never inside the
 // callback itself.
 void pump_audio() {
-    if (audio.mixers.empty() || audio.locked || audio.mixing) return;
+    if (!audio.callback || audio.locks > 0 || audio.mixing) return;
     audio.mixing = true;
     const int samples = int(sizeof audio.block / sizeof audio.block[0]);
     while (host_audio_room() >= samples) {
+        // No music plays in the browser: each buffer starts as silence and the mixer adds onto it.
         std::memset(audio.block, 0, sizeof audio.block);
         mix_output(reinterpret_cast<uint8_t*>(audio.block), int(sizeof audio.block));
         host_audio_write(audio.block, samples);
@@ -240,63 +234,39 @@ void release_audio() {
 }
 
 uint32_t open_audio_device(AudioCallback callback, void* userdata) {
-    if (audio.mixers.empty() && !host_open_audio()) return 0;
-    audio.mixers.emplace_back(callback, userdata);
+    if (audio.callback || !host_open_audio()) return 0;
+    audio.callback = callback;
+    audio.userdata = userdata;
     pump_audio();
     return kAudioDevice;
 }
 
 void close_audio_device(uint32_t device, void* userdata) {
-    if (device != kAudioDevice) return;
-    auto& mixers = audio.mixers;
-    mixers.erase(std::remove_if(mixers.begin(), mixers.end(),
-                                [userdata](const auto& mixer) { return mixer.second == userdata; }),
-                 mixers.end());
-    if (!mixers.empty()) return;
+    if (device != kAudioDevice || !audio.callback || audio.userdata != userdata) return;
     host_close_audio();
-    audio.locked = false;
+    audio = AudioDevice{};
 }
 
 void lock_audio_device(uint32_t device) {
-    if (device == kAudioDevice) audio.locked = true;
+    if (device == kAudioDevice) ++audio.locks;
 }
 
 void unlock_audio_device(uint32_t device) {
-    if (device == kAudioDevice) audio.locked = false;
+    if (device == kAudioDevice && audio.locks > 0) --audio.locks;
 }
 
+// Music has no output in the browser yet: play_music gets its documented failure.
 uint32_t open_music_output(int* decoders) {
-    if (music_users == 0) {
-        const int flags = Mix_Init(MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID |
-                                   MIX_INIT_OPUS);
-        if (Mix_OpenAudio(int(kMixRate), AUDIO_S16LSB, kMixChannels, 1024) != 0) {
-            Mix_Quit();
-            return 0;
-        }
-        Mix_AllocateChannels(8);
-        *decoders = flags;
-    } else {
-        *decoders = Mix_Init(0);  // the flags already initialised
-    }
-    ++music_users;
-    return kMusicDevice;
+    *decoders = 0;
+    return 0;
 }
 
-void close_music_output() {
-    if (music_users == 0 || --music_users > 0) return;
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-    Mix_Quit();
-}
+void close_music_output() {}
 
-// SDL2_mixer's own volume has 129 steps.
-void set_music_volume(int volume) {
-    Mix_VolumeMusic(std::min(std::max(volume, 0), 1000) * MIX_MAX_VOLUME / 1000);
-}
+void set_music_volume(int) {}
 
-// The music is not in this stream here; the mixers add onto silence.
 void mix_output(uint8_t* stream, int len) {
-    for (const auto& [callback, userdata] : audio.mixers) callback(userdata, stream, len);
+    if (audio.callback) audio.callback(audio.userdata, stream, len);
 }
 
 // ---- Message boxes -----------------------------------------------------------------------------
