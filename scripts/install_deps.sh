@@ -27,12 +27,16 @@ demo_packages=(
 test_packages=(
   git
   python3-pytest python3-pytest-xdist
-  python3-mypy python3-jedi python3-pygame
+  python3-mypy python3-jedi
+  # The benchmarks' reference library.
+  python3-pygame
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xdotool x11-utils
-  # The benchmarks' reference library, and Tiled's own map renderer for the map tests.
+  # Tiled's own map renderer for the map tests.
   tiled
+  # The fresh-root check of .ci/run builds a pristine Debian root.
+  debootstrap
 )
 
 case "${1:-demo}" in
