@@ -358,3 +358,25 @@ def test_a_block_composed_into_a_drawn_atlas_shows_in_the_next_draw(game, flags)
     game.draw_sprite_ex(atlas, 0, 0, flags)
     assert [game.get_pixel(x, y) for y in range(4) for x in range(16)] == \
         [0xFF00FF00 + x * 16 + y for y in range(4) for x in range(16)]
+
+
+def test_collisions_and_the_camera_work_on_a_tiled_layer(game, maps):
+    # A layer's map_id holds global ids, so the map helpers take the tileset's ids as Tiled shows them.
+    level = game.load_tiled(maps.tmx("walls.tmx"))
+    ground = level.layer("ground")
+    solid = {ground.gid(2, 0)}
+    hero = vandrel.Rect(0.5, 0.5, 4, 4)
+    walls = [(c, r) for c, r in game.tiles_touching(ground.map_id, vandrel.Rect(0, 0, 6 * TILE, TILE))
+             if ground.gid(c, r) in solid]
+    moved, hits = game.move_rect(ground.map_id, hero, 1000, 0, solid)
+    first_wall = min(c for c, _ in walls)
+    assert hits.right and moved.right == first_wall * TILE
+    # Drawn under a camera, the map lands where drawing it shifted would put it.
+    size = (maps.cols * TILE, maps.rows * TILE)
+
+    def with_camera():
+        game.camera(5, -3)
+        level.draw(0, 0)
+        game.camera()
+
+    assert frame_of(game, with_camera, *size) == frame_of(game, lambda: level.draw(-5, 3), *size)
