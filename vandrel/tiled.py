@@ -778,6 +778,28 @@ class _Loader:
         layer.tint = _color(self.path, entry.get("tintcolor"), "a tint colour")
         layer.properties = self.properties_of(entry)
 
+    def object_fields(self, obj, entry):
+        """The attributes every object has, over what obj holds already (a template's values)."""
+        get = entry.get
+        obj.id = _number(self.path, get("id"), "an object's id", int, obj.id)
+        obj.name = str(get("name", obj.name))
+        obj.type = str(get("type", get("class", obj.type)))
+        obj.x = _number(self.path, get("x"), "an object's x", float, obj.x)
+        obj.y = _number(self.path, get("y"), "an object's y", float, obj.y)
+        obj.width = _number(self.path, get("width"), "an object's width", float, obj.width)
+        obj.height = _number(self.path, get("height"), "an object's height", float, obj.height)
+        obj.rotation = _number(self.path, get("rotation"), "an object's rotation", float, obj.rotation)
+        obj.visible = _flag(get("visible"), obj.visible)
+        if get("gid") is not None:
+            raw = _number(self.path, get("gid"), "an object's gid", int)
+            if raw < 0 or raw > 0xFFFFFFFF:
+                self.fail(f"the object {obj.id} has the impossible gid {raw}")
+            obj.gid = raw & _GID_MASK
+            obj.flip_h, obj.flip_v = bool(raw & _FLIP_H), bool(raw & _FLIP_V)
+            obj.shape = "tile"
+            if obj.gid and self.map._split(obj.gid) is None:
+                self.fail(f"the object {obj.id} uses the tile id {obj.gid}, which no tileset of the map holds")
+
     @staticmethod
     def tileset_sizes(tileset, entry, path):
         tileset.name = str(entry.get("name", ""))
@@ -1050,27 +1072,9 @@ class _XmlLoader(_Loader):
         template = element.get("template")
         if template is not None and depth == 0:
             base = self.template(os.path.normpath(os.path.join(self.folder, template)))
-            obj.__dict__.update({k: v for k, v in base.__dict__.items() if k != "properties"})
+            obj.__dict__.update({k: v for k, v in base.__dict__.items() if k not in ("properties", "layer")})
             obj.properties = dict(base.properties)
-        get = element.get
-        obj.id = _number(self.path, get("id"), "an object's id", int, obj.id)
-        obj.name = get("name", obj.name)
-        obj.type = get("type", get("class", obj.type))
-        obj.x = _number(self.path, get("x"), "an object's x", float, obj.x)
-        obj.y = _number(self.path, get("y"), "an object's y", float, obj.y)
-        obj.width = _number(self.path, get("width"), "an object's width", float, obj.width)
-        obj.height = _number(self.path, get("height"), "an object's height", float, obj.height)
-        obj.rotation = _number(self.path, get("rotation"), "an object's rotation", float, obj.rotation)
-        obj.visible = _flag(get("visible"), obj.visible)
-        if get("gid") is not None:
-            raw = _number(self.path, get("gid"), "an object's gid", int)
-            if raw < 0 or raw > 0xFFFFFFFF:
-                self.fail(f"the object {obj.id} has the impossible gid {raw}")
-            obj.gid = raw & _GID_MASK
-            obj.flip_h, obj.flip_v = bool(raw & _FLIP_H), bool(raw & _FLIP_V)
-            obj.shape = "tile"
-            if obj.gid and self.map._split(obj.gid) is None:
-                self.fail(f"the object {obj.id} uses the tile id {obj.gid}, which no tileset of the map holds")
+        self.object_fields(obj, element)
         for kind in ("point", "ellipse", "text"):
             found = element.find(kind)
             if found is not None:
@@ -1270,24 +1274,7 @@ class _JsonLoader(_Loader):
         obj.layer = layer
         if "template" in entry:
             self.fail("object templates are read from .tmx maps only; in Tiled, detach the templates or save as .tmx")
-        obj.id = _number(self.path, entry.get("id"), "an object's id", int, 0)
-        obj.name = str(entry.get("name", ""))
-        obj.type = str(entry.get("type", entry.get("class", "")))
-        obj.x = _number(self.path, entry.get("x"), "an object's x", float, 0.0)
-        obj.y = _number(self.path, entry.get("y"), "an object's y", float, 0.0)
-        obj.width = _number(self.path, entry.get("width"), "an object's width", float, 0.0)
-        obj.height = _number(self.path, entry.get("height"), "an object's height", float, 0.0)
-        obj.rotation = _number(self.path, entry.get("rotation"), "an object's rotation", float, 0.0)
-        obj.visible = bool(entry.get("visible", True))
-        if "gid" in entry:
-            raw = _number(self.path, entry.get("gid"), "an object's gid", int)
-            if raw < 0 or raw > 0xFFFFFFFF:
-                self.fail(f"the object {obj.id} has the impossible gid {raw}")
-            obj.gid = raw & _GID_MASK
-            obj.flip_h, obj.flip_v = bool(raw & _FLIP_H), bool(raw & _FLIP_V)
-            obj.shape = "tile"
-            if obj.gid and self.map._split(obj.gid) is None:
-                self.fail(f"the object {obj.id} uses the tile id {obj.gid}, which no tileset of the map holds")
+        self.object_fields(obj, entry)
         if entry.get("point"):
             obj.shape = "point"
         elif entry.get("ellipse"):

@@ -99,6 +99,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tiled-fuzz-")
     game = vandrel.Vandrel()
     game.open(32, 32, "fuzz")
+    game.update()
 
     def on_alarm(*_):
         raise Hang()

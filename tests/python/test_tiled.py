@@ -251,6 +251,7 @@ def test_object_templates_fill_in_what_the_object_leaves_out(game, maps):
     # The template's gid 2 counts in its own tileset b.tsx, which the map holds from gid 13.
     assert (small.name, small.gid, small.x, small.properties) == ("coin", 14, 16.0, {"value": 5})
     assert (big.name, big.gid, big.properties) == ("big coin", 14, {"value": 50})
+    assert small.layer is big.layer is level.layer("things")
 
 
 # ---- broken files ------------------------------------------------------------------------------
