@@ -174,6 +174,10 @@ void sprite_replaced(Game& game, int id) {
     if (id >= 0) note_of(game, id) = 0;
 }
 
+void sprite_quiet(Game& game, int id) {
+    if (id >= 0) note_of(game, id) = kScanned | kSaidAlpha | kSaidColorKey;
+}
+
 // ---- 3. Sound device -------------------------------------------------------------------------------
 
 namespace {

@@ -40,6 +40,9 @@ bool loop_hints_quiet();
 // The sprite's pixels or key changed (rescan at the next draw), or the id names a new sprite.
 void sprite_changed(Game& game, int id);
 void sprite_replaced(Game& game, int id);
+// A sprite the package makes and draws itself with the flags its pixels need (a Tiled map's atlas):
+// it never gets a hint, which would name a sprite the script does not know.
+void sprite_quiet(Game& game, int id);
 
 // ---- 3. Sound device -------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "define.h"
+#include "hints.h"
 
 namespace friendly {
 
@@ -51,6 +52,7 @@ void compose(Game& game, int dst_id, int src_id, int sx, int sy, int w, int h, i
         }
     }
     dst.pixels_changed();  // the atlas may have been drawn already
+    sprite_quiet(game, dst_id);
 }
 
 }  // namespace

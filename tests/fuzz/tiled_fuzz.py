@@ -130,6 +130,7 @@ def main():
                     target = paths[0]
                 level = game.load_tiled(target)
                 level.draw(0, 0)
+                game.update()
                 level.free()
             except (TiledError, FileNotFoundError):
                 refused += 1

@@ -381,3 +381,19 @@ def test_collisions_and_the_camera_work_on_a_tiled_layer(game, maps):
         game.camera()
 
     assert frame_of(game, with_camera, *size) == frame_of(game, lambda: level.draw(-5, 3), *size)
+
+
+def test_the_maps_own_sprites_get_no_hints(game, tmp_path, capfd):
+    # A tile of the default colour key, drawn as a tile object (one region draw with SPRITE_ALPHA):
+    # a hint would name an atlas sprite the script never made.
+    from tiled_maps import write_png
+    write_png(str(tmp_path / "key.png"), TILE, TILE, [0xFFFF00FF] * (TILE * TILE))
+    (tmp_path / "key.tmx").write_text(
+        '<map orientation="orthogonal" width="2" height="2" tilewidth="8" tileheight="8">'
+        '<tileset firstgid="1" name="k" tilewidth="8" tileheight="8"><image source="key.png"/></tileset>'
+        '<layer name="l" width="2" height="2"><data encoding="csv">1,1,1,1</data></layer>'
+        '<objectgroup name="o"><object id="1" gid="1" x="3" y="11" width="8" height="8"/></objectgroup></map>')
+    level = game.load_tiled(str(tmp_path / "key.tmx"))
+    frame = frame_of(game, lambda: level.draw(), 16, 16)
+    assert frame[(5 * 16 + 5) * 4:(5 * 16 + 6) * 4] == bytes((0xFF, 0x00, 0xFF, 0xFF))  # B, G, R, A
+    assert "vandrel:" not in capfd.readouterr().err
