@@ -140,8 +140,20 @@ size_t read_save_stream(std::FILE* file, SaveTable& table) {
 size_t read_save_file(const char* path, SaveTable& table) {
     table.count = 0;
     if (!path) return 0;
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return 0;
+    // Only a regular file can hold saves: a device such as /dev/zero never ends its first line, and
+    // opening a pipe waits for a writer. Opened without waiting, then looked at.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    std::FILE* file = ::fdopen(fd, "r");
+    if (!file) {
+        ::close(fd);
+        return 0;
+    }
     size_t count = read_save_stream(file, table);
     std::fclose(file);
     return count;

@@ -285,3 +285,16 @@ def test_saves_from_two_processes_all_land(sav):
     for prefix in ("game", "editor"):
         assert [vd.load_int(sav, "%s%d" % (prefix, i), -1) for i in range(120)] == list(range(120))
     assert sorted(os.listdir(os.path.dirname(sav))) == ["game.sav"]
+
+
+def test_devices_and_pipes_hold_no_saves_and_never_hang(tmp_path):
+    # /dev/zero never ends its first line and a pipe without a writer never opens: read as empty,
+    # in a child process so that a hang fails the test instead of stopping the run.
+    fifo = tmp_path / "pipe.sav"
+    os.mkfifo(fifo)
+    script = (f"import _pyselvane as vd\n"
+              f"print(vd.load_int('/dev/zero', 'k', 7), vd.load_string({str(fifo)!r}, 'k', 'none'),\n"
+              f"      vd.has_save_key('/dev/zero', 'k'))\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=20,
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(os.path.abspath(p) for p in sys.path if p)))
+    assert done.stdout.split() == ["7", "none", "False"], done.stderr
