@@ -594,7 +594,8 @@ TEST(Tone, AnotherOwnerQuittingTheAudioSubsystemLeavesTheDevicePlaying) {
 
 namespace {
 std::string write_temp_wav(const std::string& name, const std::vector<uint8_t>& image) {
-    std::string path = std::string(::testing::TempDir()) + name;
+    // Per process: ctest runs the tests of this file side by side.
+    std::string path = std::string(::testing::TempDir()) + std::to_string(::getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(image.data(), 1, image.size(), f);
     std::fclose(f);

@@ -2,6 +2,7 @@
 // real mixing callback. Built and run under ThreadSanitizer, which reports any access to the
 // channel map, a channel or a sound that is not ordered by the device lock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,9 @@ std::string write_square_wav() {
     tag("data");
     u32(frames * 2);
     for (uint32_t i = 0; i < frames; ++i) u16((i / 50) % 2 ? 0x8000 + 100 : 20000);
-    std::string path = std::string(::testing::TempDir()) + "vandrel_tsan_square.wav";
+    // One file per test process: ctest runs these tests side by side, and each removes its file.
+    std::string path =
+        std::string(::testing::TempDir()) + "vandrel_tsan_square_" + std::to_string(::getpid()) + ".wav";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(w.data(), 1, w.size(), f);
     std::fclose(f);
