@@ -65,6 +65,14 @@ inline bool load(PyObject* object, const char*& out) {
     return true;
 }
 
+// The loads above, for Direct's `Arguments`: a layer that takes more as it is names its own.
+struct ExactArguments {
+    template <typename T>
+    static bool load(PyObject* object, T& out) {
+        return direct::load(object, out);
+    }
+};
+
 // ---- results ----------------------------------------------------------------------------------------
 
 inline PyObject* result(int value) {
@@ -111,8 +119,10 @@ struct MethodTraits<R (Vandrel::*)(A...) const> : MethodTraits<R (Vandrel::*)(A.
 
 // `Gate::engine(self, args)` gives the engine to call, or null to leave the call to pybind11.
 // `Required` is how many leading arguments a call must give; the rest default to zero, which is what
-// the engine declares for every method installed with fewer.
-template <typename Gate, auto Method, size_t Required = MethodTraits<decltype(Method)>::kArity>
+// the engine declares for every method installed with fewer. `Arguments::load(object, value)` reads
+// one argument, or declines it.
+template <typename Gate, auto Method, size_t Required = MethodTraits<decltype(Method)>::kArity,
+          typename Arguments = ExactArguments>
 struct Direct {
     using Traits = MethodTraits<decltype(Method)>;
     using Args = typename Traits::Args;
@@ -124,7 +134,7 @@ struct Direct {
 
     template <size_t... I>
     static bool load_given(PyObject* const* args, size_t given, Args& values, std::index_sequence<I...>) {
-        return ((I >= given || load(args[I], std::get<I>(values))) && ...);
+        return ((I >= given || Arguments::load(args[I], std::get<I>(values))) && ...);
     }
 
     static PyObject* call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

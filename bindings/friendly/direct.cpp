@@ -1,8 +1,10 @@
 // The hot calls of vandrel go through the same direct entry as the core's. Exact ints, floats and
-// strs are what both layers accept as they are, so the engine sees the same values; the gate adds
-// what vandrel checks before the engine may run (an open window, a sprite id that names a sprite)
-// and leaves every call that fails a check to the pybind11 overloads, which raise the explained
-// error. Everything wider (floats for ints, colour tuples and names) goes there too.
+// strs are taken as both layers take them, and exact floats for whole numbers and exact ints for
+// real numbers as vandrel's casters take them (a game keeps its positions in floats, so those are
+// the common call); the gate adds what vandrel checks before the engine may run (an open window, a
+// sprite id that names a sprite) and leaves every call that fails a check to the pybind11
+// overloads, which raise the explained error. Everything wider (colour tuples and names, numpy
+// numbers, key names) goes there too.
 #include "define.h"
 #include "direct_call.h"
 
@@ -14,6 +16,30 @@ Vandrel* open_engine(PyObject* self) {
     if (game == nullptr || !game->engine || !game->engine->framebuffer) return nullptr;
     return game->engine.get();
 }
+
+// Only exact types, so that no Python code runs before the engine does: a call the direct path
+// declines is read again from the start by the pybind11 overload.
+struct WideArguments {
+    static bool load(PyObject* object, int& out) {
+        if (!PyFloat_CheckExact(object)) return direct::load(object, out);
+        const std::optional<int> whole = rounded(PyFloat_AS_DOUBLE(object));
+        if (whole) out = *whole;
+        return whole.has_value();
+    }
+    static bool load(PyObject* object, double& out) {
+        if (!PyLong_CheckExact(object)) return direct::load(object, out);
+        out = PyLong_AsDouble(object);
+        if (out == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();  // too large for a float: the overload explains
+            return false;
+        }
+        return true;
+    }
+    template <typename T>
+    static bool load(PyObject* object, T& out) {
+        return direct::load(object, out);
+    }
+};
 
 struct OpenWindow {
     template <typename Args>
@@ -39,10 +65,10 @@ struct OpenWindowSprite {
 };
 
 template <auto Method, size_t Required = direct::MethodTraits<decltype(Method)>::kArity>
-using Drawing = direct::Direct<OpenWindow, Method, Required>;
+using Drawing = direct::Direct<OpenWindow, Method, Required, WideArguments>;
 template <auto Method, int FlagsIndex, const char* Name,
           size_t Required = direct::MethodTraits<decltype(Method)>::kArity>
-using SpriteDrawing = direct::Direct<OpenWindowSprite<FlagsIndex, Name>, Method, Required>;
+using SpriteDrawing = direct::Direct<OpenWindowSprite<FlagsIndex, Name>, Method, Required, WideArguments>;
 
 constexpr char kDrawSprite[] = "draw_sprite";
 constexpr char kDrawSpriteEx[] = "draw_sprite_ex";

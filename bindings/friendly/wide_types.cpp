@@ -23,14 +23,6 @@ const std::vector<NamedColor> kNamedColors = {
     {"brown", 0xFF8B4513},      {"gold", 0xFFFFD700},       {"transparent", 0x00000000},
 };
 
-// Rounds half away from zero (std::round's rule) and keeps the result inside int.
-std::optional<int> rounded(double d) {
-    if (!std::isfinite(d)) return std::nullopt;
-    const double r = std::round(d);
-    if (r < double(INT_MIN) || r > double(INT_MAX)) return std::nullopt;
-    return int(r);
-}
-
 std::optional<long long> exact_integer(PyObject* obj) {
     if (!PyLong_Check(obj) && !PyIndex_Check(obj)) return std::nullopt;
     PyObject* number = PyNumber_Index(obj);

@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -113,6 +114,14 @@ template <typename T>
 using wide_t = typename Wide<T>::type;
 
 // ---- 2. Checks ---------------------------------------------------------------------------------
+
+// A float as a whole number: rounded half away from zero (std::round's rule), inside int.
+inline std::optional<int> rounded(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    const double r = std::round(d);
+    if (r < double(INT_MIN) || r > double(INT_MAX)) return std::nullopt;
+    return int(r);
+}
 
 // Every check answers the converted value, or nothing when the object is not acceptable.
 std::optional<int> whole_number(PyObject* obj);

@@ -66,6 +66,72 @@ def test_direct_and_general_paths_draw_the_same(module, name, args):
     assert frame(direct) != frame(scene(module)[0])
 
 
+# vandrel's direct path also takes exact floats for whole numbers (rounded half away from zero) and
+# exact ints for real numbers, as its general overloads do.
+WIDE_DRAWS = [
+    ("set_pixel", (5.5, 6.49, RED)),
+    ("set_pixel", (-0.5, 2.5, RED)),           # -0.5 rounds to -1: off the frame
+    ("set_pixel", (62.5000001, -0.4999, RED)),
+    ("draw_line", (-10.5, 3.5, 70.2, 40.7, GREEN)),
+    ("fill_rect", (-5.5, 10.5, 40.5, 50.0, HALF_BLUE)),
+    ("fill_circle", (30.5, 20.5, 11.5, HALF_BLUE)),
+    ("fill_triangle", (0.4, 0.6, 63.5, 10.5, 20.5, 47.49, HALF_BLUE)),
+    ("draw_text", (1.5, 2.5, "Hi", RED)),
+    ("draw_sprite", ("S", 10.5, -3.5)),
+    ("draw_sprite_ex", ("S", 50.49, 40.5, 3)),
+    ("draw_sprite_ex", ("S", 20.5, 10.5, 4.0)),  # flags as a float, rounded like any whole number
+    ("draw_sprite_scaled", ("S", 3.5, 4.5, 20.5, 9.5, 1)),
+    ("draw_sprite_rotated", ("S", 30.5, 20.5, 90)),       # an int angle
+    ("draw_sprite_rotated", ("S", 30, 20, 33.5, 2.0)),
+    ("draw_sprite_frame", ("S", 7.5, 8.5, 4, 4.0, 1.4)),
+]
+
+
+@pytest.mark.parametrize("name, args", WIDE_DRAWS, ids=[f"{n}{a[1:3]}" for n, a in WIDE_DRAWS])
+def test_vandrel_wide_numbers_draw_as_the_general_path_does(name, args):
+    direct, sprite_a = scene(vandrel)
+    general, sprite_b = scene(vandrel)
+    getattr(direct, name)(*[sprite_a if a == "S" else a for a in args])
+    keyword_call(getattr(general, name), [sprite_b if a == "S" else a for a in args])
+    assert frame(direct) == frame(general)
+    assert frame(direct) != frame(scene(vandrel)[0]) or name == "set_pixel"
+
+
+def test_vandrel_wide_numbers_are_rounded_half_away_from_zero():
+    engine, _ = scene(vandrel)
+    for x, y, expected in [(2.5, 1.0, (3, 1)), (3.49, 1.5, (3, 2)), (-0.5, 0.0, None), (0.4999, -0.4999, (0, 0))]:
+        engine.clear(0xFF000000)
+        engine.set_pixel(x, y, RED)
+        lit = [(i % W, i // W) for i, p in enumerate(frame(engine)) if p == RED]
+        assert lit == ([expected] if expected else [])
+    assert engine.get_pixel(2.6, 1.0) == engine.get_pixel(3, 1)
+    assert engine.is_key_down(float(core.KEY_SPACE)) is False
+    assert engine.is_mouse_down(float(core.MOUSE_LEFT)) is False
+
+
+# Floats that name no whole number an int holds, and ints no float holds: the direct path declines
+# them, and the general overload's explanation is raised, the same one a keyword call gets.
+@pytest.mark.parametrize("name, args", [
+    ("set_pixel", (float("nan"), 6, RED)),
+    ("set_pixel", (5, float("inf"), RED)),
+    ("set_pixel", (2.0 ** 31, 6, RED)),
+    ("set_pixel", (-2.0 ** 31 - 1, 6, RED)),
+    ("draw_sprite_ex", ("S", 1.5, 2.5, float("-inf"))),
+    ("draw_sprite_rotated", ("S", 30, 20, 10 ** 400)),
+    ("fill_circle", (1.5, 2.5, 3.5, 1.5)),  # a float is no colour
+])
+def test_vandrel_wide_refusals_match_the_general_path(name, args):
+    engine, sprite = scene(vandrel)
+    args = [sprite if a == "S" else a for a in args]
+    with pytest.raises((TypeError, ValueError, OverflowError)) as positional:
+        getattr(engine, name)(*args)
+    with pytest.raises((TypeError, ValueError, OverflowError)) as by_keyword:
+        keyword_call(getattr(engine, name), args)
+    assert type(positional.value) is type(by_keyword.value)
+    assert str(positional.value) == str(by_keyword.value)
+    assert frame(engine) == frame(scene(vandrel)[0])
+
+
 @pytest.mark.parametrize("module", [core, vandrel], ids=["core", "vandrel"])
 def test_results_match_the_general_path(module):
     engine, _ = scene(module)
