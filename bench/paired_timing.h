@@ -59,6 +59,7 @@ struct Options {
     double batch_seconds = 0.004;
     bool ratios_only = false;  // skip the benchmark library's table of absolute figures
     bool no_ratios = false;    // only the table, for a quick look at one benchmark
+    std::string section;       // --section=NAME: only the ratios of that section, where a program has them
 };
 
 inline Options& options() {
@@ -66,7 +67,12 @@ inline Options& options() {
     return o;
 }
 
-// Takes --pairs=, --batch_ms=, --ratios_only and --no_ratios out of argv (before the benchmark
+// Whether the ratios of section `name` are wanted: all are unless --section= names one.
+inline bool wanted(const char* name) {
+    return options().section.empty() || options().section == name;
+}
+
+// Takes --pairs=, --batch_ms=, --section=, --ratios_only and --no_ratios out of argv (before the benchmark
 // library sees them).
 inline void parse_options(int* argc, char** argv) {
     int out = 1;
@@ -77,6 +83,8 @@ inline void parse_options(int* argc, char** argv) {
             options().batch_seconds = std::max(0.1, std::atof(argv[i] + 11)) * 1e-3;
         } else if (std::strcmp(argv[i], "--ratios_only") == 0) {
             options().ratios_only = true;
+        } else if (std::strncmp(argv[i], "--section=", 10) == 0) {
+            options().section = argv[i] + 10;
         } else if (std::strcmp(argv[i], "--no_ratios") == 0) {
             options().no_ratios = true;
         } else {

@@ -27,6 +27,7 @@
 #include "machine.h"
 #include "paired_timing.h"
 #include "sprite/key_rows.h"
+#include "sprite/spans.h"
 
 namespace {
 
@@ -228,8 +229,103 @@ struct TilemapView {
     }
 };
 
+// 10,000 bunnymark bunnies (bench/bunnymark.py: 26 x 37, a disc with the key around it, or one
+// whose alpha falls to 0 over its outer quarter) at random places on a 1280 x 720 frame.
+struct BunnyScene {
+    static constexpr int kW = 26, kH = 37, kCount = 10000;
+    Vandrel e;
+    int keyed, faded;
+    std::vector<std::pair<int, int>> at;
+
+    BunnyScene() {
+        attach_framebuffer(e, 1280, 720, 0xFF203040u);
+        keyed = e.create_sprite(kW, kH);
+        faded = e.create_sprite(kW, kH);
+        const double radius = std::min(kW, kH) / 2.0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const Color rgb = Color(x * 9 & 0xFF) << 16 | Color(y * 6 & 0xFF) << 8 | 0x80;
+                const double d = std::hypot(x - (kW - 1) / 2.0, y - (kH - 1) / 2.0) / radius;
+                const int alpha = std::max(0, std::min(255, int((1 - d) * 4 * 255)));
+                e.set_sprite_pixel(keyed, x, y, d > 1 ? 0xFFFF00FFu : 0xFF000000u | rgb);
+                e.set_sprite_pixel(faded, x, y, Color(alpha) << 24 | rgb);
+            }
+        }
+        std::mt19937 rng(3);
+        for (int i = 0; i < kCount; ++i)
+            at.emplace_back(int(rng() % (1280 - kW + 1)), int(rng() % (720 - kH + 1)));
+    }
+
+    void blits(int id, int flags) {
+        for (const auto& p : at) e.draw_sprite_ex(id, p.first, p.second, flags);
+        benchmark::ClobberMemory();
+    }
+
+    // Every row of every bunny stored whole at the same places, key and alpha 0 included, by `copy`.
+    template <typename Copy>
+    void rows(Copy copy) {
+        const Color* src = e.sprites[size_t(keyed)].pixels.get();
+        Color* frame = e.framebuffer.get();
+        for (const auto& p : at)
+            for (int j = 0; j < kH; ++j)
+                copy(frame + (p.second + j) * 1280 + p.first, src + j * kW, size_t(kW));
+        benchmark::ClobberMemory();
+    }
+};
+
+// The span walk copies the runs of a blit with one fixed count of vector stores when it knows how
+// long the longest of them is; told nothing, it loops over each run's own count. `draw` draws
+// sprite `id` with `flags` (colour key or alpha alone), already drawn once.
+template <typename Draw>
+void print_fixed_runs(const char* label, Vandrel& e, int id, int flags, Draw draw) {
+    RuleSpans& spans = e.sprites[size_t(id)].spans->rules[flags == 4 ? 0 : 1];
+    const size_t widest = spans.widest_raw;
+    auto fixed = [&] {
+        spans.widest_raw = widest;
+        draw();
+    };
+    auto looped = [&] {
+        spans.widest_raw = 0;
+        draw();
+    };
+    const std::string line = std::string(label) + ", fixed run copies / looped";
+    paired::print_ratio(line.c_str(), paired::throughput_ratio(fixed, looped));
+    spans.widest_raw = widest;
+}
+
+void print_bunny_ratios() {
+    using namespace paired;
+    BunnyScene s;
+    auto keyed = [&] { s.blits(s.keyed, 4); };
+    auto faded = [&] { s.blits(s.faded, 8); };
+    auto memcpy_rows = [&] {
+        s.rows([](Color* d, const Color* p, size_t n) { std::memcpy(d, p, n * sizeof(Color)); });
+    };
+    // The same rows through this path's own inline run copy, as the span walk stores a kept run.
+    auto run_rows = [&] {
+        const RowFn copy = row_kernels(simd_path()).copy;
+        s.rows([copy](Color* d, const Color* p, size_t n) { copy(d, p, n, 0); });
+    };
+    print_header("10,000 bunnymark bunnies on a 1280 x 720 frame, throughput / reference");
+    print_ratio("colour-keyed bunnies / memcpy of their rows", throughput_ratio(keyed, memcpy_rows), 0,
+                "79 % of the pixels stored");
+    print_ratio("translucent bunnies / memcpy of their rows", throughput_ratio(faded, memcpy_rows));
+    print_ratio("colour-keyed bunnies / the path's run copy of their rows",
+                throughput_ratio(keyed, run_rows));
+    print_ratio("memcpy of the rows / the path's run copy of them", throughput_ratio(memcpy_rows, run_rows));
+    print_fixed_runs("colour-keyed bunnies", s.e, s.keyed, 4, [&] { s.blits(s.keyed, 4); });
+    print_fixed_runs("translucent bunnies", s.e, s.faded, 8, [&] { s.blits(s.faded, 8); });
+    std::vector<std::pair<const char*, std::function<void()>>> workloads = {
+        {"10,000 colour-keyed bunnies", keyed},
+        {"10,000 translucent bunnies", faded},
+    };
+    print_path_ratios("26 x 37 bunnies on a 1280 x 720 frame", workloads);
+}
+
 void print_ratios() {
     using namespace paired;
+    if (wanted("bunnies")) print_bunny_ratios();
+    if (!wanted("sprites")) return;
     print_header("throughput / reference");
     {
         SpriteScene s;
@@ -294,6 +390,8 @@ void print_ratios() {
         print_ratio("2000 colour-keyed discs / the same rows one call each",
                     throughput_ratio(keyed, keyed_by_row), 0, "above 1: one call per sprite pays");
         print_ratio("2000 alpha discs / 2000 opaque 64x64 blits", throughput_ratio(faded, opaque));
+        print_fixed_runs("2000 colour-keyed discs", s.e, s.keyed, 4, keyed);
+        print_fixed_runs("2000 alpha discs", s.e, s.faded, 8, faded);
         print_ratio("500 rotated 64x64 / 500 opaque 64x64 blits", throughput_ratio(turned, opaque500));
         std::vector<std::pair<const char*, std::function<void()>>> workloads = {
             {"2000 colour-keyed discs", keyed},
