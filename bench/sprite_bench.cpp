@@ -313,6 +313,24 @@ void print_bunny_ratios() {
     print_ratio("colour-keyed bunnies / the path's run copy of their rows",
                 throughput_ratio(keyed, run_rows));
     print_ratio("memcpy of the rows / the path's run copy of them", throughput_ratio(memcpy_rows, run_rows));
+    {
+        // The translucent walk with its kernel inlined against the same walk calling it, bunny by
+        // bunny as the blits give it their rows.
+        const SpriteSlot& bunny = s.e.sprites[size_t(s.faded)];
+        const RuleSpans& spans = bunny.spans->rules[1];
+        const RowKernels& kernels = row_kernels(simd_path());
+        auto walk = [&](auto draw) {
+            for (const auto& p : s.at)
+                draw(SpanBlock{s.e.framebuffer.get() + p.second * 1280 + p.first, 1280, bunny.pixels.get(),
+                               BunnyScene::kW, spans.rows.data(), 1, size_t(BunnyScene::kH), 0,
+                               size_t(BunnyScene::kW), spans.widest_raw});
+            benchmark::ClobberMemory();
+        };
+        auto inlined = [&] { walk([&](const SpanBlock& b) { kernels.spans_alpha(b); }); };
+        auto called = [&] { walk([&](const SpanBlock& b) { kernels.spans(b, 0, kernels.blend); }); };
+        print_ratio("translucent bunnies, blend inlined in the walk / called",
+                    throughput_ratio(inlined, called));
+    }
     print_fixed_runs("colour-keyed bunnies", s.e, s.keyed, 4, [&] { s.blits(s.keyed, 4); });
     print_fixed_runs("translucent bunnies", s.e, s.faded, 8, [&] { s.blits(s.faded, 8); });
     std::vector<std::pair<const char*, std::function<void()>>> workloads = {

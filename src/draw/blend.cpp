@@ -186,26 +186,13 @@ void fill_avx2(Color* dst, size_t n, Color src) {
     fill_rows_avx2(dst, 0, n, 1, src);
 }
 
-// Per-pixel alpha, four or eight pixels at a time. As in the fills, the last partial vector is
-// blended from the destination as it was before the run was touched and stored last, over pixels
-// that already hold the same values; dst and src do not overlap, so those values are the same.
-// n >= 4.
-inline void copy_run_sse2(Color* dst, const Color* src, size_t n) {
-    auto out = [&](size_t i) { return reinterpret_cast<__m128i*>(dst + i); };
-    auto in = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)); };
-    const __m128i last = blend_lanes::over_sse2(_mm_loadu_si128(out(n - 4)), in(n - 4));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(out(i), blend_lanes::over_sse2(_mm_loadu_si128(out(i)), in(i)));
-    if (i < n) _mm_storeu_si128(out(n - 4), last);
-}
-
+// Per-pixel alpha, four or eight pixels at a time (blend_lanes::over_run_*).
 void copy_sse2(Color* dst, const Color* src, size_t n) {
     if (n < 4) {
         copy_scalar(dst, src, n);
         return;
     }
-    copy_run_sse2(dst, src, n);
+    blend_lanes::over_run_sse2(dst, src, n);
 }
 
 __attribute__((target("avx2"))) void copy_avx2(Color* dst, const Color* src, size_t n) {
@@ -213,15 +200,7 @@ __attribute__((target("avx2"))) void copy_avx2(Color* dst, const Color* src, siz
         copy_sse2(dst, src, n);
         return;
     }
-    auto out = [&](size_t i) { return reinterpret_cast<__m256i*>(dst + i); };
-    auto in = [&](size_t i) { return reinterpret_cast<const __m256i*>(src + i); };
-    const __m256i last =
-        blend_lanes::over_avx2(_mm256_loadu_si256(out(n - 8)), _mm256_loadu_si256(in(n - 8)));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_si256(out(i),
-                            blend_lanes::over_avx2(_mm256_loadu_si256(out(i)), _mm256_loadu_si256(in(i))));
-    if (i < n) _mm256_storeu_si256(out(n - 8), last);
+    blend_lanes::over_run_avx2(dst, src, n);
 }
 
 #else  // not x86: the scalar loops stand in for the vector forms.

@@ -10,6 +10,10 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+
+#include "core/constants.h"
+
 namespace blend_lanes {
 
 // v / 255 for every unsigned 16-bit lane.
@@ -57,6 +61,28 @@ __attribute__((target("avx2"))) inline __m256i over_avx2(__m256i d, __m256i s) {
     const __m256i out = _mm256_or_si256(_mm256_packus_epi16(div255_avx2(lo), div255_avx2(hi)), opaque);
     const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
     return _mm256_blendv_epi8(out, d, keep);
+}
+
+// Per-pixel alpha over a run of n >= 4 (SSE2) or n >= 8 (AVX2) pixels. The last, partial vector is
+// blended from the destination as it was before the run was touched and stored last, over pixels
+// that already hold the same values; dst and src do not overlap, so those values are the same.
+inline void over_run_sse2(Color* dst, const Color* src, size_t n) {
+    auto out = [&](size_t i) { return reinterpret_cast<__m128i*>(dst + i); };
+    auto in = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)); };
+    const __m128i last = over_sse2(_mm_loadu_si128(out(n - 4)), in(n - 4));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(out(i), over_sse2(_mm_loadu_si128(out(i)), in(i)));
+    if (i < n) _mm_storeu_si128(out(n - 4), last);
+}
+
+__attribute__((target("avx2"))) inline void over_run_avx2(Color* dst, const Color* src, size_t n) {
+    auto out = [&](size_t i) { return reinterpret_cast<__m256i*>(dst + i); };
+    auto in = [&](size_t i) { return reinterpret_cast<const __m256i*>(src + i); };
+    const __m256i last = over_avx2(_mm256_loadu_si256(out(n - 8)), _mm256_loadu_si256(in(n - 8)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(out(i), over_avx2(_mm256_loadu_si256(out(i)), _mm256_loadu_si256(in(i))));
+    if (i < n) _mm256_storeu_si256(out(n - 8), last);
 }
 
 }  // namespace blend_lanes

@@ -48,7 +48,8 @@ constexpr size_t kFixedRunPixels = 64;
 // Inlined into each path's walker with that path's raw copy, so that a row of a small sprite costs
 // a few compares and stores rather than calls. `Raw(dst, src, n, vectors)` copies a run of n pixels;
 // `vectors`, when not 0, is how many of its vectors of `Lanes` pixels cover any run of the block.
-template <void (*Raw)(Color*, const Color*, size_t, size_t), size_t Lanes>
+// `Kernel`, when given, is the rule's kernel inlined into the walk in place of the `kernel` called.
+template <void (*Raw)(Color*, const Color*, size_t, size_t), size_t Lanes, RowFn Kernel = nullptr>
 __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color key, RowFn kernel) {
     const SpanBlock block = b;  // copied out: the stores below could alias its fields
     Color* dst = block.dst;
@@ -75,6 +76,8 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
             const int64_t from = span.x0 > col ? span.x0 : col, to = span.x1 < end ? span.x1 : end;
             if (span.raw) {
                 Raw(dst + (from - col), src + from, size_t(to - from), vectors);
+            } else if constexpr (Kernel != nullptr) {
+                Kernel(dst + (from - col), src + from, size_t(to - from), key);
             } else {
                 kernel(dst + (from - col), src + from, size_t(to - from), key);
             }
@@ -93,6 +96,11 @@ void memcpy_run(Color* dst, const Color* src, size_t n, size_t) {
 
 void spans_scalar(const SpanBlock& block, Color key, RowFn kernel) {
     walk_spans<memcpy_run, 1>(block, key, kernel);
+}
+
+void spans_alpha_scalar(const SpanBlock& block) {
+    spans_scalar(block, 0,
+                 [](Color* dst, const Color* src, size_t n, Color) { blend_impl::copy_scalar(dst, src, n); });
 }
 
 void blend_scalar(Color* dst, const Color* src, size_t n, Color key, int step) {
@@ -397,6 +405,37 @@ __attribute__((target("avx2"))) void spans_avx2(const SpanBlock& block, Color ke
     walk_spans<raw_runs_avx2, 8>(block, key, kernel);
 }
 
+namespace {
+
+// The translucent rule's kernel, inlined into its walk: a translucent sprite's rows are mostly a
+// raw middle between two short kernel spans, and a call for each of those costs about what its
+// blend does. Spans are cut at least a vector wide where the row allows.
+inline void over_run_sse2(Color* dst, const Color* src, size_t n, Color) {
+    if (n < 4) {
+        blend_impl::copy_scalar(dst, src, n);
+        return;
+    }
+    blend_lanes::over_run_sse2(dst, src, n);
+}
+
+__attribute__((target("avx2"))) inline void over_run_avx2(Color* dst, const Color* src, size_t n, Color) {
+    if (n < 8) {
+        blend_impl::copy_sse2(dst, src, n);
+        return;
+    }
+    blend_lanes::over_run_avx2(dst, src, n);
+}
+
+}  // namespace
+
+void spans_alpha_sse2(const SpanBlock& block) {
+    walk_spans<raw_runs_sse2, 4, over_run_sse2>(block, 0, nullptr);
+}
+
+__attribute__((target("avx2"))) void spans_alpha_avx2(const SpanBlock& block) {
+    walk_spans<raw_runs_avx2, 8, over_run_avx2>(block, 0, nullptr);
+}
+
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_sse2_block(one_row(dst, src, n), key, step);
 }
@@ -450,6 +489,12 @@ void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
 }
 void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
     spans_scalar(block, key, kernel);
+}
+void spans_alpha_sse2(const SpanBlock& block) {
+    spans_alpha_scalar(block);
+}
+void spans_alpha_avx2(const SpanBlock& block) {
+    spans_alpha_scalar(block);
 }
 void copy_avx512(Color* dst, const Color* src, size_t n, Color key, int step) {
     copy_scalar(dst, src, n, key, step);
@@ -530,13 +575,13 @@ void forward(Color* dst, const Color* src, size_t n, Color key) {
 
 const RowKernels kRowKernels[] = {
     {raw_scalar, forward<copy_scalar>, blend_ignoring_key<blend_impl::copy_scalar>, forward<blend_scalar>,
-     spans_scalar},
-    {raw_sse2, forward<copy_sse2>, blend_ignoring_key<blend_impl::copy_sse2>, forward<blend_sse2>,
-     spans_sse2},
-    {raw_avx2, forward<copy_avx2>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
-     spans_avx2},
+     spans_scalar, spans_alpha_scalar},
+    {raw_sse2, forward<copy_sse2>, blend_ignoring_key<blend_impl::copy_sse2>, forward<blend_sse2>, spans_sse2,
+     spans_alpha_sse2},
+    {raw_avx2, forward<copy_avx2>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>, spans_avx2,
+     spans_alpha_avx2},
     {raw_avx2, forward<copy_avx512>, blend_ignoring_key<blend_impl::copy_avx2>, forward<blend_avx2>,
-     spans_avx2},
+     spans_avx2, spans_alpha_avx2},
 };
 
 }  // namespace

@@ -62,6 +62,8 @@ struct RowKernels {
     RowFn key_blend;  // as key_blend_row
     // The block's raw spans copied, its other spans handed to `kernel`.
     void (*spans)(const SpanBlock& block, Color key, RowFn kernel);
+    // The same with the translucent rule's kernel (blend) inlined.
+    void (*spans_alpha)(const SpanBlock& block);
 };
 const RowKernels& row_kernels(SimdPath path);
 
@@ -75,6 +77,9 @@ void raw_avx2(Color* dst, const Color* src, size_t n, Color key);
 void spans_scalar(const SpanBlock& block, Color key, RowFn kernel);
 void spans_sse2(const SpanBlock& block, Color key, RowFn kernel);
 void spans_avx2(const SpanBlock& block, Color key, RowFn kernel);
+void spans_alpha_scalar(const SpanBlock& block);
+void spans_alpha_sse2(const SpanBlock& block);
+void spans_alpha_avx2(const SpanBlock& block);
 void copy_scalar(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step);
 void copy_avx2(Color* dst, const Color* src, size_t n, Color key, int step);

@@ -169,9 +169,6 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
         return false;  // nothing drawn yet; the rows already cut stay
     }
     const RowKernels& kernels = row_kernels(simd_path());
-    const RowFn kernel = rule == kSpriteColorKey ? kernels.key_copy
-                         : rule == kSpriteAlpha  ? kernels.blend
-                                                 : kernels.key_blend;
     const SpanBlock block{dst,
                           dst_stride,
                           sprite.pixels.get() + size_t(first_row) * width,
@@ -182,6 +179,10 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
                           col,
                           n,
                           spans->widest_raw};
-    kernels.spans(block, key, kernel);
+    if (rule == kSpriteAlpha) {
+        kernels.spans_alpha(block);
+    } else {
+        kernels.spans(block, key, rule == kSpriteColorKey ? kernels.key_copy : kernels.key_blend);
+    }
     return true;
 }
