@@ -39,6 +39,8 @@ if [ -z "${BENCH_ONLY:-}" ] || [ "${BENCH_ONLY}" = bunnymark ]; then
   # The number users compare between libraries; its workers run on one processor (BENCH_CPU).
   echo "=== bunnymark: moving sprites at 60 frames per second, against pygame"
   PYTHONPATH="$ROOT/build" "$PYTHON" bench/bunnymark.py --python "$PYTHON" --cpu "${BENCH_CPU:-0}"
+  echo "=== where a bunny's time goes: the loop, the call and the drawing, against pygame"
+  PYTHONPATH="$ROOT/build" "$PYTHON" bench/bunny_split.py --cpu "${BENCH_CPU:-0}"
 fi
 
 echo

@@ -63,26 +63,40 @@ __attribute__((target("avx2"))) inline __m256i over_avx2(__m256i d, __m256i s) {
     return _mm256_blendv_epi8(out, d, keep);
 }
 
-// Per-pixel alpha over a run of n >= 4 (SSE2) or n >= 8 (AVX2) pixels. The last, partial vector is
+// Per-pixel alpha over a run of n >= 4 (SSE2) or n >= 8 (AVX2) pixels. A last, partial vector is
 // blended from the destination as it was before the run was touched and stored last, over pixels
-// that already hold the same values; dst and src do not overlap, so those values are the same.
+// that already hold the same values; dst and src do not overlap, so those values are the same. A
+// run of whole vectors has none to work out.
 inline void over_run_sse2(Color* dst, const Color* src, size_t n) {
     auto out = [&](size_t i) { return reinterpret_cast<__m128i*>(dst + i); };
     auto in = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)); };
+    auto whole = [&](size_t end) {
+        for (size_t i = 0; i + 4 <= end; i += 4)
+            _mm_storeu_si128(out(i), over_sse2(_mm_loadu_si128(out(i)), in(i)));
+    };
+    if (n % 4 == 0) {  // the common case of a sprite's kernel spans, cut a vector wide
+        whole(n);
+        return;
+    }
     const __m128i last = over_sse2(_mm_loadu_si128(out(n - 4)), in(n - 4));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(out(i), over_sse2(_mm_loadu_si128(out(i)), in(i)));
-    if (i < n) _mm_storeu_si128(out(n - 4), last);
+    whole(n);
+    _mm_storeu_si128(out(n - 4), last);
 }
 
 __attribute__((target("avx2"))) inline void over_run_avx2(Color* dst, const Color* src, size_t n) {
     auto out = [&](size_t i) { return reinterpret_cast<__m256i*>(dst + i); };
     auto in = [&](size_t i) { return reinterpret_cast<const __m256i*>(src + i); };
+    auto whole = [&](size_t end) __attribute__((target("avx2"))) {
+        for (size_t i = 0; i + 8 <= end; i += 8)
+            _mm256_storeu_si256(out(i), over_avx2(_mm256_loadu_si256(out(i)), _mm256_loadu_si256(in(i))));
+    };
+    if (n % 8 == 0) {
+        whole(n);
+        return;
+    }
     const __m256i last = over_avx2(_mm256_loadu_si256(out(n - 8)), _mm256_loadu_si256(in(n - 8)));
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_si256(out(i), over_avx2(_mm256_loadu_si256(out(i)), _mm256_loadu_si256(in(i))));
-    if (i < n) _mm256_storeu_si256(out(n - 8), last);
+    whole(n);
+    _mm256_storeu_si256(out(n - 8), last);
 }
 
 }  // namespace blend_lanes
