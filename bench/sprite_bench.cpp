@@ -7,7 +7,10 @@
 //                                             of the map's size: about 1.0)
 //   2000 colour-keyed, blended and rotated 64 x 64 sprites on a 640 x 480 frame, the scenes the
 //   side-by-side comparison with pygame draws, against 2000 opaque blits at the same places.
+//   10,000 bunnymark bunnies on a 1280 x 720 frame against a memcpy of their rows, and the span
+//   walk's own choices (fixed-count run copies, the inlined blend) against the alternatives.
 // The colour-keyed, blended, scaled and rotated blits also report megapixels per second.
+// --section=bunnies or --section=sprites prints only those ratios.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
