@@ -326,7 +326,7 @@ void print_bunny_ratios() {
             for (const auto& p : s.at)
                 draw(SpanBlock{s.e.framebuffer.get() + p.second * 1280 + p.first, 1280, bunny.pixels.get(),
                                BunnyScene::kW, spans.rows.data(), 1, size_t(BunnyScene::kH), 0,
-                               size_t(BunnyScene::kW), spans.widest_raw});
+                               size_t(BunnyScene::kW), spans.widest_raw, true});
             benchmark::ClobberMemory();
         };
         auto inlined = [&] { walk([&](const SpanBlock& b) { kernels.spans_alpha(b); }); };

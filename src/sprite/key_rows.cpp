@@ -60,16 +60,18 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
     const size_t vectors = widest > 0 && widest <= kFixedRunPixels ? (widest + Lanes - 1) / Lanes : 0;
     // The frame rows under a sprite are seldom in the nearer caches, and the kernels load them: a
     // load that misses stalls a short row for longer than its work takes. Asking for the rows a few
-    // ahead of time keeps several of those misses in flight at once.
+    // ahead of time keeps several of those misses in flight at once. Raw spans only store, and a
+    // store that misses does not stall the row: a blit of those alone asks for nothing.
     constexpr size_t kAhead = 8;
     const ptrdiff_t ahead = ptrdiff_t(kAhead) * block.dst_stride;
     auto prefetch_row = [&](const Color* row) {
         __builtin_prefetch(row, 1);
         __builtin_prefetch(row + block.n - 1, 1);
     };
-    for (size_t r = 0; r < kAhead && r < block.rows; ++r) prefetch_row(dst + ptrdiff_t(r) * block.dst_stride);
+    const size_t prefetched = block.prefetch ? block.rows : 0;
+    for (size_t r = 0; r < kAhead && r < prefetched; ++r) prefetch_row(dst + ptrdiff_t(r) * block.dst_stride);
     for (size_t r = 0; r < block.rows; ++r) {
-        if (r + kAhead < block.rows) prefetch_row(dst + ahead);
+        if (r + kAhead < prefetched) prefetch_row(dst + ahead);
         for (const Span& span : *spans) {
             if (span.x1 <= col) continue;
             if (span.x0 >= end) break;

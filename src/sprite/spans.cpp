@@ -178,7 +178,8 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
                           rows,
                           col,
                           n,
-                          spans->widest_raw};
+                          spans->widest_raw,
+                          rule != kSpriteColorKey};
     if (rule == kSpriteAlpha) {
         kernels.spans_alpha(block);
     } else {
