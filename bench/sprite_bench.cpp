@@ -7,8 +7,8 @@
 //                                             of the map's size: about 1.0)
 //   2000 colour-keyed, blended and rotated 64 x 64 sprites on a 640 x 480 frame, the scenes the
 //   side-by-side comparison with pygame draws, against 2000 opaque blits at the same places.
-//   10,000 bunnymark bunnies on a 1280 x 720 frame against a memcpy of their rows, and the span
-//   walk's own choices (fixed-count run copies, the inlined blend) against the alternatives.
+//   10,000 bunnymark bunnies on a 1280 x 720 frame against a memcpy of their rows, and the
+//   translucent span walk with its blend inlined against the same walk calling it.
 // The colour-keyed, blended, scaled and rotated blits also report megapixels per second.
 // --section=bunnies or --section=sprites prints only those ratios.
 #include <benchmark/benchmark.h>
@@ -276,26 +276,6 @@ struct BunnyScene {
     }
 };
 
-// The span walk copies the runs of a blit with one fixed count of vector stores when it knows how
-// long the longest of them is; told nothing, it loops over each run's own count. `draw` draws
-// sprite `id` with `flags` (colour key or alpha alone), already drawn once.
-template <typename Draw>
-void print_fixed_runs(const char* label, Vandrel& e, int id, int flags, Draw draw) {
-    RuleSpans& spans = e.sprites[size_t(id)].spans->rules[flags == 4 ? 0 : 1];
-    const size_t widest = spans.widest_raw;
-    auto fixed = [&] {
-        spans.widest_raw = widest;
-        draw();
-    };
-    auto looped = [&] {
-        spans.widest_raw = 0;
-        draw();
-    };
-    const std::string line = std::string(label) + ", fixed run copies / looped";
-    paired::print_ratio(line.c_str(), paired::throughput_ratio(fixed, looped));
-    spans.widest_raw = widest;
-}
-
 void print_bunny_ratios() {
     using namespace paired;
     BunnyScene s;
@@ -326,7 +306,7 @@ void print_bunny_ratios() {
             for (const auto& p : s.at)
                 draw(SpanBlock{s.e.framebuffer.get() + p.second * 1280 + p.first, 1280, bunny.pixels.get(),
                                BunnyScene::kW, spans.rows.data(), 1, size_t(BunnyScene::kH), 0,
-                               size_t(BunnyScene::kW), spans.widest_raw, true});
+                               size_t(BunnyScene::kW), true});
             benchmark::ClobberMemory();
         };
         auto inlined = [&] { walk([&](const SpanBlock& b) { kernels.spans_alpha(b); }); };
@@ -334,8 +314,6 @@ void print_bunny_ratios() {
         print_ratio("translucent bunnies, blend inlined in the walk / called",
                     throughput_ratio(inlined, called));
     }
-    print_fixed_runs("colour-keyed bunnies", s.e, s.keyed, 4, [&] { s.blits(s.keyed, 4); });
-    print_fixed_runs("translucent bunnies", s.e, s.faded, 8, [&] { s.blits(s.faded, 8); });
     std::vector<std::pair<const char*, std::function<void()>>> workloads = {
         {"10,000 colour-keyed bunnies", keyed},
         {"10,000 translucent bunnies", faded},
@@ -411,8 +389,6 @@ void print_ratios() {
         print_ratio("2000 colour-keyed discs / the same rows one call each",
                     throughput_ratio(keyed, keyed_by_row), 0, "above 1: one call per sprite pays");
         print_ratio("2000 alpha discs / 2000 opaque 64x64 blits", throughput_ratio(faded, opaque));
-        print_fixed_runs("2000 colour-keyed discs", s.e, s.keyed, 4, keyed);
-        print_fixed_runs("2000 alpha discs", s.e, s.faded, 8, faded);
         print_ratio("500 rotated 64x64 / 500 opaque 64x64 blits", throughput_ratio(turned, opaque500));
         std::vector<std::pair<const char*, std::function<void()>>> workloads = {
             {"2000 colour-keyed discs", keyed},

@@ -41,23 +41,16 @@ void raw_scalar(Color* dst, const Color* src, size_t n, Color) {
 
 namespace {
 
-// Runs up to this long are copied with a fixed number of vector stores (see raw_runs_avx2); a blit
-// with longer runs copies each with as many as it needs.
-constexpr size_t kFixedRunPixels = 64;
-
 // Inlined into each path's walker with that path's raw copy, so that a row of a small sprite costs
-// a few compares and stores rather than calls. `Raw(dst, src, n, vectors)` copies a run of n pixels;
-// `vectors`, when not 0, is how many of its vectors of `Lanes` pixels cover any run of the block.
-// `Kernel`, when given, is the rule's kernel inlined into the walk in place of the `kernel` called.
-template <void (*Raw)(Color*, const Color*, size_t, size_t), size_t Lanes, RowFn Kernel = nullptr>
+// a few compares and stores rather than calls. `Kernel`, when given, is the rule's kernel inlined
+// into the walk in place of the `kernel` called.
+template <void (*Raw)(Color*, const Color*, size_t, Color), RowFn Kernel = nullptr>
 __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color key, RowFn kernel) {
     const SpanBlock block = b;  // copied out: the stores below could alias its fields
     Color* dst = block.dst;
     const Color* src = block.src;
     const std::vector<Span>* spans = block.spans;
     const int64_t col = block.col, end = col + int64_t(block.n);
-    const size_t widest = block.widest_raw < block.n ? block.widest_raw : block.n;
-    const size_t vectors = widest > 0 && widest <= kFixedRunPixels ? (widest + Lanes - 1) / Lanes : 0;
     // The frame rows under a sprite are seldom in the nearer caches, and the kernels load them: a
     // load that misses stalls a short row for longer than its work takes. Asking for the rows a few
     // ahead of time keeps several of those misses in flight at once. Raw spans only store, and a
@@ -77,7 +70,7 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
             if (span.x0 >= end) break;
             const int64_t from = span.x0 > col ? span.x0 : col, to = span.x1 < end ? span.x1 : end;
             if (span.raw) {
-                Raw(dst + (from - col), src + from, size_t(to - from), vectors);
+                Raw(dst + (from - col), src + from, size_t(to - from), key);
             } else if constexpr (Kernel != nullptr) {
                 Kernel(dst + (from - col), src + from, size_t(to - from), key);
             } else {
@@ -90,14 +83,10 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
     }
 }
 
-void memcpy_run(Color* dst, const Color* src, size_t n, size_t) {
-    std::memcpy(dst, src, n * sizeof(Color));
-}
-
 }  // namespace
 
 void spans_scalar(const SpanBlock& block, Color key, RowFn kernel) {
-    walk_spans<memcpy_run, 1>(block, key, kernel);
+    walk_spans<raw_scalar>(block, key, kernel);
 }
 
 void spans_alpha_scalar(const SpanBlock& block) {
@@ -359,36 +348,6 @@ __attribute__((target("avx2"))) inline void raw_run_avx2(Color* dst, const Color
     _mm256_storeu_si256(out8(dst, n - 8), last);
 }
 
-// The span walk's runs: with `vectors` set, every run of a blit takes that many vector stores,
-// whatever its length, the ones past its last whole vector repeating its last (overlapping) one.
-// The loop then ends at the same count on every row: the exit of a loop whose count changes from
-// row to row (a disc's rows) is mispredicted about once a row, which costs more than the stores it
-// would save at these lengths.
-inline void raw_runs_sse2(Color* dst, const Color* src, size_t n, size_t vectors) {
-    if (n < 4 || vectors == 0) {
-        raw_run_sse2(dst, src, n, 0);
-        return;
-    }
-    const size_t last = n - 4;
-    for (size_t k = 0; k < vectors; ++k) {
-        const size_t at = k * 4 < last ? k * 4 : last;
-        _mm_storeu_si128(out4(dst, at), load4<false>(src, at));
-    }
-}
-
-__attribute__((target("avx2"))) inline void raw_runs_avx2(Color* dst, const Color* src, size_t n,
-                                                          size_t vectors) {
-    if (n < 8 || vectors == 0) {
-        raw_run_avx2(dst, src, n, 0);
-        return;
-    }
-    const size_t last = n - 8;
-    for (size_t k = 0; k < vectors; ++k) {
-        const size_t at = k * 8 < last ? k * 8 : last;
-        _mm256_storeu_si256(out8(dst, at), load8<false>(src, at));
-    }
-}
-
 }  // namespace
 
 void raw_sse2(Color* dst, const Color* src, size_t n, Color key) {
@@ -400,11 +359,11 @@ __attribute__((target("avx2"))) void raw_avx2(Color* dst, const Color* src, size
 }
 
 void spans_sse2(const SpanBlock& block, Color key, RowFn kernel) {
-    walk_spans<raw_runs_sse2, 4>(block, key, kernel);
+    walk_spans<raw_run_sse2>(block, key, kernel);
 }
 
 __attribute__((target("avx2"))) void spans_avx2(const SpanBlock& block, Color key, RowFn kernel) {
-    walk_spans<raw_runs_avx2, 8>(block, key, kernel);
+    walk_spans<raw_run_avx2>(block, key, kernel);
 }
 
 namespace {
@@ -431,11 +390,11 @@ __attribute__((target("avx2"))) inline void over_run_avx2(Color* dst, const Colo
 }  // namespace
 
 void spans_alpha_sse2(const SpanBlock& block) {
-    walk_spans<raw_runs_sse2, 4, over_run_sse2>(block, 0, nullptr);
+    walk_spans<raw_run_sse2, over_run_sse2>(block, 0, nullptr);
 }
 
 __attribute__((target("avx2"))) void spans_alpha_avx2(const SpanBlock& block) {
-    walk_spans<raw_runs_avx2, 8, over_run_avx2>(block, 0, nullptr);
+    walk_spans<raw_run_avx2, over_run_avx2>(block, 0, nullptr);
 }
 
 void copy_sse2(Color* dst, const Color* src, size_t n, Color key, int step) {

@@ -49,8 +49,7 @@ struct SpanBlock {
     size_t rows;
     int64_t col;
     size_t n;
-    size_t widest_raw;  // no raw span of these rows is longer; 0 when unknown
-    bool prefetch;      // whether the kernel spans load enough of the rows to ask for them ahead
+    bool prefetch;  // whether the kernel spans load enough of the rows to ask for them ahead
 };
 
 // The forward row kernels of one path, for a caller that picks the path once and then draws many

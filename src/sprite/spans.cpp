@@ -160,8 +160,6 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
             const size_t y = size_t(first_row + int64_t(r) * row_step);
             if (spans->cut[y]) continue;
             spans->rows[y] = cut_row(sprite.pixels.get() + y * width, width, rule, key);
-            for (const Span& span : spans->rows[y])
-                if (span.raw) spans->widest_raw = std::max(spans->widest_raw, size_t(span.x1 - span.x0));
             spans->cut[y] = 1;
             --spans->uncut;
         }
@@ -178,7 +176,6 @@ bool draw_spans(const SpriteSlot& sprite, int rule, Color* dst, ptrdiff_t dst_st
                           rows,
                           col,
                           n,
-                          spans->widest_raw,
                           rule != kSpriteColorKey};
     if (rule == kSpriteAlpha) {
         kernels.spans_alpha(block);

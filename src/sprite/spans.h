@@ -23,7 +23,6 @@ struct RuleSpans {
     std::vector<std::vector<Span>> rows;  // sprite row -> spans, ascending
     std::vector<uint8_t> cut;             // sprite row -> whether rows[y] is up to date
     size_t uncut = 0;                     // rows whose `cut` is 0: none, and a draw checks no row
-    size_t widest_raw = 0;                // no raw span of any row cut so far is longer
 };
 
 struct SpanCache {

@@ -509,8 +509,8 @@ TEST_F(SpanEngineTest, ChangesAfterADrawShowInTheNextDraw) {
         e.set_sprite_pixel(id, 12, 3, 0x80FFFFFFu);
         e.set_sprite_pixel(id, 13, 4, 0x00FFFFFFu);
         expect_drawn_by_the_rule(id, flags, "pixels set after a draw");
-        // A row made one kept stretch, longer than any the first draw cut: the copy of a run is sized
-        // by the longest run the cuts hold, which has to grow with it.
+        // A row made one kept stretch, longer than any the first draw cut: its cut is made again
+        // whole, not patched.
         for (int x = 0; x < 30; ++x) e.set_sprite_pixel(id, x, 5, 0xFF000000u | Color(x * 5));
         expect_drawn_by_the_rule(id, flags, "a longer stretch set after a draw");
         e.set_sprite_color_key(id, 0xFF000000u | Color(11 * 8 + 0));
