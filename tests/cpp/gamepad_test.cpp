@@ -130,6 +130,20 @@ TEST_F(GamepadTest, PadsKeepTheirSlotsWhileOthersComeAndGo) {
     EXPECT_FALSE(pads().down(0, kUp));
 }
 
+TEST_F(GamepadTest, APadBeyondTheLastNumberWaitsForOneToComeFree) {
+    std::vector<TestPad> plugged(vandrel::kMaxPads + 1);
+    TestPad& last = plugged.back();
+    last.set(kA, true);
+    engine.update();
+    EXPECT_EQ(pads().count(), vandrel::kMaxPads);
+    for (int pad = 0; pad < vandrel::kMaxPads; ++pad) EXPECT_FALSE(pads().down(pad, kA)) << pad;
+
+    plugged[2].unplug();
+    engine.update();
+    EXPECT_EQ(pads().count(), vandrel::kMaxPads);
+    EXPECT_TRUE(pads().down(2, kA)) << "the waiting pad takes number 2, held button and all";
+}
+
 TEST_F(GamepadTest, AxesReadThroughTheDeadZone) {
     TestPad pad;
     engine.update();  // plugged in; then moved
