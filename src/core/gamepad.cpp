@@ -110,10 +110,12 @@ void Gamepads::snapshot() {
     if (!service) return;
     PadEvent event;
     while (platform::poll_pad_event(service, &event)) apply(event);
-    // A press that was let go again before this update still counts as down for this frame.
+    // A press that was let go again before this update still counts as down for this frame; one of
+    // a button that was down before went up first.
     for (Pad& pad : pads)
         for (int button = 0; button < kPadButtons; ++button) {
             pad.down[button] = pad.held[button] | pad.went_down[button];
+            pad.bounced[button] = pad.went_down[button] & pad.prev[button];
             pad.went_down[button] = 0;
         }
 }
@@ -149,18 +151,25 @@ bool Gamepads::down(int pad, int button) const {
 
 bool Gamepads::pressed(int pad, int button) const {
     const Pad* entry = numbered(pad);
-    return entry && valid_button(button) && entry->down[button] && !entry->prev[button];
+    return entry && valid_button(button) &&
+           ((entry->down[button] && !entry->prev[button]) || entry->bounced[button]);
 }
 
 bool Gamepads::released(int pad, int button) const {
     const Pad* entry = numbered(pad);
-    return entry && valid_button(button) && !entry->down[button] && entry->prev[button];
+    return entry && valid_button(button) &&
+           ((!entry->down[button] && entry->prev[button]) || entry->bounced[button]);
 }
 
 double Gamepads::axis(int pad, int which) const {
     const Pad* entry = numbered(pad);
     if (!entry || !valid_axis(which)) return 0.0;
     return axis_value(entry->raw[which], is_trigger(which), dead_zone);
+}
+
+double Gamepads::raw_axis(int pad, int which) const {
+    const Pad* entry = numbered(pad);
+    return entry && valid_axis(which) ? axis_value(entry->raw[which], false, 0.0) : 0.0;
 }
 
 // ---- Scripted pads -----------------------------------------------------------------------------
@@ -173,6 +182,10 @@ int Gamepads::virtual_pad(int pad) {
         virtual_pads.push_back(device);
     }
     return virtual_pads[size_t(pad)];
+}
+
+bool Gamepads::script_connect(int pad) {
+    return virtual_pad(pad) >= 0;
 }
 
 bool Gamepads::script_button(int pad, int button, bool is_down) {

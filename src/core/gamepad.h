@@ -8,7 +8,9 @@
 //
 // Frames follow the keyboard's rule: the state is read once per update, after the events are
 // drained; a press seen in those events counts as down (and pressed) on that frame even when the
-// button was let go again before the update, and then reads as released on the next one.
+// button was let go again before the update, and then reads as released on the next one. A button
+// down at both updates that went up and down again in between is pressed and released on the
+// second.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,9 @@ public:
     bool pressed(int pad, int button) const;
     bool released(int pad, int button) const;
     double axis(int pad, int axis) const;  // 0 for no pad or an unknown axis
+    // The axis as the device reports it, before the dead zone: -1..1 (0..1 for a trigger), in the
+    // steps of a raw value (raw / 32768 below 0, raw / 32767 above), so script_axis gives it back.
+    double raw_axis(int pad, int axis) const;
     void set_dead_zone(double zone) { dead_zone = zone; }
     double get_dead_zone() const { return dead_zone; }
 
@@ -56,6 +61,7 @@ public:
     // virtual_only no real pad takes a number first). The values reach the pad at the next update,
     // exactly as a real pad's do. False for a pad, button or axis out of range, or when the platform
     // has no virtual pads.
+    bool script_connect(int pad);  // the pad (and those before it) connected, nothing held
     bool script_button(int pad, int button, bool down);
     bool script_axis(int pad, int axis, double value);  // -1..1, triggers 0..1
     void release_scripted();                            // every virtual button up, every axis at rest
@@ -69,6 +75,7 @@ private:
         uint8_t went_down[kPadButtons] = {};  // pressed among this update's events
         uint8_t down[kPadButtons] = {};       // at the latest snapshot
         uint8_t prev[kPadButtons] = {};       // before the latest update
+        uint8_t bounced[kPadButtons] = {};    // down at both, up and down again in between
         int16_t raw[kPadAxes] = {};           // axes as the device reports them now
     };
     void apply(const platform::PadEvent& event);

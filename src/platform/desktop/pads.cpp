@@ -105,11 +105,14 @@ void report_changes(Pads& pads) {
             pads.report.push_back({PadEvent::kConnected, pad.device, 0, 0});
             pad.announced = true;
         }
-        for (const Press& press : pads.presses)
-            if (press.device == pad.device && !pad.buttons[press.button]) {
-                pads.report.push_back({PadEvent::kButtonDown, pad.device, press.button, 0});
-                pad.buttons[press.button] = 1;
-            }
+        // A press of a button last reported down means it went up in between.
+        for (const Press& press : pads.presses) {
+            if (press.device != pad.device) continue;
+            if (pad.buttons[press.button])
+                pads.report.push_back({PadEvent::kButtonUp, pad.device, press.button, 0});
+            pads.report.push_back({PadEvent::kButtonDown, pad.device, press.button, 0});
+            pad.buttons[press.button] = 1;
+        }
         for (int button = 0; button < kPadButtons; ++button) {
             const uint8_t now = SDL_GameControllerGetButton(pad.controller, SDL_GameControllerButton(button));
             if (now == pad.buttons[button]) continue;
@@ -135,9 +138,6 @@ SDL_Joystick* virtual_handle(Pads& pads, int device) {
 }  // namespace
 
 Pads* open_pads(bool virtual_only) {
-    // SDL drops pad input while none of its windows has the keyboard focus, which a headless
-    // window never gets; a scripted pad must be heard all the same.
-    if (virtual_only) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     Pads* pads = new Pads;
     pads->virtual_only = virtual_only;
@@ -184,6 +184,9 @@ const char* pad_name(Pads* pads, int device) {
 }
 
 int attach_virtual_pad(Pads* pads) {
+    // SDL drops pad input while none of its windows has the keyboard focus, which a headless
+    // window never gets; a scripted pad must be heard all the same.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -209,20 +212,29 @@ int attach_virtual_pad(Pads* pads) {
     return SDL_JoystickInstanceID(handle);
 }
 
+// The device takes each change at once, as its own event: two changes of one button before the
+// next poll (let go and pressed again) must not merge into none.
 bool set_virtual_pad_button(Pads* pads, int device, int button, bool down) {
     SDL_Joystick* handle = virtual_handle(*pads, device);
-    return handle && button >= 0 && button < kPadButtons &&
-           SDL_JoystickSetVirtualButton(handle, button, down ? 1 : 0) == 0;
+    if (!handle || button < 0 || button >= kPadButtons) return false;
+    if (SDL_JoystickSetVirtualButton(handle, button, down ? 1 : 0) != 0) return false;
+    SDL_JoystickUpdate();
+    return true;
 }
 
 bool set_virtual_pad_axis(Pads* pads, int device, int axis, int value) {
     SDL_Joystick* handle = virtual_handle(*pads, device);
     if (!handle || axis < 0 || axis >= kPadAxes) return false;
-    // A virtual trigger is a full-range axis that SDL maps onto 0..32767.
-    const long raw = axis >= kFirstTriggerAxis
-                         ? std::lround(std::clamp(value, 0, 32767) * (65535.0 / 32767.0)) - 32768
-                         : std::clamp(value, -32768, 32767);
-    return SDL_JoystickSetVirtualAxis(handle, axis, int16_t(raw)) == 0;
+    long raw = std::clamp(value, -32768, 32767);
+    if (axis >= kFirstTriggerAxis) {
+        // A virtual trigger is a full-range axis that SDL scales onto 0..32767 in single precision
+        // and truncates: aiming half a step above the value lands on it despite the rounding.
+        const double aim = (std::clamp(value, 0, 32767) + 0.5) * (65535.0 / 32767.0);
+        raw = std::min(std::lround(aim), 65535L) - 32768;
+    }
+    if (SDL_JoystickSetVirtualAxis(handle, axis, int16_t(raw)) != 0) return false;
+    SDL_JoystickUpdate();
+    return true;
 }
 
 }  // namespace vandrel::platform
