@@ -129,6 +129,12 @@ void report_changes(Pads& pads) {
     pads.presses.clear();
 }
 
+// SDL drops pad input while none of its windows has the keyboard focus, which a headless window
+// never gets; in test mode, and from a scripted pad, it must be heard all the same.
+void hear_pads_without_focus() {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
 SDL_Joystick* virtual_handle(Pads& pads, int device) {
     for (SDL_Joystick* handle : pads.virtuals)
         if (SDL_JoystickInstanceID(handle) == device) return handle;
@@ -138,6 +144,7 @@ SDL_Joystick* virtual_handle(Pads& pads, int device) {
 }  // namespace
 
 Pads* open_pads(bool virtual_only) {
+    if (virtual_only) hear_pads_without_focus();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     Pads* pads = new Pads;
     pads->virtual_only = virtual_only;
@@ -184,9 +191,7 @@ const char* pad_name(Pads* pads, int device) {
 }
 
 int attach_virtual_pad(Pads* pads) {
-    // SDL drops pad input while none of its windows has the keyboard focus, which a headless
-    // window never gets; a scripted pad must be heard all the same.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    hear_pads_without_focus();
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
