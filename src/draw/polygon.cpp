@@ -14,8 +14,11 @@
 //     nonzero rule, as SVG and the HTML canvas fill by default): a star drawn through its five
 //     points in one stroke comes out solid, and a shape drawn inside another in the opposite
 //     direction stays a hole.
-// Only rows inside the clip are visited and each row's runs are merged before they are blended, so
-// the cost follows the visible rows and edges, however far outside the frame the points lie.
+// Only rows inside the clip are visited, so the cost follows the visible rows and edges however far
+// outside the frame the points lie. Every pixel is blended once: an outline's edges are drawn
+// straight down the rows over which they keep apart, and where edges come near each other (and
+// for every row of a fill) the row's runs are merged first. Each edge is walked down its rows with
+// additions; divisions come only where it starts.
 // Coordinates are 32-bit; differences reach 2^33 and their products are formed in 64 bits when they
 // fit, in 128 bits otherwise.
 #include <algorithm>
@@ -36,7 +39,7 @@ using i128 = __int128;
 
 // ---- Edge arithmetic ---------------------------------------------------------------------------
 
-// Exact quotients rounded down and up. Wide is int64_t when every product of the call fits in it
+// Exact quotients rounded down. Wide is int64_t when every product of the call fits in it
 // (the common case, and several times faster), __int128 otherwise.
 template <typename Wide>
 int64_t floor_div(Wide a, Wide b) {
@@ -44,11 +47,6 @@ int64_t floor_div(Wide a, Wide b) {
     Wide q = a / b;
     if (a % b != 0 && a < 0) --q;
     return int64_t(q);
-}
-
-template <typename Wide>
-int64_t ceil_div(Wide a, Wide b) {
-    return -floor_div<Wide>(-a, b);
 }
 
 // floor(n / d) for n = n0, n0 + step, n0 + 2 step, ..., one addition per step instead of a division.
@@ -64,7 +62,7 @@ struct Steps {
         if (r >= d) r -= d, ++q;
     }
     int64_t ceil() const { return q + (r != 0); }
-    // `count` steps at once, count < 2^29 (rows of one frame).
+    // `count` steps at once; count is at most a frame's rows, which keeps the products within 2^48.
     void advance(int64_t count) {
         q += count * dq;
         r += count * dr;
@@ -127,9 +125,9 @@ struct Edge {
     int direction = 0;    // +1 going down, -1 going up
     bool hidden = false;  // in the current band, wholly left or right of the clip
 
-    // The pixel rules of the file's top, as the values of this row on: an edge with more rows than
-    // columns has one pixel per row, floor(a.x + dx (y - a.y) / dy + 1/2); any other edge has the
-    // columns a.x + u whose row a.y + dy u / dx rounds half up to y, that is those with
+    // The pixel rules at the top of the file, as values that step from row y on: an edge with more
+    // rows than columns has one pixel per row, floor(a.x + dx (y - a.y) / dy + 1/2); any other edge
+    // has the columns a.x + u whose row a.y + dy u / dx rounds half up to y, that is those with
     // (2t - 1) dx <= 2 dy u < (2t + 1) dx for t = y - a.y, whose boundaries step with the rows.
     template <typename Wide>
     void start(int64_t y, bool fill) {
