@@ -53,8 +53,8 @@ __attribute__((always_inline)) inline void walk_spans(const SpanBlock& b, Color 
     const int64_t col = block.col, end = col + int64_t(block.n);
     // The frame rows under a sprite are seldom in the nearer caches, and the kernels load them: a
     // load that misses stalls a short row for longer than its work takes. Asking for the rows a few
-    // ahead of time keeps several of those misses in flight at once. Raw spans only store, and a
-    // store that misses does not stall the row: a blit of those alone asks for nothing.
+    // ahead of time keeps several of those misses in flight at once. A colour-keyed blit's spans are
+    // raw ones, which only store: asking for its rows ahead made it slower, not faster.
     constexpr size_t kAhead = 8;
     const ptrdiff_t ahead = ptrdiff_t(kAhead) * block.dst_stride;
     auto prefetch_row = [&](const Color* row) {
