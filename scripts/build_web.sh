@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the browser runtime offline: CPython 3.11 and the libraries the engine uses (zlib,
-# FreeType, SDL2 and its image, font and sound libraries, none of their video or audio back-ends)
-# from Debian's source packages with Debian's emscripten, then the engine with both modules linked
-# into CPython. Prints the runtime folder that `python -m vandrel web --runtime` takes.
+# FreeType, HarfBuzz, libpng, libjpeg-turbo, giflib, SDL2 and its image, font and sound libraries,
+# none of SDL's video or audio back-ends) from Debian's source packages with Debian's emscripten,
+# then the engine with both modules linked into CPython. Prints the runtime folder, and points
+# $VANDREL_WEB_CACHE/runtime at it: `python -m vandrel web` takes that one when given no --runtime.
 #
 # Everything is cached under $VANDREL_WEB_CACHE (default ~/.cache/vandrel-web), outside the
-# clone: the libraries by a key of the pinned sources, this script and the compiler; the runtime
-# by that key and the contents of the engine's sources. A second run with the same inputs only
-# prints the folder. Needs network only for the first `apt-get source`.
+# clone: the libraries by a key of the pinned sources, the functions below that build them and the
+# compiler; the runtime by that key and the contents of the engine's sources. A second run with
+# the same inputs only prints the folder; a changed engine source recompiles only what it touches.
+# Needs network only for the first `apt-get source`. JOBS sets the parallel jobs of each step.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -209,35 +211,59 @@ build_libraries() {
   mv "$work" "$DEPS"
 }
 
+# ---- the engine: built when its sources changed ------------------------------------------------
+build_engine() {
+  # The build tree is this clone's, for these libraries: CMake ties a tree to one source folder,
+  # and within it make recompiles only what changed since this clone's last build. Trees of this
+  # clone for other libraries are removed.
+  local clone_key tree old start pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
+  clone_key=$(printf '%s' "$ROOT" | key_of)
+  tree="$CACHE/engine-$clone_key-$deps_key"
+  for old in "$CACHE/engine-$clone_key"-*; do [ "$old" = "$tree" ] || rm -rf "$old"; done
+  # The link packs the vandrel package's Python files, which make does not know it reads: the
+  # runtime is linked again whenever its key changed, so a change to them alone is not lost.
+  rm -f "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data
+  emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DVANDREL_PLATFORM=web \
+    "-DVANDREL_WEB_PREFIX=$DEPS/prefix" "-DVANDREL_WEB_PYTHON=$DEPS/src/python3.11" \
+    "-DVANDREL_WEB_PYTHON_BUILD=$pyb" >"$tree.configure.log" 2>&1 ||
+    { cat "$tree.configure.log"; return 1; }
+  start=$SECONDS
+  cmake --build "$tree" -j "$JOBS" >"$tree.build.log" 2>&1 ||
+    { grep -E 'error' "$tree.build.log" | head -20; return 1; }
+  log "engine built in $((SECONDS - start)) s"
+  rm -rf "$RUNTIME.tmp"
+  mkdir -p "$RUNTIME.tmp"
+  cp "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data "$ROOT"/web/runtime/* "$RUNTIME.tmp/"
+  rm -rf "$RUNTIME"
+  mv "$RUNTIME.tmp" "$RUNTIME"
+}
+
 # The key of the libraries: the pinned sources, the steps that build them and the compiler.
 deps_key=$( { printf '%s\n' "${SOURCES[@]}"; declare -f "${LIBRARY_STEPS[@]}" step wait_all; emcc --version | head -1; } |
             key_of)
 DEPS="$CACHE/deps-$deps_key"
+# The key of the runtime: the libraries' key, the step that builds it and every file it reads.
+engine_key=$( { echo "$deps_key"; declare -f build_engine; cd "$ROOT" &&
+                find CMakeLists.txt src bindings vandrel web third_party/pybind11 -type f ! -name '*.pyc' -print0 |
+                sort -z | xargs -0 sha256sum; } | key_of)
+RUNTIME="$CACHE/runtime-$engine_key"
+if [ "${1:-}" = --keys ]; then  # what a build would be cached under, without building
+  echo "libraries $deps_key"
+  echo "runtime $engine_key"
+  exit 0
+fi
 if [ ! -d "$DEPS" ]; then
   log "building the libraries into $DEPS (the long part of a first build)"
   start=$SECONDS
   (build_libraries)
   log "libraries built in $((SECONDS - start)) s; the steps' times are in $DEPS/times"
 fi
-
-# ---- the engine: built when its sources changed ------------------------------------------------
-engine_key=$( { echo "$deps_key"; cd "$ROOT" && find CMakeLists.txt src bindings vandrel web third_party/pybind11/include \
-                 -type f ! -name '*.pyc' -print0 | sort -z | xargs -0 sha256sum; } | key_of)
-RUNTIME="$CACHE/runtime-$engine_key"
 if [ ! -f "$RUNTIME/vandrel.wasm" ]; then
   log "building the engine into $RUNTIME"
-  tree="$CACHE/engine-build"
-  pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
-  emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DVANDREL_PLATFORM=web \
-    "-DVANDREL_WEB_PREFIX=$DEPS/prefix" "-DVANDREL_WEB_PYTHON=$DEPS/src/python3.11" \
-    "-DVANDREL_WEB_PYTHON_BUILD=$pyb" >"$CACHE/engine-configure.log" 2>&1 ||
-    { cat "$CACHE/engine-configure.log"; exit 1; }
-  cmake --build "$tree" -j "$JOBS" >"$CACHE/engine-build.log" 2>&1 ||
-    { grep -E 'error' "$CACHE/engine-build.log" | head -20; exit 1; }
-  rm -rf "$RUNTIME.tmp"
-  mkdir -p "$RUNTIME.tmp"
-  cp "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data "$ROOT"/web/runtime/* "$RUNTIME.tmp/"
-  rm -rf "$RUNTIME"
-  mv "$RUNTIME.tmp" "$RUNTIME"
+  build_engine
 fi
+
+# The runtime `python -m vandrel web` takes when given none: the one built last.
+[ -L "$CACHE/runtime" ] || rm -rf "$CACHE/runtime"
+ln -sfn "$(basename "$RUNTIME")" "$CACHE/runtime.tmp" && mv -T "$CACHE/runtime.tmp" "$CACHE/runtime"
 echo "$RUNTIME"

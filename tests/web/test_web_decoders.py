@@ -1,0 +1,82 @@
+"""Pictures and TrueType text come out of the browser's libraries as out of the desktop's: a JPEG
+photo decoded, text shaped and rasterised, each drawn in one frame and compared over every pixel
+with the desktop's picture of that frame. Kerning pairs and ligature-prone letters are in the
+text, since shaping is where the two builds of SDL2_ttf would part; the photo has smooth colour
+and hard edges, since those are where two JPEG decoders round differently."""
+import math
+import os
+
+import pytest
+
+from vandrel.testing import run_game
+
+WIDTH, HEIGHT = 320, 200
+
+GAME = '''\
+import vandrel as vd
+
+v = vd.Vandrel()
+v.open({width}, {height}, "decoders")
+{setup}
+while not v.is_closed():
+    v.update()
+    v.clear(vd.COLOR_BLACK)
+{draw}
+'''
+
+CASES = {
+    "jpeg photo": ("photo = v.load_sprite('photo.jpg')", "    v.draw_sprite(photo, 7, 5)"),
+    "truetype text": ("", "\n".join(
+        f"    v.draw_text_font(4, {y}, 'AVAWay To fi Te. {size}', vd.COLOR_WHITE, '{font}', {size})"
+        for y, size, font in [(2, 9, "DejaVu Sans"), (16, 14, "DejaVu Sans"), (38, 24, "DejaVu Serif"),
+                              (72, 40, "DejaVu Sans Bold"), (124, 17, "DejaVu Sans Mono")])),
+}
+
+
+def write_photo(path):
+    """A JPEG of smooth gradients, a checkerboard and a colour wheel, written by the desktop's
+    libjpeg (through pygame's SDL2_image), in the usual 4:2:0 sampling."""
+    os.environ.setdefault("SDL_VIDEODRIVER", "dummy")
+    import pygame
+    surface = pygame.Surface((181, 127))
+    for y in range(127):
+        for x in range(181):
+            angle = math.atan2(y - 63, x - 90)
+            surface.set_at((x, y), (int(127 + 127 * math.sin(x * 0.21)), (x * 3 + y * 2) % 256,
+                                    255 if (x // 9 + y // 9) % 2 else int(128 + 120 * math.cos(angle))))
+    pygame.image.save(surface, str(path))
+
+
+def rgb_of(rgba):
+    rgb = bytearray(len(rgba) // 4 * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    return bytes(rgb)
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_the_browser_draws_the_desktops_pixels(open_game, tmp_path, case):
+    setup, draw = CASES[case]
+    game_dir = tmp_path / "game"
+    game_dir.mkdir()
+    write_photo(game_dir / "photo.jpg")
+    script = game_dir / "decoders.py"
+    script.write_text(GAME.format(width=WIDTH, height=HEIGHT, setup=setup, draw=draw))
+
+    desktop = run_game(script, frames=1, screenshots=[0])
+    assert desktop.ok, desktop.error
+    picture = desktop.screenshots[0]
+    # Something must be drawn, or two black screens would agree.
+    assert len(set(picture.rgb[i:i + 3] for i in range(0, len(picture.rgb), 3))) > 2
+
+    game = open_game(script, query="?step", out=tmp_path / "site")
+    game.wait_frames(1)
+    width, height, rgba = game.pixels()
+    assert (width, height) == (picture.width, picture.height)
+    rgb = rgb_of(rgba)
+    wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
+    if wrong:
+        xs, ys = [i % width for i in wrong], [i // width for i in wrong]
+        first = wrong[0] * 3
+        pytest.fail(f"{len(wrong)} of {width * height} pixels differ, within x {min(xs)}..{max(xs)}, y "
+                    f"{min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in the browser, "
+                    f"{tuple(picture.rgb[first:first + 3])} on the desktop")
