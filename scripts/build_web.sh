@@ -223,7 +223,15 @@ build_engine() {
   # The link packs the vandrel package's Python files, which make does not know it reads: the
   # runtime is linked again whenever its key changed, so a change to them alone is not lost.
   rm -f "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data
-  emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DVANDREL_PLATFORM=web \
+  # ccache serves a new clone's tree (or CI's fresh checkout) from another's objects. It would
+  # know the compiler by em++'s own date; the versions of emscripten and of the clang it drives
+  # say more.
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_COMPILERCHECK="string:$(emcc --version | head -1) $("$(em-config LLVM_ROOT)/clang" --version | head -1)"
+  fi
+  emcmake cmake -S "$ROOT" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DVANDREL_PLATFORM=web "${launcher[@]}" \
     "-DVANDREL_WEB_PREFIX=$DEPS/prefix" "-DVANDREL_WEB_PYTHON=$DEPS/src/python3.11" \
     "-DVANDREL_WEB_PYTHON_BUILD=$pyb" >"$tree.configure.log" 2>&1 ||
     { cat "$tree.configure.log"; return 1; }

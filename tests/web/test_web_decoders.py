@@ -19,17 +19,19 @@ v = vd.Vandrel()
 v.open({width}, {height}, "decoders")
 {setup}
 while not v.is_closed():
-    v.update()
     v.clear(vd.COLOR_BLACK)
 {draw}
+    v.update()
 '''
 
+# The fonts by file: the browser has Debian's DejaVu fonts at the desktop's paths.
+DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 CASES = {
     "jpeg photo": ("photo = v.load_sprite('photo.jpg')", "    v.draw_sprite(photo, 7, 5)"),
     "truetype text": ("", "\n".join(
-        f"    v.draw_text_font(4, {y}, 'AVAWay To fi Te. {size}', vd.COLOR_WHITE, '{font}', {size})"
-        for y, size, font in [(2, 9, "DejaVu Sans"), (16, 14, "DejaVu Sans"), (38, 24, "DejaVu Serif"),
-                              (72, 40, "DejaVu Sans Bold"), (124, 17, "DejaVu Sans Mono")])),
+        f"    v.draw_text_font(4, {y}, 'AVAWay To fi Te. {size}', vd.COLOR_WHITE, '{DEJAVU}{font}', {size})"
+        for y, size, font in [(2, 9, "DejaVuSans.ttf"), (16, 14, "DejaVuSans.ttf"), (38, 24, "DejaVuSerif.ttf"),
+                              (72, 40, "DejaVuSans-Bold.ttf"), (124, 17, "DejaVuSansMono.ttf")])),
 }
 
 

@@ -41,10 +41,7 @@ CASES = [
     ("02_shapes.py", Plan(), [0, 20]),
     ("03_mouse_paint.py", Plan().move_mouse(3, 100, 100).drag(5, 100, 100, 300, 200).tap(20, "3").wheel(22, 2)
      .drag(24, 300, 300, 200, 400), [4, 12, 30, 40]),
-    # TrueType text: the desktop's SDL2_ttf places glyphs with HarfBuzz, which the browser build
-    # does not have yet; antialiased edges differ by one level.
-    pytest.param("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14],
-                 marks=pytest.mark.xfail(strict=True, reason="no HarfBuzz in the browser build yet")),
+    ("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14]),
     ("09_star_catcher.py", Plan().tap(2, "ENTER").down(4, "LEFT").up(30, "LEFT"), [3, 20, 45]),
     ("10_pong.py", Plan().tap(2, "SPACE").down(3, "UP").up(25, "UP"), [1, 15, 40]),
     ("12_snake.py", Plan().tap(2, "SPACE").tap(10, "DOWN").tap(30, "LEFT"), [5, 25, 50]),
