@@ -56,8 +56,11 @@ fetch_sources() {
 build_zlib() {
   CFLAGS=-O2 emconfigure ./configure --static --prefix="$P" && emmake make -j"$JOBS" libz.a && emmake make install
 }
+# FreeType flattens curves one way where SSE2 is there (x86-64 always) and another without; the
+# two differ by a level of coverage here and there on large curved glyphs. With SSE2 on (as
+# WebAssembly SIMD, which the engine needs anyway) it takes the desktop's way.
 build_freetype() {
-  emcmake cmake -S . -B b "${cmake_common[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+  CFLAGS="-msimd128 -msse2" emcmake cmake -S . -B b "${cmake_common[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON "${zlib_paths[@]}" &&
     make -C b -j"$JOBS" && make -C b install
 }
@@ -246,32 +249,37 @@ build_engine() {
   mv "$RUNTIME.tmp" "$RUNTIME"
 }
 
-# The key of the libraries: the pinned sources, the steps that build them and the compiler.
-deps_key=$( { printf '%s\n' "${SOURCES[@]}"; declare -f "${LIBRARY_STEPS[@]}" step wait_all; emcc --version | head -1; } |
-            key_of)
-DEPS="$CACHE/deps-$deps_key"
-# The key of the runtime: the libraries' key, the step that builds it and every file it reads.
-engine_key=$( { echo "$deps_key"; declare -f build_engine; cd "$ROOT" &&
-                find CMakeLists.txt src bindings vandrel web third_party/pybind11 -type f ! -name '*.pyc' -print0 |
-                sort -z | xargs -0 sha256sum; } | key_of)
-RUNTIME="$CACHE/runtime-$engine_key"
-if [ "${1:-}" = --keys ]; then  # what a build would be cached under, without building
-  echo "libraries $deps_key"
-  echo "runtime $engine_key"
-  exit 0
-fi
-if [ ! -d "$DEPS" ]; then
-  log "building the libraries into $DEPS (the long part of a first build)"
-  start=$SECONDS
-  (build_libraries)
-  log "libraries built in $((SECONDS - start)) s; the steps' times are in $DEPS/times"
-fi
-if [ ! -f "$RUNTIME/vandrel.wasm" ]; then
-  log "building the engine into $RUNTIME"
-  build_engine
-fi
+# The whole run is one function, read before it starts: editing this file while it builds does
+# not change what the running build does next.
+main() {
+  # The key of the libraries: the pinned sources, the steps that build them and the compiler.
+  deps_key=$( { printf '%s\n' "${SOURCES[@]}"; declare -f "${LIBRARY_STEPS[@]}" step wait_all; emcc --version | head -1; } |
+              key_of)
+  DEPS="$CACHE/deps-$deps_key"
+  # The key of the runtime: the libraries' key, the step that builds it and every file it reads.
+  engine_key=$( { echo "$deps_key"; declare -f build_engine; cd "$ROOT" &&
+                  find CMakeLists.txt src bindings vandrel web third_party/pybind11 -type f ! -name '*.pyc' -print0 |
+                  sort -z | xargs -0 sha256sum; } | key_of)
+  RUNTIME="$CACHE/runtime-$engine_key"
+  if [ "${1:-}" = --keys ]; then  # what a build would be cached under, without building
+    echo "libraries $deps_key"
+    echo "runtime $engine_key"
+    exit 0
+  fi
+  if [ ! -d "$DEPS" ]; then
+    log "building the libraries into $DEPS (the long part of a first build)"
+    start=$SECONDS
+    (build_libraries)
+    log "libraries built in $((SECONDS - start)) s; the steps' times are in $DEPS/times"
+  fi
+  if [ ! -f "$RUNTIME/vandrel.wasm" ]; then
+    log "building the engine into $RUNTIME"
+    build_engine
+  fi
 
-# The runtime `python -m vandrel web` takes when given none: the one built last.
-[ -L "$CACHE/runtime" ] || rm -rf "$CACHE/runtime"
-ln -sfn "$(basename "$RUNTIME")" "$CACHE/runtime.tmp" && mv -T "$CACHE/runtime.tmp" "$CACHE/runtime"
-echo "$RUNTIME"
+  # The runtime `python -m vandrel web` takes when given none: the one built last.
+  [ -L "$CACHE/runtime" ] || rm -rf "$CACHE/runtime"
+  ln -sfn "$(basename "$RUNTIME")" "$CACHE/runtime.tmp" && mv -T "$CACHE/runtime.tmp" "$CACHE/runtime"
+  echo "$RUNTIME"
+}
+main "$@"

@@ -10,7 +10,7 @@ import pytest
 
 from vandrel.testing import run_game
 
-WIDTH, HEIGHT = 320, 200
+WIDTH, HEIGHT = 480, 300
 
 GAME = '''\
 import vandrel as vd
@@ -28,10 +28,14 @@ while not v.is_closed():
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 CASES = {
     "jpeg photo": ("photo = v.load_sprite('photo.jpg')", "    v.draw_sprite(photo, 7, 5)"),
+    # Large round letters are where two ways of flattening curves part.
     "truetype text": ("", "\n".join(
-        f"    v.draw_text_font(4, {y}, 'AVAWay To fi Te. {size}', vd.COLOR_WHITE, '{DEJAVU}{font}', {size})"
-        for y, size, font in [(2, 9, "DejaVuSans.ttf"), (16, 14, "DejaVuSans.ttf"), (38, 24, "DejaVuSerif.ttf"),
-                              (72, 40, "DejaVuSans-Bold.ttf"), (124, 17, "DejaVuSansMono.ttf")])),
+        f"    v.draw_text_font(4, {y}, '{text}', vd.COLOR_WHITE, '{DEJAVU}{font}', {size})"
+        for y, size, font, text in [
+            (2, 9, "DejaVuSans.ttf", "AVAWay To fi Te. 9"), (16, 14, "DejaVuSans.ttf", "AVAWay To fi Te. 14"),
+            (38, 24, "DejaVuSerif.ttf", "AVAWay To fi Te. 24"), (72, 40, "DejaVuSans-Bold.ttf", "AVAWay To fi"),
+            (124, 17, "DejaVuSansMono.ttf", "AVAWay To fi Te. 17"), (150, 64, "DejaVuSans.ttf", "OCQSG 64"),
+            (225, 64, "DejaVuSerif.ttf", "OCQSG 64")])),
 }
 
 
