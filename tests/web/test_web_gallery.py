@@ -7,7 +7,7 @@ import pathlib
 import shutil
 
 import pytest
-from conftest import DOM_BUTTONS, HERE
+from conftest import DOM_BUTTONS, HERE, assert_same_pixels
 
 from vandrel.testing import Plan, run_game
 
@@ -89,14 +89,4 @@ def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, pla
         if frame in frames:
             game.wait_frames(frame + 1)
             width, height, rgba = game.pixels()
-            picture = desktop.screenshots[frame]
-            assert (width, height) == (picture.width, picture.height)
-            rgb = bytearray(width * height * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
-            wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
-            if wrong:
-                xs, ys = [i % width for i in wrong], [i // width for i in wrong]
-                first = wrong[0] * 3
-                pytest.fail(f"frame {frame}: {len(wrong)} of {width * height} pixels differ, within x {min(xs)}.."
-                            f"{max(xs)}, y {min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in"
-                            f" the browser, {tuple(picture.rgb[first:first + 3])} on the desktop")
+            assert_same_pixels(rgba, width, height, desktop.screenshots[frame], f"frame {frame}: ")

@@ -7,6 +7,7 @@ import math
 import os
 
 import pytest
+from conftest import assert_same_pixels
 
 from vandrel.testing import run_game
 
@@ -16,7 +17,7 @@ GAME = '''\
 import vandrel as vd
 
 v = vd.Vandrel()
-v.open({width}, {height}, "decoders")
+v.open({width}, {height}, "libraries")
 {setup}
 while not v.is_closed():
     v.clear(vd.COLOR_BLACK)
@@ -53,19 +54,13 @@ def write_photo(path):
     pygame.image.save(surface, str(path))
 
 
-def rgb_of(rgba):
-    rgb = bytearray(len(rgba) // 4 * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
-    return bytes(rgb)
-
-
 @pytest.mark.parametrize("case", CASES)
 def test_the_browser_draws_the_desktops_pixels(open_game, tmp_path, case):
     setup, draw = CASES[case]
     game_dir = tmp_path / "game"
     game_dir.mkdir()
     write_photo(game_dir / "photo.jpg")
-    script = game_dir / "decoders.py"
+    script = game_dir / "libraries.py"
     script.write_text(GAME.format(width=WIDTH, height=HEIGHT, setup=setup, draw=draw))
 
     desktop = run_game(script, frames=1, screenshots=[0])
@@ -76,13 +71,4 @@ def test_the_browser_draws_the_desktops_pixels(open_game, tmp_path, case):
 
     game = open_game(script, query="?step", out=tmp_path / "site")
     game.wait_frames(1)
-    width, height, rgba = game.pixels()
-    assert (width, height) == (picture.width, picture.height)
-    rgb = rgb_of(rgba)
-    wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
-    if wrong:
-        xs, ys = [i % width for i in wrong], [i // width for i in wrong]
-        first = wrong[0] * 3
-        pytest.fail(f"{len(wrong)} of {width * height} pixels differ, within x {min(xs)}..{max(xs)}, y "
-                    f"{min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in the browser, "
-                    f"{tuple(picture.rgb[first:first + 3])} on the desktop")
+    assert_same_pixels(*game.pixels(), picture)
