@@ -147,7 +147,7 @@ for trial in $(seq "$trials"); do
       'cd ~/vandrel && bash scripts/build_web.sh >~/web-runtime.txt'
     grep -h . "$rootfs"/root/.cache/vandrel-web/deps-*/times >"$logs/web-build-$trial.times" 2>/dev/null || true
     timed "browser tests$tag" "$logs/web-tests-$trial.log" in_root "$rootfs" \
-      'cd ~/vandrel && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PYTHONPATH=build VANDREL_WEB_RUNTIME="$(cat ~/web-runtime.txt)" \
+      'cd ~/vandrel && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PYTHONPATH=/root/vandrel/build VANDREL_WEB_RUNTIME="$(cat ~/web-runtime.txt)" \
        /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/web'
     tail -n 1 "$logs/web-tests-$trial.log" >"$logs/web-tests-$trial.summary" 2>/dev/null || true
   fi
