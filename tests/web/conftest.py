@@ -43,8 +43,8 @@ def pytest_collection_modifyitems(config, items):
             item.add_marker(pytest.mark.skip(reason=reason))
 
 
-def assert_same_pixels(rgba, width, height, picture, what=""):
-    """Fails unless the canvas's RGBA bytes show the desktop's picture exactly (alpha aside),
+def assert_same_pixels(width, height, rgba, picture, what=""):
+    """Fails unless the canvas (game.pixels()) shows the desktop's picture exactly (alpha aside),
     saying how many pixels differ, where, and the first difference."""
     assert (width, height) == (picture.width, picture.height)
     rgb = bytearray(width * height * 3)

@@ -89,4 +89,4 @@ def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, pla
         if frame in frames:
             game.wait_frames(frame + 1)
             width, height, rgba = game.pixels()
-            assert_same_pixels(rgba, width, height, desktop.screenshots[frame], f"frame {frame}: ")
+            assert_same_pixels(width, height, rgba, desktop.screenshots[frame], f"frame {frame}: ")
