@@ -5,10 +5,11 @@
 # then the engine with both modules linked into CPython. Prints the runtime folder, and points
 # $VANDREL_WEB_CACHE/runtime at it: `python -m vandrel web` takes that one when given no --runtime.
 #
-# Everything is cached under $VANDREL_WEB_CACHE (default ~/.cache/vandrel-web), outside the
-# clone: the libraries by a key of the pinned sources, the functions below that build them and the
-# compiler; the runtime by that key and the contents of the engine's sources. A second run with
-# the same inputs only prints the folder; a changed engine source recompiles only what it touches.
+# The libraries and the runtimes are cached under $VANDREL_WEB_CACHE (default ~/.cache/vandrel-web),
+# outside the clone: the libraries by a key of the pinned sources, the functions below that build
+# them and the compiler; a runtime by that key and the contents of the engine's sources. A second
+# run with the same inputs only prints the folder. The engine's build tree is the clone's own
+# (build-web/), so a changed engine source recompiles only what it touches.
 # Needs network only for the first `apt-get source`. JOBS sets the parallel jobs of each step.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -216,19 +217,17 @@ build_libraries() {
 
 # ---- the engine: built when its sources changed ------------------------------------------------
 build_engine() {
-  # The build tree is this clone's, for these libraries: CMake ties a tree to one source folder,
-  # and within it make recompiles only what changed since this clone's last build. Trees of this
-  # clone for other libraries are removed.
-  local clone_key tree old start pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
-  clone_key=$(printf '%s' "$ROOT" | key_of)
-  tree="$CACHE/engine-$clone_key-$deps_key"
-  for old in "$CACHE/engine-$clone_key"-*; do [ "$old" = "$tree" ] || rm -rf "$old"; done
+  # The build tree is in the clone, one for these libraries: make recompiles only what changed
+  # since this clone's last build, a deleted clone takes its tree along, and ccache (whose paths
+  # are relative to the clone) serves one clone's objects to another. Trees for other libraries
+  # are removed.
+  local tree="$ROOT/build-web/engine-$deps_key" old start pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
+  for old in "$ROOT"/build-web/engine-*; do [ "$old" = "$tree" ] || rm -rf "$old"; done
   # The link packs the vandrel package's Python files, which make does not know it reads: the
   # runtime is linked again whenever its key changed, so a change to them alone is not lost.
   rm -f "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data
-  # ccache serves a new clone's tree (or CI's fresh checkout) from another's objects. It would
-  # know the compiler by em++'s own date; the versions of emscripten and of the clang it drives
-  # say more.
+  # ccache would know the compiler by em++'s own date; the versions of emscripten and of the
+  # clang it drives say more.
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
