@@ -223,6 +223,7 @@ build_engine() {
   # are removed.
   local tree="$ROOT/build-web/engine-$deps_key" old start pyb="$DEPS/src/python3.11/builddir/emscripten-browser"
   for old in "$ROOT"/build-web/engine-*; do [ "$old" = "$tree" ] || rm -rf "$old"; done
+  mkdir -p "$tree"
   # The link packs the vandrel package's Python files, which make does not know it reads: the
   # runtime is linked again whenever its key changed, so a change to them alone is not lost.
   rm -f "$tree"/web/vandrel.js "$tree"/web/vandrel.wasm "$tree"/web/vandrel.data
