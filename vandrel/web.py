@@ -21,24 +21,32 @@ import threading
 
 RUNTIME_FILES = ("vandrel.js", "vandrel.wasm", "vandrel.data", "worker.js", "page.js", "shared.js", "audio.js")
 _PAGE = "index.html"  # the page's template, in the runtime folder beside the files above
-_DEFAULT_RUNTIME = pathlib.Path.home() / ".cache" / "vandrel-web" / "runtime"
 _SKIPPED_DIRS = {"__pycache__", "node_modules"}
+
+
+def built_runtime():
+    """Where scripts/build_web.sh leaves the runtime it built last: $VANDREL_WEB_CACHE/runtime,
+    by default ~/.cache/vandrel-web/runtime."""
+    cache = os.environ.get("VANDREL_WEB_CACHE") or pathlib.Path.home() / ".cache" / "vandrel-web"
+    return pathlib.Path(cache) / "runtime"
 
 
 def find_runtime(given=None):
     """The folder holding the built runtime: ``given``, $VANDREL_WEB_RUNTIME, the package's own or
-    the one scripts/build_web.sh installs. Raises FileNotFoundError saying how to build it."""
+    the one scripts/build_web.sh built last. Raises FileNotFoundError saying how to build it."""
     candidates = [given] if given else [
         os.environ.get("VANDREL_WEB_RUNTIME"),
         pathlib.Path(__file__).resolve().parent / "web_runtime",
-        _DEFAULT_RUNTIME,
+        built_runtime(),
     ]
     for folder in candidates:
         if folder and all((pathlib.Path(folder) / name).is_file() for name in RUNTIME_FILES + (_PAGE,)):
             return pathlib.Path(folder)
-    where = given or _DEFAULT_RUNTIME
+    if given:
+        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(RUNTIME_FILES)})")
     raise FileNotFoundError(
-        f"the web runtime is not in {where}: build it with scripts/build_web.sh (or pass --runtime)")
+        f"no web runtime is built yet (looked in {built_runtime()}): from a clone of Vandrel, run\n"
+        f"    bash scripts/build_web.sh\nonce (it takes a while the first time), or pass --runtime FOLDER")
 
 
 def game_files(folder, skip=()):

@@ -43,6 +43,21 @@ def pytest_collection_modifyitems(config, items):
             item.add_marker(pytest.mark.skip(reason=reason))
 
 
+def assert_same_pixels(width, height, rgba, picture, what=""):
+    """Fails unless the canvas (game.pixels()) shows the desktop's picture exactly (alpha aside),
+    saying how many pixels differ, where, and the first difference."""
+    assert (width, height) == (picture.width, picture.height)
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
+    if wrong:
+        xs, ys = [i % width for i in wrong], [i // width for i in wrong]
+        first = wrong[0] * 3
+        pytest.fail(f"{what}{len(wrong)} of {width * height} pixels differ, within x {min(xs)}..{max(xs)}, y "
+                    f"{min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in the browser, "
+                    f"{tuple(picture.rgb[first:first + 3])} on the desktop")
+
+
 @pytest.fixture(scope="session")
 def runtime():
     return pathlib.Path(os.environ["VANDREL_WEB_RUNTIME"])
