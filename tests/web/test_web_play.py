@@ -1,5 +1,12 @@
 """A game plays in headless Chromium: its loop runs, its frames reach the canvas, real keyboard
 and mouse input reaches the game, and saves, dialogs, sound and the crash screen work."""
+import array
+import base64
+import os
+import shutil
+import struct
+import subprocess
+import sys
 import time
 
 import pytest
@@ -114,24 +121,139 @@ def test_the_crash_screen_shows_in_the_canvas(game):
     assert len(colours) > 2, "no text on the crash screen"
 
 
-def test_the_worklet_plays_exactly_what_the_mixer_mixed(game):
+def sound_records(game, full=True):
+    """(played, mixed, start): what the page's worklet played from its first sample on, what the
+    worker mixed from the device's start, and the ring position of the first played sample. With
+    full, waits until both records are full."""
+    if full:
+        game.browser.wait_for("(() => { const h = new Int32Array(window.vandrelPage.audio, 0, 8);"
+                              " return h[2] >= VANDREL_SHARED.RECORD_SAMPLES && h[3] >= VANDREL_SHARED.RECORD_SAMPLES;"
+                              " })()", timeout=30)
+    played, mixed, start = game.browser.evaluate(
+        "(() => { const S = VANDREL_SHARED, b = window.vandrelPage.audio, h = new Int32Array(b, 0, 8);"
+        " const v = S.ringViews(b);"
+        " const text = (a) => { let s = ''; const u = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);"
+        " for (let i = 0; i < u.length; i += 8192) s += String.fromCharCode.apply(null, u.subarray(i, i + 8192));"
+        " return btoa(s); };"
+        " return [text(v.played.subarray(0, h[2])), text(v.mixed.subarray(0, h[3])), h[4]]; })()")
+    out = []
+    for data in (played, mixed):
+        samples = array.array("h")
+        samples.frombytes(base64.b64decode(data))
+        out.append(samples)
+    return out[0], out[1], start
+
+
+def assert_played_as_mixed(played, mixed, start):
+    overlap = min(len(played), len(mixed) - start)
+    assert overlap > 20000, f"the page started playing only at sample {start}"
+    differ = sum(1 for i in range(overlap) if played[i] != mixed[start + i])
+    assert differ == 0, f"{differ} of {overlap} samples differ"
+    return played[:overlap]
+
+
+def click_for_sound(game):
     game.move(10, 10)
     game.button(0, True)  # a click lets the page start sound
     game.button(0, False)
-    game.browser.wait_for("window.vandrelPage.audio !== null || true")
+
+
+def test_the_worklet_plays_exactly_what_the_mixer_mixed(game):
+    click_for_sound(game)
     game.key(ord("B"), True)
     game.key(ord("B"), False)
     assert game.wait_line(lambda line: "beep" in line, what="the beep")["beep"] > 0
-    # The page records what it played from its first sample on, the worker what it mixed from the
-    # device's start; before the page could play, the worker let samples go unplayed.
-    game.browser.wait_for("(() => { const h = new Int32Array(window.vandrelPage.audio, 0, 8);"
-                          " return h[2] >= 262144 && h[3] >= 262144; })()", timeout=30)
-    start, same, overlap, loud = game.browser.evaluate(
-        "(() => { const b = window.vandrelPage.audio, h = new Int32Array(b, 0, 8), n = 262144;"
-        " const p = new Int16Array(b, 32 + 2 * 32768, n), m = new Int16Array(b, 32 + 2 * (32768 + n), n);"
-        " const start = h[4]; let same = 0, loud = 0, overlap = Math.max(0, n - start);"
-        " for (let i = 0; i < overlap; ++i) { if (p[i] === m[start + i]) ++same;"
-        " if (Math.abs(p[i]) > 1000) ++loud; } return [start, same, overlap, loud]; })()")
-    assert overlap > 20000, f"the page started playing only at sample {start}"
-    assert same == overlap, f"{overlap - same} of {overlap} samples differ"
-    assert loud > 1000, "what played holds no beep"
+    # Before the page could play, the worker let samples go unplayed.
+    heard = assert_played_as_mixed(*sound_records(game))
+    assert sum(1 for x in heard if abs(x) > 1000) > 1000, "what played holds no beep"
+
+
+# ---- Music --------------------------------------------------------------------------------------
+
+TONE = (10000, -7000)  # the frame tone.wav holds, left and right
+TONE_FRAMES = 11025  # a quarter of a second
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+@pytest.fixture
+def music_game(open_game, tmp_path):
+    folder = tmp_path / "music"
+    folder.mkdir()
+    for name in ("music_game.py", "music.ogg"):
+        shutil.copy(HERE / "games" / name, folder / name)
+    data = struct.pack("<2h", *TONE) * TONE_FRAMES
+    fmt = struct.pack("<HHIIHH", 1, 2, 44100, 44100 * 4, 4, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    (folder / "tone.wav").write_bytes(b"RIFF" + struct.pack("<I", len(body)) + body)
+    g = open_game(folder / "music_game.py")
+    g.wait_line(lambda line: line.get("started"), what="start of the game")
+    g.wait_frames(2)
+    return g
+
+
+def frames_of(samples):
+    """The stereo frames from the first one that is not silent."""
+    pairs = list(zip(samples[0::2], samples[1::2]))
+    first = next((i for i, p in enumerate(pairs) if p != (0, 0)), None)
+    assert first is not None, "nothing but silence was mixed"
+    return pairs[first:]
+
+
+def desktop_music(tmp_path, filename, seconds):
+    """What the desktop engine's output holds for the piece played once (SDL's disk driver)."""
+    out = tmp_path / "desktop.raw"
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=str(out), SDL_VIDEODRIVER="dummy")
+    env.pop("SDL_DISKAUDIODELAY", None)
+    code = (f"import time, vandrel as vd\nv = vd.Vandrel()\nassert v.play_music({str(filename)!r}, False)\n"
+            f"time.sleep({seconds})\ndel v\n")
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    samples = array.array("h")
+    samples.frombytes(out.read_bytes())
+    return samples
+
+
+def test_ogg_music_plays_through_the_worklet_as_the_desktop_decodes_it(music_game, tmp_path):
+    click_for_sound(music_game)
+    music_game.key(ord("O"), True)
+    music_game.key(ord("O"), False)
+    assert music_game.wait_line(lambda line: "ogg" in line, what="the music")["ogg"] is True
+    played, mixed, start = sound_records(music_game)
+    assert_played_as_mixed(played, mixed, start)
+    # The browser decodes Vorbis with another decoder than the desktop's: the same waveform, each
+    # sample within a few steps of the desktop's, and just as long.
+    browser = frames_of(mixed)
+    desktop = frames_of(desktop_music(tmp_path, HERE / "games" / "music.ogg", 1.5))
+    length = lambda frames: max(i for i, p in enumerate(frames) if p != (0, 0)) + 1
+    assert abs(length(browser) - length(desktop)) <= 1, (length(browser), length(desktop))
+    n = min(length(browser), length(desktop))
+    worst = max(abs(a - b) for fa, fb in zip(browser[:n], desktop[:n]) for a, b in zip(fa, fb))
+    loudest = max(abs(a) for f in desktop[:n] for a in f)
+    assert loudest > 8000, "the piece is not in what the desktop played"
+    assert worst <= 4, f"a sample differs from the desktop's by {worst}"
+
+
+def test_music_keeps_the_desktop_rules_for_end_loop_volume_and_pause(music_game):
+    music_game.key(ord("W"), True)
+    music_game.key(ord("W"), False)
+    said = {key: music_game.wait_line(lambda line, key=key: key in line, what=key)
+            for key in ("once", "ended", "paused", "resumed", "stopped")}
+    # Paused music still counts as playing; stopped music does not.
+    assert said == {"once": {"once": True}, "ended": {"ended": True, "looped": True},
+                    "paused": {"paused": True, "playing": True}, "resumed": {"resumed": True, "playing": True},
+                    "stopped": {"stopped": True, "playing": False}}
+    time.sleep(0.3)
+    _, mixed, _ = sound_records(music_game, full=False)
+    runs = []
+    for frame in frames_of(mixed):
+        if runs and runs[-1][0] == frame:
+            runs[-1][1] += 1
+        else:
+            runs.append([frame, 1])
+    quiet = tuple(int(f32(f32(x) * f32(333 / 1000))) for x in TONE)  # the volume, in single precision
+    assert [r[0] for r in runs] == [TONE, (0, 0), quiet, (0, 0), quiet, (0, 0)], runs[:8]
+    assert runs[0][1] == TONE_FRAMES  # once: the whole piece, then it ends
+    assert runs[2][1] > 2 * TONE_FRAMES  # looped without a gap
