@@ -24,6 +24,7 @@
 #include "define.h"
 #include "hints.h"
 #include "method_order.h"
+#include "platform/platform.h"
 #include "save/save.h"
 #include "sprite/image_screen.h"
 #include "util/file_replace.h"
@@ -317,7 +318,10 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
     SDL_RWops* stream = file_replacement_stream(file);
     const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
     SDL_FreeSurface(surface);
-    if (encoded && file.commit()) return;
+    if (encoded && file.commit()) {
+        vandrel::platform::offer_file(filename);
+        return;
+    }
     if (file.error() != 0) write_failed(spec, filename, strerror(file.error()), file.error());
     write_failed(spec, filename, SDL_GetError(), 0);
 }

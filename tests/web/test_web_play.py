@@ -2,15 +2,21 @@
 and mouse input reaches the game, and saves, dialogs, sound and the crash screen work."""
 import array
 import base64
+import functools
+import http.server
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
+import urllib.request
+import zlib
 
 import pytest
-from conftest import HERE
+from browser import BrowserError
+from conftest import HERE, WebGame
 
 GAME = HERE / "games" / "play_game.py"
 RED, GREEN, BLUE, WHITE, BLACK = (255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 255, 255), \
@@ -119,6 +125,109 @@ def test_the_crash_screen_shows_in_the_canvas(game):
     colours = {tuple(rgba[i:i + 4]) for i in range(0, len(rgba), 4)}
     assert (0x20, 0x20, 0x40, 255) in colours, "no crash screen background"
     assert len(colours) > 2, "no text on the crash screen"
+
+
+class _PlainFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def test_a_host_without_the_headers_gets_them_from_the_service_worker(browser, runtime, tmp_path):
+    from vandrel import web
+    folder = web.build(GAME, tmp_path / "site", runtime)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(_PlainFiles, directory=str(folder)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    address = f"http://127.0.0.1:{server.server_address[1]}/"
+    try:
+        with urllib.request.urlopen(address + "index.html") as answer:
+            assert answer.headers.get("Cross-Origin-Embedder-Policy") is None, "the server is not plain"
+        game = WebGame(browser, address + "index.html")
+        # The first load registers the worker and reloads; only the second one starts the game.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                if browser.evaluate("window.crossOriginIsolated && navigator.serviceWorker.controller !== null"):
+                    break
+            except BrowserError:
+                pass  # the page is between two loads
+            time.sleep(0.1)
+        else:
+            raise AssertionError(f"the page never became isolated: {browser.evaluate('document.body.innerText')}")
+        game.wait_line(lambda line: line.get("started"), what="start of the game")
+        game.wait_frames(3)
+        assert game.pixel(80, 60) == BLUE
+        game.key(ord("A"), True)
+        game.wait_line(lambda line: line.get("a") is True, what="A held")
+        game.key(ord("A"), False)
+    finally:
+        browser.evaluate("navigator.serviceWorker.getRegistrations()"
+                         ".then(all => Promise.all(all.map(r => r.unregister())))", await_promise=True)
+        server.shutdown()
+        server.server_close()
+
+
+def png_pixels(data):
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG, every row filter undone."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + size
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    bpp = 3 if colour == 2 else 4
+    raw, stride, rows, prior = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prior[i], prior[i - bpp] if i >= bpp else 0
+            p = a + b - c
+            nearest = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+            line[i] = (line[i] + (0, a, b, (a + b) // 2, nearest)[kind]) & 255
+        rows.append(bytes(line) if bpp == 3 else bytes(v for j, v in enumerate(line) if j % 4 != 3))
+        prior = line
+    return width, height, b"".join(rows)
+
+
+def bmp_pixels(data):
+    """(width, height, RGB bytes) of a 24-bit bottom-up BMP."""
+    assert data[:2] == b"BM", "not a BMP"
+    offset, = struct.unpack("<I", data[10:14])
+    width, height, _, bits = struct.unpack("<iiHH", data[18:30])
+    assert bits == 24 and height > 0
+    stride, rows = (3 * width + 3) & ~3, []
+    for y in range(height - 1, -1, -1):
+        row = data[offset + y * stride:offset + y * stride + 3 * width]
+        rows.append(b"".join(bytes((row[i + 2], row[i + 1], row[i])) for i in range(0, len(row), 3)))
+    return width, height, b"".join(rows)
+
+
+@pytest.mark.parametrize("key, name, decode", [("P", "shot.png", png_pixels), ("X", "shot.bmp", bmp_pixels)])
+def test_a_screenshot_is_offered_as_a_download_of_the_frame(game, tmp_path, key, name, decode):
+    folder = tmp_path / "downloads"
+    folder.mkdir()
+    game.browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(folder)},
+                      session=False)
+    game.move(30, 40)  # something in the frame besides the fixed drawing
+    game.wait_line(lambda line: line.get("mouse") == [30, 40], what="the pointer")
+    game.wait_frames(game.page("framesShown") + 3)
+    game.key(ord(key), True)
+    game.key(ord(key), False)
+    game.wait_line(lambda line: line.get("shot") == name, what="the screenshot")
+    game.browser.wait_for(f"window.vandrelPage.downloads.some(d => d.name === '{name}')")
+    saved = folder / name
+    deadline = time.monotonic() + 10
+    while not saved.is_file() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert saved.is_file(), f"no download; the folder holds {sorted(p.name for p in folder.iterdir())}"
+    width, height, rgba = game.pixels()
+    assert decode(saved.read_bytes()) == (width, height, bytes(v for i, v in enumerate(rgba) if i % 4 != 3))
 
 
 def sound_records(game, full=True):

@@ -12,11 +12,37 @@
   const status = document.getElementById("status");
   const config = JSON.parse(document.getElementById("game").textContent);
 
+  // Session storage may be refused (a sandboxed frame); then isolation is simply not retried.
+  const ISOLATION_TRIED = "vandrel-isolation-tried";
+  const recall = (key) => { try { return sessionStorage.getItem(key) !== null; } catch (e) { return true; } };
+  const remember = (key) => { try { sessionStorage.setItem(key, "1"); } catch (e) { /* not kept */ } };
+  const forget = (key) => { try { sessionStorage.removeItem(key); } catch (e) { /* not kept */ } };
+
   const page = window.vandrelPage = {framesShown: 0, firstFrameMs: null, exited: null, lines: [], audio: null};
   if (!window.crossOriginIsolated) {
-    status.textContent = "This page must be served with the headers Cross-Origin-Opener-Policy: same-origin " +
-                         "and Cross-Origin-Embedder-Policy: require-corp (python -m vandrel web --serve does).";
+    isolate();
     return;
+  }
+  forget(ISOLATION_TRIED);
+
+  // ---- Isolation on hosts that send no headers ------------------------------------------------
+  // The folder's service worker (headers-worker.js, beside index.html) adds the headers to every
+  // answer of the site; it takes effect from the next load, so the page reloads once it is active.
+  // Tried once per tab session: a page still not isolated after that says why instead of looping.
+  function isolate() {
+    const explain = "This page must be served with the headers Cross-Origin-Opener-Policy: same-origin and " +
+                    "Cross-Origin-Embedder-Policy: require-corp, or over https (or from 127.0.0.1) so that " +
+                    "its service worker can add them.";
+    if (!navigator.serviceWorker || !window.isSecureContext || recall(ISOLATION_TRIED)) {
+      status.textContent = explain;
+      return;
+    }
+    remember(ISOLATION_TRIED);
+    status.textContent = "Loading...";
+    navigator.serviceWorker.register(new URL("headers-worker.js", location.href).href)
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => location.reload())
+      .catch((error) => { status.textContent = `${explain} (${error})`; });
   }
 
   const input = new SharedArrayBuffer(S.INPUT_BYTES);
@@ -198,6 +224,21 @@
     cursor.onerror = () => resolve(found);
   }));
 
+  // ---- Downloads: files the game offers the player (screenshots) -----------------------------
+  page.downloads = [];
+  const pictureTypes = {png: "image/png", bmp: "image/bmp"};
+  function download(m) {
+    page.downloads.push({name: m.name, size: m.bytes.byteLength});
+    const type = pictureTypes[m.name.split(".").pop().toLowerCase()] || "application/octet-stream";
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([m.bytes], {type}));
+    link.download = m.name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
   function say(line, error) {
     page.lines.push(line);
     (error ? console.error : console.log)(line);
@@ -239,6 +280,7 @@
         break;
       case "dialog": dialog(m); break;
       case "keep": keep(m); break;
+      case "download": download(m); break;
       case "out": say(m.line, false); break;
       case "err": say(m.line, true); break;
       case "exit":

@@ -115,6 +115,16 @@ self.vandrelHost = {
     Atomics.store(header, 0, write + samples.length);
   },
 
+  // A file the player should get (a screenshot): the page offers it as a download.
+  offerFile(path) {
+    try {
+      const bytes = FS.readFile(path);
+      post({type: "download", name: PATH.basename(path), bytes}, [bytes.buffer]);
+    } catch (error) {
+      post({type: "err", line: `offering ${path}: ${error}`});
+    }
+  },
+
   messageBox(title, text, yesNo) {
     Atomics.store(ctl, S.DIALOG, 0);
     post({type: "dialog", title, text, yesNo});

@@ -46,6 +46,7 @@ EM_JS(uint32_t, host_mouse, (int* x, int* y), {
     return mouse[2];
 });
 EM_JS(void, host_sleep, (double ms), { vandrelHost.sleep(ms); });
+EM_JS(void, host_offer_file, (const char* path), { vandrelHost.offerFile(UTF8ToString(path)); });
 EM_JS(int, host_message_box, (const char* title, const char* text, int yes_no), {
     return vandrelHost.messageBox(UTF8ToString(title), UTF8ToString(text), yes_no != 0);
 });
@@ -187,6 +188,12 @@ uint64_t counter_frequency() {
 void sleep_ms(uint32_t ms) {
     web::pump_audio();
     if (ms > 0) host_sleep(double(ms));
+}
+
+// ---- Files for the player ----------------------------------------------------------------------
+
+void offer_file(const char* path) {
+    host_offer_file(path);
 }
 
 // ---- Message boxes -----------------------------------------------------------------------------
