@@ -677,7 +677,7 @@ class Vandrel:
 
         Example: v.play_music("theme.ogg")
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError.
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and so does a kind of music this build has no decoder for (MIDI in the browser, for one).
 
         In vandrel, without a sound device one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def stop_music(self) -> None:

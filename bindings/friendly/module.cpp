@@ -222,7 +222,11 @@ bool play_music(Vandrel& engine, const Spec& spec, const char* filename, bool lo
     if (!sound_device_due(engine, SoundPath::Music)) return false;
     const bool playing = engine.play_music(filename, loop);
     sound_device_tried(engine, SoundPath::Music);
-    // Without an audio output the result stays False; with one, the file is what failed.
+    // Without an audio output the result stays False; with one, the file is what failed, unless
+    // this build cannot decode its kind of music at all.
+    if (!playing && engine.lacks_music_decoder(filename))
+        raise(PyExc_ValueError, spec.name + "(): this build of vandrel cannot play the kind of music in " +
+                                    quoted(filename) + "; OGG, MP3, FLAC and WAV files play everywhere");
     if (!playing && engine.mixer_ready) unreadable(spec, filename, "as music");
     return playing;
 }

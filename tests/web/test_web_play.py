@@ -127,6 +127,55 @@ def test_the_crash_screen_shows_in_the_canvas(game):
     assert len(colours) > 2, "no text on the crash screen"
 
 
+# ---- What a browser cannot give ------------------------------------------------------------------
+
+@pytest.fixture(scope="module")
+def limits(browser, runtime, tmp_path_factory):
+    """The answers games/limits_game.py printed in the browser, by call."""
+    from vandrel import web
+    folder = web.build(HERE / "games" / "limits_game.py", tmp_path_factory.mktemp("limits") / "site", runtime)
+    server, address = web.serve(folder)
+    try:
+        game = WebGame(browser, address + "index.html")
+        assert game.wait_line(lambda line: "done" in line, what="the calls")["done"] == "emscripten"
+        return {line["call"]: line for line in game.lines() if "call" in line}
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+MISSING = "FileNotFoundError"
+# call: (the core's documented failure value, vandrel's error kind and what its text says, or its value)
+LIMITS = {
+    "load_sprite outside": (-1, MISSING,
+                            "there is no file '/home/player/Pictures/hero.png'; the current folder is '/game'"),
+    "load_sprite url": (-1, MISSING, "there is no file 'https://example.com/hero.png'"),
+    "load_sprite_bmp outside": (-1, MISSING, "there is no file '/home/player/hero.bmp'"),
+    "load_tilemap outside": (-1, MISSING, "there is no file '/home/player/level.txt'"),
+    "load_tiled outside": ("vandrel only", MISSING, "there is no file '/home/player/level.tmj'"),
+    "draw_text_font outside": (None, MISSING, "there is no file '/home/player/font.ttf'"),
+    "play_wav outside": (-1, MISSING, "there is no file '/home/player/jump.wav'"),
+    "play_music outside": (False, MISSING, "there is no file '/home/player/theme.ogg'"),
+    "play_music url": (False, MISSING, "there is no file 'https://example.com/theme.ogg'"),
+    "play_music midi": (False, "ValueError", "cannot play the kind of music in 'tune.mid'; OGG, MP3, FLAC and WAV"),
+    "screenshot outside": (None, MISSING, "there is no folder '/home/player' to write '/home/player/shot.bmp'"),
+    "save_tilemap outside": (False, None, False),
+    "save_int outside": (False, None, False),
+    "load_int outside": (-7, None, -7),
+}
+
+
+@pytest.mark.parametrize("call", sorted(LIMITS))
+def test_what_the_browser_cannot_do_gets_the_documented_failure(limits, call):
+    core, kind, said = LIMITS[call]
+    got = limits[call]
+    assert got["core"] == core
+    if kind is None:
+        assert got["vandrel"] == said
+    else:
+        assert got["vandrel"][0] == kind and said in got["vandrel"][1], got["vandrel"]
+
+
 class _PlainFiles(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -187,8 +236,8 @@ def png_pixels(data):
         for i in range(stride):
             a = line[i - bpp] if i >= bpp else 0
             b, c = prior[i], prior[i - bpp] if i >= bpp else 0
-            p = a + b - c
-            nearest = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+            guess = a + b - c  # the Paeth predictor: whichever neighbour is nearest the guess
+            nearest = min((abs(guess - a), 0, a), (abs(guess - b), 1, b), (abs(guess - c), 2, c))[2]
             line[i] = (line[i] + (0, a, b, (a + b) // 2, nearest)[kind]) & 255
         rows.append(bytes(line) if bpp == 3 else bytes(v for j, v in enumerate(line) if j % 4 != 3))
         prior = line
