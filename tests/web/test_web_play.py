@@ -4,6 +4,7 @@ import array
 import base64
 import functools
 import http.server
+import math
 import os
 import shutil
 import struct
@@ -415,3 +416,4 @@ def test_music_keeps_the_desktop_rules_for_end_loop_volume_and_pause(music_game)
     assert [r[0] for r in runs] == [TONE, (0, 0), quiet, (0, 0), quiet, (0, 0)], runs[:8]
     assert runs[0][1] == TONE_FRAMES  # once: the whole piece, then it ends
     assert runs[2][1] > 2 * TONE_FRAMES  # looped without a gap
+
