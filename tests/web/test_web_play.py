@@ -341,7 +341,7 @@ def f32(x):
 def music_game(open_game, tmp_path):
     folder = tmp_path / "music"
     folder.mkdir()
-    for name in ("music_game.py", "music.ogg"):
+    for name in ("music_game.py", "music.ogg", "music.flac"):
         shutil.copy(HERE / "games" / name, folder / name)
     data = struct.pack("<2h", *TONE) * TONE_FRAMES
     fmt = struct.pack("<HHIIHH", 1, 2, 44100, 44100 * 4, 4, 16)
@@ -375,24 +375,26 @@ def desktop_music(tmp_path, filename, seconds):
     return samples
 
 
-def test_ogg_music_plays_through_the_worklet_as_the_desktop_decodes_it(music_game, tmp_path):
+# The browser decodes with other decoders than the desktop's: a lossless FLAC gives the same samples,
+# a Vorbis one the same waveform, each sample within a few steps of the desktop's.
+@pytest.mark.parametrize("key, name, tolerance", [("O", "music.ogg", 4), ("F", "music.flac", 0)])
+def test_music_plays_through_the_worklet_as_the_desktop_decodes_it(music_game, tmp_path, key, name, tolerance):
     click_for_sound(music_game)
-    music_game.key(ord("O"), True)
-    music_game.key(ord("O"), False)
-    assert music_game.wait_line(lambda line: "ogg" in line, what="the music")["ogg"] is True
+    music_game.key(ord(key), True)
+    music_game.key(ord(key), False)
+    said = music_game.wait_line(lambda line: line.get("piece") == name, what="the music")
+    assert said["playing"] is True
     played, mixed, start = sound_records(music_game)
     assert_played_as_mixed(played, mixed, start)
-    # The browser decodes Vorbis with another decoder than the desktop's: the same waveform, each
-    # sample within a few steps of the desktop's, and just as long.
     browser = frames_of(mixed)
-    desktop = frames_of(desktop_music(tmp_path, HERE / "games" / "music.ogg", 1.5))
+    desktop = frames_of(desktop_music(tmp_path, HERE / "games" / name, 1.5))
     length = lambda frames: max(i for i, p in enumerate(frames) if p != (0, 0)) + 1
     assert abs(length(browser) - length(desktop)) <= 1, (length(browser), length(desktop))
     n = min(length(browser), length(desktop))
     worst = max(abs(a - b) for fa, fb in zip(browser[:n], desktop[:n]) for a, b in zip(fa, fb))
     loudest = max(abs(a) for f in desktop[:n] for a in f)
     assert loudest > 8000, "the piece is not in what the desktop played"
-    assert worst <= 4, f"a sample differs from the desktop's by {worst}"
+    assert worst <= tolerance, f"a sample differs from the desktop's by {worst}"
 
 
 def test_music_keeps_the_desktop_rules_for_end_loop_volume_and_pause(music_game):

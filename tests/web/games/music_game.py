@@ -1,9 +1,11 @@
-"""Music for the browser tests. O plays music.ogg once. W runs the music's rules on tone.wav (a
+"""Music for the browser tests. O plays music.ogg once, F music.flac. W runs the music's rules on tone.wav (a
 short piece the test writes beside this script): played once to its end, then looped at volume
 333, paused, resumed and stopped, each step printed as JSON.
 
-music.ogg is one second of 440 Hz on the left and 660 Hz on the right, made with Debian's SoX 14.4.2:
+music.ogg is one second of 440 Hz on the left and 660 Hz on the right, music.flac half a second of
+the same, made with Debian's SoX 14.4.2:
     sox -n -r 44100 -c 2 music.ogg synth 1.0 sine 440 sine 660 vol 0.5
+    sox -n -r 44100 -c 2 -b 16 music.flac synth 0.5 sine 440 sine 660 vol 0.5
 """
 import json
 import time
@@ -23,8 +25,9 @@ step, since = None, 0.0
 while not v.is_closed():
     v.update()
     now = time.monotonic()
-    if v.is_key_pressed(vd.KEY_O):
-        say(ogg=v.play_music("music.ogg", False))
+    for key, name in ((vd.KEY_O, "music.ogg"), (vd.KEY_F, "music.flac")):
+        if v.is_key_pressed(key):
+            say(piece=name, playing=v.play_music(name, False))
     if v.is_key_pressed(vd.KEY_W):
         say(once=v.play_music("tone.wav", False))
         step, since = "once", now
