@@ -129,12 +129,14 @@
   // The Gamepad API is the page's only (a worker has none), and it is read by asking: a hundred
   // times a second (more often than frames are shown, so that short taps are caught, and on a
   // timer, which goes on where animation frames may pause) the pads are compared with what was
-  // sent before and the changes go to the game as pad events. Only pads in the browser's standard layout are reported; their buttons and axes
-  // are put in the engine's order (see core/constants.h), the triggers as axes.
+  // sent before and the changes go to the game as pad events. Only pads in the browser's standard
+  // layout are reported; their buttons and axes are put in the engine's order (core/constants.h),
+  // the triggers as axes.
   const padButtons = [[0, 0], [1, 1], [2, 2], [3, 3], [8, 4], [16, 5], [9, 6], [10, 7], [11, 8], [4, 9],
                       [5, 10], [12, 11], [13, 12], [14, 13], [15, 14]];  // [standard button, engine button]
   const padTriggers = [[6, 4], [7, 5]];  // [standard button, engine axis]
   const padNames = new TextEncoder();
+  const padName = new Uint8Array(S.PAD_NAME_BYTES - 1);  // whole characters only, cut to fit
   const knownPads = new Map();  // the browser's gamepad index -> what the game was told of it
   let nextPad = 1;  // device ids are never reused, as the engine expects
 
@@ -144,8 +146,9 @@
     const at = (write % S.PAD_SLOTS) * S.PAD_SLOT_INTS;
     padEvents.set([type, device, index, value, 0], at);
     if (name) {
-      const bytes = new Uint8Array(input, S.PAD_EVENTS_BYTE + (at + 5) * 4, S.PAD_NAME_BYTES - 1);
-      padEvents[at + 4] = padNames.encodeInto(name, bytes).written;
+      const length = padNames.encodeInto(name, padName).written;
+      new Uint8Array(input, S.PAD_EVENTS_BYTE + (at + 5) * 4, length).set(padName.subarray(0, length));
+      padEvents[at + 4] = length;
     }
     Atomics.store(ctl, S.PAD_WRITE, write + 1);
     return true;

@@ -13,7 +13,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <cstring>
 
 // clang-format off
 EM_JS(int, host_open_audio, (), { return vandrelHost.openAudio(); });
@@ -67,15 +66,15 @@ Uint32 __wrap_SDL_WasInit(Uint32 flags) {
     return running;
 }
 
-// One device, in exactly the format asked for: 16-bit samples only, since the page's ring holds
-// those; SDL2_mixer's callers always ask for them.
+// One device, in the one format the page's ring holds (the mixer's: 16-bit stereo, as the desktop
+// output asks for); nothing is converted.
 SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char*, int iscapture, const SDL_AudioSpec* desired,
                                              SDL_AudioSpec* obtained, int) {
     if (device.inits == 0) {
         SDL_SetError("Audio subsystem is not initialized");
         return 0;
     }
-    if (iscapture || device.open || !desired->callback || SDL_AUDIO_BITSIZE(desired->format) != 16 ||
+    if (iscapture || device.open || !desired->callback || desired->format != AUDIO_S16LSB ||
         desired->channels != 2 || desired->samples == 0) {
         SDL_SetError("the browser offers one 16-bit stereo output");
         return 0;
