@@ -417,5 +417,5 @@ def test_music_keeps_the_desktop_rules_for_end_loop_volume_and_pause(music_game)
     quiet = tuple(int(f32(f32(x) * f32(333 / 1000))) for x in TONE)  # the volume, in single precision
     assert [r[0] for r in runs] == [TONE, (0, 0), quiet, (0, 0), quiet, (0, 0)], runs[:8]
     assert runs[0][1] == TONE_FRAMES  # once: the whole piece, then it ends
-    assert runs[2][1] > 2 * TONE_FRAMES  # looped without a gap
+    assert runs[2][1] > 3 * TONE_FRAMES  # looped without a gap
 

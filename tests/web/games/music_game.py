@@ -36,7 +36,7 @@ while not v.is_closed():
         v.set_music_volume(333)
         say(ended=True, looped=v.play_music("tone.wav", True))
         step, since = "loop", now
-    elif step == "loop" and now - since >= 0.6:
+    elif step == "loop" and now - since >= 0.9:
         v.pause_music()
         say(paused=v.is_music_paused(), playing=v.is_music_playing())
         step, since = "paused", now
