@@ -228,7 +228,7 @@ public:
     int32_t scripted_wheel = 0;  // notches for the next update, positive away from the user
 
     // Gamepads (vandrel package, src/core/gamepad.cpp)
-    vandrel::Gamepads pads;  // slots of connected pads; SDL's subsystem starts at gamepads()
+    vandrel::Gamepads pads;  // numbered pads; the platform's pad service starts at gamepads()
 
     // Camera (vandrel package, src/draw/camera.cpp): the world point drawn at the frame's
     // top-left corner; every writer draws through it, widgets included.
