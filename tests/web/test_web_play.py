@@ -419,3 +419,81 @@ def test_music_keeps_the_desktop_rules_for_end_loop_volume_and_pause(music_game)
     assert runs[0][1] == TONE_FRAMES  # once: the whole piece, then it ends
     assert runs[2][1] > 3 * TONE_FRAMES  # looped without a gap
 
+
+# ---- Gamepads -----------------------------------------------------------------------------------
+
+# Stands in for the Gamepad API: the page's navigator.getGamepads answers the pads a test plugs in.
+FAKE_PADS = """(() => {
+  const pads = [null, null, null, null];
+  const button = () => ({pressed: false, touched: false, value: 0});
+  window.vandrelFakePads = {
+    plug(slot, id, mapping) {
+      pads[slot] = {index: slot, id, mapping, connected: true, timestamp: 0,
+                    buttons: Array.from({length: 17}, button), axes: [0, 0, 0, 0]};
+    },
+    unplug(slot) { pads[slot] = null; },
+    press(slot, index, value) { Object.assign(pads[slot].buttons[index], {pressed: value > 0, value}); },
+    axis(slot, index, value) { pads[slot].axes[index] = value; },
+  };
+  Object.defineProperty(Navigator.prototype, "getGamepads", {configurable: true, value: () => pads.slice()});
+})();"""
+POLLS = "Atomics.load(new Int32Array(window.vandrelPage.input, 0, 64), VANDREL_SHARED.PAD_POLLS)"
+
+
+def pad_axis(value, trigger=False, dead_zone=0.2):
+    """What get_pad_axis reads for the Gamepad API's value: the page's step to the pad range, then
+    the dead zone's rule (the range's ends read as exactly 1)."""
+    raw = max(0, min(32767, math.floor(value * 32767 + 0.5))) if trigger else \
+        max(-32768, min(32767, math.floor((value * 32768 if value < 0 else value * 32767) + 0.5)))
+    read = raw / 32768 if raw < 0 else raw / 32767
+    size = abs(read)
+    if size <= dead_zone:
+        return 0.0
+    return round(math.copysign(min((size - dead_zone) / (1 - dead_zone), 1.0), read), 5)
+
+
+STANDARD_TO_ENGINE = {4: 9, 8: 4, 9: 6, 12: 11, 16: 5}  # left shoulder, back, start, d-pad up, guide
+# (what happens before the frame, what the game sees in it), frame after frame
+PAD_FRAMES = [
+    (["plug(0, 'Test pad', 'standard')"], {"count": 1, "connected": True, "name": "Test pad", "down": [],
+                                           "axes": [0.0] * 6}),
+    (["press(0, 0, 1)"], {"down": [0], "pressed": [0], "released": []}),
+    ([], {"down": [0], "pressed": [], "released": []}),
+    (["press(0, 0, 0)"], {"down": [], "pressed": [], "released": [0]}),
+    # tapped between two updates: down and pressed in the next, let go in the one after
+    (["press(0, 1, 1)", "press(0, 1, 0)"], {"down": [1], "pressed": [1], "released": []}),
+    ([], {"down": [], "pressed": [], "released": [1]}),
+    ([f"press(0, {b}, 1)" for b in STANDARD_TO_ENGINE], {"down": sorted(STANDARD_TO_ENGINE.values())}),
+    ([f"press(0, {b}, 0)" for b in STANDARD_TO_ENGINE]
+     + ["axis(0, 0, 1)", "axis(0, 1, -1)", "axis(0, 2, 0.1)", "axis(0, 3, 0.6)", "press(0, 6, 1)", "press(0, 7, 0.5)"],
+     {"down": [], "released": sorted(STANDARD_TO_ENGINE.values()),
+      "axes": [pad_axis(1), pad_axis(-1), pad_axis(0.1), pad_axis(0.6), pad_axis(1, True), pad_axis(0.5, True)]}),
+    (["plug(1, 'Odd pad', '')"], {"count": 1}),  # only the standard layout is reported
+    (["unplug(0)"], {"count": 0, "connected": False, "name": "", "down": [], "axes": [0.0] * 6}),
+]
+
+
+def test_gamepads_reach_the_game_with_the_desktop_frame_rule(open_game):
+    game = open_game(HERE / "games" / "pad_game.py", query="?step", before=FAKE_PADS)
+    # Frame by frame, the game waits inside each update, once it has read its input and shown the
+    # frame before; a step lets it print that frame and go on to the next update's input. So what
+    # is changed before a step shows in the frame printed after the step that follows.
+    def step(number):
+        shown = game.page("framesShown")
+        game.step(1)
+        seen = game.wait_line(lambda line: line.get("frame") == number, what=f"frame {number}")
+        game.wait_frames(shown + 1)  # the next update has read its input and waits again
+        return seen
+
+    step(1)
+    for number, (changes, _) in enumerate(PAD_FRAMES + [([], None)], start=2):
+        for change in changes:
+            polls = game.browser.evaluate(POLLS)
+            game.browser.evaluate("vandrelFakePads." + change)
+            game.browser.wait_for(f"{POLLS} >= {polls + 2}")  # the page has read the change
+        seen = step(number)
+        if number == 2:
+            assert seen["count"] == 0
+            continue
+        before, expected = PAD_FRAMES[number - 3]
+        assert {key: seen[key] for key in expected} == expected, f"frame {number} after {before}"

@@ -175,40 +175,7 @@ uint32_t mouse_state(int* x, int* y) {
     return host_mouse(x, y);
 }
 
-// ---- Gamepads ----------------------------------------------------------------------------------
-// No pads yet. The page's Gamepad API events map one to one onto PadEvent (connected, disconnected,
-// button down or up, axis value), so they can come through poll_pad_event as window events come
-// through poll_event.
-
-struct Pads {};
-
-Pads* open_pads(bool) {
-    return new Pads;
-}
-
-void close_pads(Pads* pads) {
-    delete pads;
-}
-
-bool poll_pad_event(Pads*, PadEvent*) {
-    return false;
-}
-
-const char* pad_name(Pads*, int) {
-    return "";
-}
-
-int attach_virtual_pad(Pads*) {
-    return -1;
-}
-
-bool set_virtual_pad_button(Pads*, int, int, bool) {
-    return false;
-}
-
-bool set_virtual_pad_axis(Pads*, int, int, int) {
-    return false;
-}
+// Gamepads are in pads.cpp.
 
 // ---- Clock and sleeping ------------------------------------------------------------------------
 
