@@ -4,6 +4,7 @@ import array
 import base64
 import functools
 import http.server
+import json
 import math
 import os
 import shutil
@@ -497,3 +498,17 @@ def test_gamepads_reach_the_game_with_the_desktop_frame_rule(open_game):
             continue
         before, expected = PAD_FRAMES[number - 3]
         assert {key: seen[key] for key in expected} == expected, f"frame {number} after {before}"
+
+
+def test_virtual_pads_of_test_mode_read_as_on_the_desktop(open_game):
+    script = HERE / "games" / "virtual_pad_game.py"
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    done = subprocess.run([sys.executable, str(script)], env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    desktop = [json.loads(line) for line in done.stdout.splitlines()]
+    assert desktop[2]["pressed"] == [0], "the script's press is not in what the desktop saw"
+    # A real pad is plugged in with B held: test mode hears only its virtual pads.
+    real = FAKE_PADS + "vandrelFakePads.plug(0, 'Real pad', 'standard'); vandrelFakePads.press(0, 1, 1);"
+    game = open_game(script, before=real)
+    game.wait_line(lambda line: line.get("done"), what="the end of the script")
+    assert game.lines() == desktop
