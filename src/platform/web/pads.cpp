@@ -54,18 +54,21 @@ void deliver(Pads& pads, const PadEvent& event, const std::string& name = std::s
     pads.queue.push_back(event);
 }
 
-bool valid(const PadEvent& event) {
-    switch (event.type) {
-        case PadEvent::kConnected:
-        case PadEvent::kDisconnected:
-            return true;
-        case PadEvent::kButtonDown:
-        case PadEvent::kButtonUp:
-            return event.index >= 0 && event.index < kPadButtons;
-        case PadEvent::kAxis:
-            return event.index >= 0 && event.index < kPadAxes;
+// The page's fields as an event, when they make one: a known type, a button or axis in range.
+bool event_of(const int (&fields)[4], PadEvent* event) {
+    const int type = fields[0], index = fields[2];
+    if (type == PadEvent::kButtonDown || type == PadEvent::kButtonUp) {
+        if (index < 0 || index >= kPadButtons) return false;
+    } else if (type == PadEvent::kAxis) {
+        if (index < 0 || index >= kPadAxes) return false;
+    } else if (type != PadEvent::kConnected && type != PadEvent::kDisconnected) {
+        return false;
     }
-    return false;
+    event->type = PadEvent::Type(type);
+    event->device = fields[1];
+    event->index = index;
+    event->value = fields[3];
+    return true;
 }
 
 // Takes the page's new events into the known pads and every hold that hears real pads.
@@ -74,11 +77,7 @@ void read_page() {
     char name[64];
     while (host_next_pad_event(fields, name, int(sizeof name))) {
         PadEvent event;
-        event.type = PadEvent::Type(fields[0]);
-        event.device = fields[1];
-        event.index = fields[2];
-        event.value = fields[3];
-        if (!valid(event)) continue;
+        if (!event_of(fields, &event)) continue;
         if (event.type == PadEvent::kConnected) {
             page_pads[event.device].name = name;
         } else if (event.type == PadEvent::kDisconnected) {
