@@ -512,3 +512,11 @@ def test_virtual_pads_of_test_mode_read_as_on_the_desktop(open_game):
     game = open_game(script, before=real)
     game.wait_line(lambda line: line.get("done"), what="the end of the script")
     assert game.lines() == desktop
+
+
+def test_a_pad_connected_before_the_game_asks_is_there_with_what_it_holds(open_game):
+    held = FAKE_PADS + ("vandrelFakePads.plug(0, 'Early pad', 'standard'); vandrelFakePads.press(0, 1, 1);"
+                        " vandrelFakePads.axis(0, 0, 1);")
+    game = open_game(HERE / "games" / "pad_game.py", before=held)
+    seen = game.wait_line(lambda line: line.get("count") == 1, what="the pad")
+    assert (seen["name"], seen["down"], seen["axes"][0]) == ("Early pad", [1], 1.0)
