@@ -37,8 +37,9 @@ def find_runtime(given=None):
         pathlib.Path(__file__).resolve().parent / "web_runtime",
         _DEFAULT_RUNTIME,
     ]
+    needed = RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)
     for folder in candidates:
-        if folder and all((pathlib.Path(folder) / name).is_file() for name in RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)):
+        if folder and all((pathlib.Path(folder) / name).is_file() for name in needed):
             return pathlib.Path(folder)
     where = given or _DEFAULT_RUNTIME
     raise FileNotFoundError(
