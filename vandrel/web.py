@@ -7,7 +7,9 @@ loop; the page shows its frames and sends it the keyboard and mouse.
 
 The page needs cross-origin isolation, so its server must send ``Cross-Origin-Opener-Policy:
 same-origin`` and ``Cross-Origin-Embedder-Policy: require-corp``. ``--serve`` starts such a
-server on 127.0.0.1; docs/web.md says how to publish the folder elsewhere.
+server on 127.0.0.1. Where a host cannot send them, the folder's service worker
+(``headers-worker.js``, beside ``index.html``) adds them and the page reloads once; docs/web.md
+says how to publish the folder.
 """
 import argparse
 import functools
@@ -21,6 +23,8 @@ import threading
 
 RUNTIME_FILES = ("vandrel.js", "vandrel.wasm", "vandrel.data", "worker.js", "page.js", "shared.js", "audio.js")
 _PAGE = "index.html"  # the page's template, in the runtime folder beside the files above
+# The service worker that adds the page's headers where the host cannot; it goes beside the page.
+_HEADERS_WORKER = "headers-worker.js"
 _SKIPPED_DIRS = {"__pycache__", "node_modules"}
 
 
@@ -39,11 +43,12 @@ def find_runtime(given=None):
         pathlib.Path(__file__).resolve().parent / "web_runtime",
         built_runtime(),
     ]
+    needed = RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)
     for folder in candidates:
-        if folder and all((pathlib.Path(folder) / name).is_file() for name in RUNTIME_FILES + (_PAGE,)):
+        if folder and all((pathlib.Path(folder) / name).is_file() for name in needed):
             return pathlib.Path(folder)
     if given:
-        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(RUNTIME_FILES)})")
+        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(needed)})")
     raise FileNotFoundError(
         f"no web runtime is built yet (looked in {built_runtime()}): from a clone of Vandrel, run\n"
         f"    bash scripts/build_web.sh\nonce (it takes a while the first time), or pass --runtime FOLDER")
@@ -94,6 +99,7 @@ def build(script, out=None, runtime=None):
             .replace("@RUNTIME@", "runtime")
             .replace("@CONFIG@", json.dumps(config).replace("</", "<\\/")))
     (out / "index.html").write_text(page)
+    shutil.copyfile(runtime / _HEADERS_WORKER, out / _HEADERS_WORKER)
     return out
 
 

@@ -19,6 +19,11 @@ add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
 target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE web_SDL2_ttf web_harfbuzz web_freetype web_z SDL2::SDL2)
 add_library(SDL2_mixer::SDL2_mixer INTERFACE IMPORTED)
 target_link_libraries(SDL2_mixer::SDL2_mixer INTERFACE web_SDL2_mixer SDL2::SDL2)
+# SDL has no audio in a worker: its device calls are the web back-end's (src/platform/web/audio_device.cpp).
+foreach(call SDL_InitSubSystem SDL_QuitSubSystem SDL_WasInit SDL_OpenAudioDevice SDL_CloseAudioDevice
+             SDL_GetAudioDeviceStatus SDL_PauseAudioDevice SDL_LockAudioDevice SDL_UnlockAudioDevice)
+  target_link_options(SDL2_mixer::SDL2_mixer INTERFACE "LINKER:--wrap=${call}")
+endforeach()
 add_library(Threads::Threads INTERFACE IMPORTED)
 add_library(GIF::GIF INTERFACE IMPORTED)
 target_include_directories(GIF::GIF INTERFACE ${VANDREL_WEB_PREFIX}/include)

@@ -73,10 +73,10 @@ def browser():
 class WebGame:
     """One built game open in the browser's tab, with real input and the page's counters."""
 
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, before=None):
         self.browser = browser
         self.url = url
-        self.browser.open(url)
+        self.browser.open(url, before)
         self.browser.wait_for("window.vandrelPage !== undefined")
 
     def reload(self):
@@ -166,15 +166,16 @@ class WebGame:
 
 @pytest.fixture
 def open_game(browser, runtime, tmp_path):
-    """open_game(script, query="") builds the game's web folder, serves it and opens it."""
+    """open_game(script, query="", before=None) builds the game's web folder, serves it and opens
+    it; `before` is a script the page runs first (a test's stand-in for a browser part)."""
     from vandrel import web
     servers = []
 
-    def opener(script, query="", out=None):
+    def opener(script, query="", out=None, before=None):
         folder = web.build(script, out or tmp_path / "site", runtime)
         server, address = web.serve(folder)
         servers.append(server)
-        return WebGame(browser, address + "index.html" + query)
+        return WebGame(browser, address + "index.html" + query, before)
 
     yield opener
     for server in servers:
