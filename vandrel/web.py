@@ -25,6 +25,8 @@ RUNTIME_FILES = ("vandrel.js", "vandrel.wasm", "vandrel.data", "worker.js", "pag
 _PAGE = "index.html"  # the page's template, in the runtime folder beside the files above
 # The service worker that adds the page's headers where the host cannot; it goes beside the page.
 _HEADERS_WORKER = "headers-worker.js"
+# Everything a runtime folder must hold to be taken.
+NEEDED_FILES = RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)
 _SKIPPED_DIRS = {"__pycache__", "node_modules"}
 
 
@@ -43,12 +45,11 @@ def find_runtime(given=None):
         pathlib.Path(__file__).resolve().parent / "web_runtime",
         built_runtime(),
     ]
-    needed = RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)
     for folder in candidates:
-        if folder and all((pathlib.Path(folder) / name).is_file() for name in needed):
+        if folder and all((pathlib.Path(folder) / name).is_file() for name in NEEDED_FILES):
             return pathlib.Path(folder)
     if given:
-        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(needed)})")
+        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(NEEDED_FILES)})")
     raise FileNotFoundError(
         f"no web runtime is built yet (looked in {built_runtime()}): from a clone of Vandrel, run\n"
         f"    bash scripts/build_web.sh\nonce (it takes a while the first time), or pass --runtime FOLDER")

@@ -91,7 +91,7 @@ def test_each_input_moves_exactly_the_keys_it_feeds(clone, change, libraries_mov
 
 def make_runtime(folder):
     folder.mkdir(parents=True)
-    for name in web.RUNTIME_FILES + ("index.html",):
+    for name in web.NEEDED_FILES:
         (folder / name).write_text("")
     return folder
 
