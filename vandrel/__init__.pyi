@@ -322,7 +322,8 @@ class Vandrel:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
         Nothing is written before open; a file that cannot be written is skipped silently. The file is
-        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was. In a browser
+        the page also offers the file as a download.
 
         Example: v.screenshot("shot.bmp")
 
@@ -724,7 +725,7 @@ class Vandrel:
 
         Example: v.play_music("theme.ogg")
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError.
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and so does a kind of music this build has no decoder for (MIDI in the browser, for one).
 
         In vandrel, without a sound device one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def stop_music(self) -> None:

@@ -162,7 +162,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
      "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError. Without a sound "
      "device, one line says why and sounds are silent; the device is tried again at most every few "
      "seconds."},
-    {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_music",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and so does a kind "
+     "of music this build has no decoder for (MIDI in the browser, for one)."},
     {"set_music_volume",
      "Set the volume of the music to 0..1000 (values outside are clamped) and return it.\n\n1000 (the "
      "start value) is full volume and 0 silent; it stays for the pieces played later. It does not "

@@ -24,6 +24,7 @@
 #include "define.h"
 #include "hints.h"
 #include "method_order.h"
+#include "platform/platform.h"
 #include "save/save.h"
 #include "sprite/image_screen.h"
 #include "util/file_replace.h"
@@ -221,7 +222,11 @@ bool play_music(Vandrel& engine, const Spec& spec, const char* filename, bool lo
     if (!sound_device_due(engine, SoundPath::Music)) return false;
     const bool playing = engine.play_music(filename, loop);
     sound_device_tried(engine, SoundPath::Music);
-    // Without an audio output the result stays False; with one, the file is what failed.
+    // Without an audio output the result stays False; with one, the file is what failed, unless
+    // this build cannot decode its kind of music at all.
+    if (!playing && engine.lacks_music_decoder(filename))
+        raise(PyExc_ValueError, spec.name + "(): this build of vandrel cannot play the kind of music in " +
+                                    quoted(filename) + "; OGG, MP3, FLAC and WAV files play everywhere");
     if (!playing && engine.mixer_ready) unreadable(spec, filename, "as music");
     return playing;
 }
@@ -317,7 +322,10 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
     SDL_RWops* stream = file_replacement_stream(file);
     const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
     SDL_FreeSurface(surface);
-    if (encoded && file.commit()) return;
+    if (encoded && file.commit()) {
+        vandrel::platform::offer_file(filename);
+        return;
+    }
     if (file.error() != 0) write_failed(spec, filename, strerror(file.error()), file.error());
     write_failed(spec, filename, SDL_GetError(), 0);
 }

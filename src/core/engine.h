@@ -470,6 +470,9 @@ public:
     void pause_music();      // holds this engine's playing piece where it is
     void resume_music();     // goes on from there
     bool is_music_paused();  // this engine's piece is held by pause_music
+    // The output is open but offers no decoder for this kind of music (judged by the file's name),
+    // as with MIDI in the browser.
+    bool lacks_music_decoder(const char* filename) const;
 
     // ---- GUI widgets (src/gui) ---------------------------------------------------------------
     // Widgets take the script's state as plain arguments and hand the updated state back through

@@ -144,6 +144,11 @@ void set_music_volume(int volume);
 // buffer of their own with the device locked.
 void mix_output(uint8_t* stream, int len);
 
+// ---- Files for the player ----------------------------------------------------------------------
+// A file the game has just written for the player to keep (a screenshot). The browser offers it
+// as a download, since the page's files live in memory; on the desktop it is already on disk.
+void offer_file(const char* path);
+
 // ---- Message boxes -----------------------------------------------------------------------------
 // Waits for the answer: kMessageResultOk for an OK box; kMessageResultYes or kMessageResultNo for
 // a Yes/No box, No when it could not be shown. The cursor is visible while it waits.

@@ -89,13 +89,16 @@ class Browser:
             raise BrowserError(f"{method}: {answer['error']}")
         return answer.get("result", {})
 
-    def open(self, url):
-        """Opens a tab on url and talks to it from now on."""
+    def open(self, url, before=None):
+        """Opens a tab on url and talks to it from now on; the script `before`, if given, runs in
+        every page of the tab before the page's own."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
         self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
         self.send("Page.enable")
         self.send("Runtime.enable")
+        if before:
+            self.send("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         self.send("Page.navigate", {"url": url})
 
     def evaluate(self, expression, await_promise=False):

@@ -7,7 +7,7 @@ import pathlib
 import shutil
 
 import pytest
-from conftest import DOM_BUTTONS, HERE
+from conftest import DOM_BUTTONS, HERE, assert_same_pixels
 
 from vandrel.testing import Plan, run_game
 
@@ -41,10 +41,7 @@ CASES = [
     ("02_shapes.py", Plan(), [0, 20]),
     ("03_mouse_paint.py", Plan().move_mouse(3, 100, 100).drag(5, 100, 100, 300, 200).tap(20, "3").wheel(22, 2)
      .drag(24, 300, 300, 200, 400), [4, 12, 30, 40]),
-    # TrueType text: the desktop's SDL2_ttf places glyphs with HarfBuzz, which the browser build
-    # does not have yet; antialiased edges differ by one level.
-    pytest.param("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14],
-                 marks=pytest.mark.xfail(strict=True, reason="no HarfBuzz in the browser build yet")),
+    ("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14]),
     ("09_star_catcher.py", Plan().tap(2, "ENTER").down(4, "LEFT").up(30, "LEFT"), [3, 20, 45]),
     ("10_pong.py", Plan().tap(2, "SPACE").down(3, "UP").up(25, "UP"), [1, 15, 40]),
     ("12_snake.py", Plan().tap(2, "SPACE").tap(10, "DOWN").tap(30, "LEFT"), [5, 25, 50]),
@@ -92,14 +89,4 @@ def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, pla
         if frame in frames:
             game.wait_frames(frame + 1)
             width, height, rgba = game.pixels()
-            picture = desktop.screenshots[frame]
-            assert (width, height) == (picture.width, picture.height)
-            rgb = bytearray(width * height * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
-            wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
-            if wrong:
-                xs, ys = [i % width for i in wrong], [i // width for i in wrong]
-                first = wrong[0] * 3
-                pytest.fail(f"frame {frame}: {len(wrong)} of {width * height} pixels differ, within x {min(xs)}.."
-                            f"{max(xs)}, y {min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in"
-                            f" the browser, {tuple(picture.rgb[first:first + 3])} on the desktop")
+            assert_same_pixels(width, height, rgba, desktop.screenshots[frame], f"frame {frame}: ")
