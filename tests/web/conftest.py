@@ -25,7 +25,7 @@ DOM_KEYS = {32: ("Space", " ", 32), 13: ("Enter", "Enter", 13), 27: ("Escape", "
             37: ("ArrowLeft", "ArrowLeft", 37), 38: ("ArrowUp", "ArrowUp", 38),
             39: ("ArrowRight", "ArrowRight", 39), 40: ("ArrowDown", "ArrowDown", 40),
             16: ("ShiftLeft", "Shift", 16), 17: ("ControlLeft", "Control", 17), 8: ("Backspace", "Backspace", 8),
-            9: ("Tab", "Tab", 9)}
+            9: ("Tab", "Tab", 9), 109: ("NumpadSubtract", "-", 109), 110: ("NumpadAdd", "+", 107)}
 DOM_KEYS.update({ord(c): (f"Key{c}", c.lower(), ord(c)) for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
 DOM_KEYS.update({ord(c): (f"Digit{c}", c, ord(c)) for c in "0123456789"})
 DOM_BUTTONS = {0: ("left", 1), 1: ("right", 2), 2: ("middle", 4)}

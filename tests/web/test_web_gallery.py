@@ -36,19 +36,51 @@ sys.argv = [{script!r}]
 runpy.run_path({script!r}, run_name="__main__")
 '''
 
+# TrueType text: the desktop's SDL2_ttf places glyphs with HarfBuzz, which the browser build does
+# not have yet; antialiased edges differ by one level.
+NO_HARFBUZZ = pytest.mark.xfail(strict=True, reason="no HarfBuzz in the browser build yet")
+# play_music answers False in the browser until music has an output there.
+NO_MUSIC = pytest.mark.xfail(strict=True, reason="no music output in the browser build yet")
+
 CASES = [
     ("01_hello_window.py", Plan(), [0, 30, 61]),
     ("02_shapes.py", Plan(), [0, 20]),
     ("03_mouse_paint.py", Plan().move_mouse(3, 100, 100).drag(5, 100, 100, 300, 200).tap(20, "3").wheel(22, 2)
      .drag(24, 300, 300, 200, 400), [4, 12, 30, 40]),
-    # TrueType text: the desktop's SDL2_ttf places glyphs with HarfBuzz, which the browser build
-    # does not have yet; antialiased edges differ by one level.
-    pytest.param("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14],
-                 marks=pytest.mark.xfail(strict=True, reason="no HarfBuzz in the browser build yet")),
+    # The hero walks right, then up, under a pointer that picks a grid cell.
+    ("04_sprites_and_tiles.py", Plan().down(2, "RIGHT").move_mouse(5, 200, 150).up(15, "RIGHT").down(20, "UP")
+     .up(30, "UP").move_mouse(32, 420, 330), [1, 10, 25, 35]),
+    pytest.param("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14], marks=NO_HARFBUZZ),
+    # Every widget of the settings screen: tabs, spinner, radio box, colour picker, text field,
+    # slider drag, toggle, dropdown, list box wheel, checkbox, image button and its menu.
+    ("06_settings.py", Plan().click(2, 340, 22).click(6, 176, 90).click(8, 28, 164).click(10, 95, 210)
+     .click(12, 160, 58).type_text(14, "AB").click(22, 208, 22).drag(24, 178, 82, 250, 82).click(37, 190, 163)
+     .click(41, 76, 22).click(43, 300, 82).click(47, 300, 122).move_mouse(50, 100, 180).wheel(51, -1)
+     .click(53, 28, 53).click(57, 610, 63).move_mouse(59, 612, 66), [4, 19, 39, 46, 55, 62]),
+    # A key lights while its note sounds (300 ms of real time: the desktop runs many frames in it,
+    # the browser stepped by a test fewer), so only the frame just after a note is compared. + and -
+    # on the keypad move the volume bar; D plays the drum sample.
+    ("07_synthesizer.py", Plan().tap(2, "ADD").tap(4, "SUBTRACT").tap(6, "SUBTRACT").tap(8, "D").tap(10, "5"),
+     [7, 11]),
+    # The list box, the loop checkbox and the volume slider; Play is the case after it.
+    ("08_music_player.py", Plan().click(2, 60, 73).click(5, 264, 127).drag(8, 450, 153, 380, 153), [4, 7, 22]),
+    pytest.param("08_music_player.py", Plan().click(2, 60, 93).click(5, 303, 57), [7, 20], marks=NO_MUSIC,
+                 id="08_music_player.py-play"),
     ("09_star_catcher.py", Plan().tap(2, "ENTER").down(4, "LEFT").up(30, "LEFT"), [3, 20, 45]),
     ("10_pong.py", Plan().tap(2, "SPACE").down(3, "UP").up(25, "UP"), [1, 15, 40]),
+    ("11_breakout.py", Plan().tap(2, "SPACE").down(5, "LEFT").up(25, "LEFT").down(40, "RIGHT").up(60, "RIGHT"),
+     [3, 20, 50, 80]),
     ("12_snake.py", Plan().tap(2, "SPACE").tap(10, "DOWN").tap(30, "LEFT"), [5, 25, 50]),
     ("13_platformer.py", Plan().down(2, "RIGHT").tap(10, "SPACE").up(40, "RIGHT"), [1, 20, 45]),
+    ("14_space_shooter.py", Plan().down(2, "UP").down(5, "LEFT").tap(8, "SPACE").tap(12, "SPACE").up(15, "LEFT")
+     .up(20, "UP"), [3, 10, 25]),
+    # Pick the coin tile, paint with the left button, erase with the right one, scroll, then save
+    # the level into the game's folder and load it back.
+    ("15_level_editor.py", Plan().click(2, 688, 164).drag(4, 100, 100, 300, 100).drag(17, 20, 370, 200, 370,
+     button="right").hold(30, "RIGHT", 10).click(42, 720, 323).click(46, 720, 359), [3, 16, 29, 41, 45, 49]),
+    pytest.param("16_text_adventure.py", Plan().type_text(2, "LOOK").tap(12, "ENTER"), [1, 10, 15],
+                 marks=NO_HARFBUZZ),
+    ("17_tiled_level.py", Plan().down(2, "RIGHT").tap(10, "SPACE").up(40, "RIGHT").tap(50, "UP"), [1, 20, 45, 60]),
 ]
 
 
@@ -68,7 +100,7 @@ def deliver(game, events, held):
 
 
 @pytest.mark.parametrize("example, plan, frames", CASES,
-                         ids=[c.values[0] if hasattr(c, "values") else c[0] for c in CASES])
+                         ids=[(c.id or c.values[0]) if hasattr(c, "values") else c[0] for c in CASES])
 def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, plan, frames):
     last = max(frames)
     desktop = run_game(EXAMPLES / example, plan, frames=last + 1, screenshots=frames, seed=SEED)
