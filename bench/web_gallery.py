@@ -69,7 +69,6 @@ def play(browser, address, number, seconds):
     exited = game.page("exited")
     if exited not in (None, 0):
         raise RuntimeError(f"{number} stopped with {exited}:\n{browser.page_lines()}")
-    browser.send("Page.navigate", {"url": "about:blank"})
     return first, frames / elapsed
 
 

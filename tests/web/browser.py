@@ -90,8 +90,13 @@ class Browser:
         return answer.get("result", {})
 
     def open(self, url):
-        """Opens a tab on url and talks to it from now on."""
+        """Opens a tab on url and talks to it from now on. The tab opened before is closed: a game
+        left running there would slow the one under test."""
+        if self.session:
+            self.send("Target.closeTarget", {"targetId": self.target}, session=False)
+            self.session = None
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.target = target
         self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
         self.send("Page.enable")

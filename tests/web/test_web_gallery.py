@@ -3,12 +3,16 @@ headless Chromium (the page opened with ?step) under real key and mouse events, 
 is compared with the desktop's picture of the same frame under the same input, planned through
 vandrel.testing. Both run in the engine's test mode with the same seed, so time and random
 numbers agree."""
-import pathlib
+import os
 import shutil
+import subprocess
+import sys
+import time
 
 import pytest
-from conftest import DOM_BUTTONS, HERE
+from conftest import DOM_BUTTONS, HERE, WebGame
 
+from vandrel import web
 from vandrel.testing import Plan, run_game
 
 EXAMPLES = HERE.parent.parent / "examples"
@@ -135,3 +139,28 @@ def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, pla
                 pytest.fail(f"frame {frame}: {len(wrong)} of {width * height} pixels differ, within x {min(xs)}.."
                             f"{max(xs)}, y {min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in"
                             f" the browser, {tuple(picture.rgb[first:first + 3])} on the desktop")
+
+
+@pytest.mark.parametrize("example", sorted(p.name for p in EXAMPLES.glob("[0-9][0-9]_*.py")))
+def test_every_example_builds_with_the_command_and_plays_paced(browser, runtime, tmp_path, example):
+    # Built by the command a user runs, from the examples' own folder, then left to play: frames
+    # keep coming at the game's pace. The bound is loose on purpose (a shared machine may run
+    # slower); it catches a stalled or unpaced loop, and bench/web_gallery.py gives the figures.
+    site = tmp_path / "site"
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(HERE.parent.parent), os.environ.get("PYTHONPATH", "")]))
+    subprocess.run([sys.executable, "-m", "vandrel", "web", str(EXAMPLES / example), "--out", str(site),
+                    "--runtime", str(runtime)], env=env, check=True, capture_output=True, timeout=120)
+    server, address = web.serve(site)
+    try:
+        game = WebGame(browser, address + "index.html")
+        shown = game.wait_frames(1)
+        start = time.monotonic()
+        time.sleep(2.0)
+        per_second = (game.page("framesShown") - shown) / (time.monotonic() - start)
+        assert game.page("exited") is None, browser.page_lines()
+        assert 20 <= per_second <= 63, f"{per_second:.1f} frames a second"
+        width, height, rgba = game.pixels()
+        assert len({rgba[i:i + 3] for i in range(0, len(rgba), 4 * 97)}) > 1, "the canvas shows one colour"
+    finally:
+        server.shutdown()
+        server.server_close()
