@@ -164,3 +164,24 @@ def test_every_example_builds_with_the_command_and_plays_paced(browser, runtime,
     finally:
         server.shutdown()
         server.server_close()
+
+
+def test_the_gallery_folder_plays_each_example_from_its_own_page(browser, runtime, tmp_path):
+    sys.path.insert(0, str(HERE.parent.parent / "scripts"))
+    import build_gallery_web
+    folder, examples = build_gallery_web.build(tmp_path / "gallery", runtime)
+    index = (folder / "index.html").read_text()
+    assert all(f'href="{e.stem}.html"' in index for e in examples) and len(examples) == 17
+    server, address = web.serve(folder)
+    try:
+        # Two pages of the one folder, each running its own example: the page takes the title and
+        # the size of the window the example opens.
+        shown = []
+        for example in ("10_pong", "15_level_editor"):
+            game = WebGame(browser, f"{address}{example}.html")
+            game.wait_frames(3)
+            shown.append((browser.evaluate("document.title"), tuple(game.pixels()[:2])))
+        assert shown == [("Pong", (640, 400)), ("Level editor", (800, 540))]
+    finally:
+        server.shutdown()
+        server.server_close()
