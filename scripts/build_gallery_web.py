@@ -13,7 +13,6 @@ import json
 import pathlib
 import re
 import sys
-import threading
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT))
@@ -62,12 +61,7 @@ def main():
         return 1
     print(f"wrote {folder} ({len(examples)} examples)")
     if args.serve:
-        server, address = web.serve(folder, args.port)
-        print(f"serving on {address} (Ctrl+C stops)")
-        try:
-            threading.Event().wait()
-        except KeyboardInterrupt:
-            server.shutdown()
+        web.serve_until_interrupted(folder, args.port)
     return 0
 
 
