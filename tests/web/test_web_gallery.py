@@ -171,7 +171,8 @@ def test_the_gallery_folder_plays_each_example_from_its_own_page(browser, runtim
     import build_gallery_web
     folder, examples = build_gallery_web.build(tmp_path / "gallery", runtime)
     index = (folder / "index.html").read_text()
-    assert all(f'href="{e.stem}.html"' in index for e in examples) and len(examples) == 17
+    assert examples == sorted(EXAMPLES.glob("[0-9][0-9]_*.py"))
+    assert all(f'href="{e.stem}.html"' in index for e in examples)
     server, address = web.serve(folder)
     try:
         # Two pages of the one folder, each running its own example: the page takes the title and
