@@ -149,19 +149,47 @@ class WebGame:
         self.browser.evaluate(f"window.vandrelPage.step({frames})")
 
 
-@pytest.fixture
-def open_game(browser, runtime, tmp_path):
-    """open_game(script, query="") builds the game's web folder, serves it and opens it."""
+@pytest.fixture(scope="session")
+def firefox():
+    """Debian's firefox-esr, headless; the tests that take it are skipped where it is missing."""
+    from firefox import FIREFOX, Firefox
+    if FIREFOX is None:
+        pytest.skip("Debian's firefox-esr is needed for the Firefox tests")
+    f = Firefox(timeout=TIMEOUT)
+    yield f
+    f.close()
+
+
+def _game_opener(browser, runtime, tmp_path):
+    """opener(script, query="") builds the game's web folder, serves it and opens it in browser;
+    the servers it started are in opener.servers."""
     from vandrel import web
-    servers = []
 
     def opener(script, query="", out=None):
         folder = web.build(script, out or tmp_path / "site", runtime)
         server, address = web.serve(folder)
-        servers.append(server)
+        opener.servers.append(server)
         return WebGame(browser, address + "index.html" + query)
 
+    opener.servers = []
+    return opener
+
+
+@pytest.fixture
+def open_game(browser, runtime, tmp_path):
+    """open_game(script, query="") builds the game's web folder, serves it and opens it."""
+    opener = _game_opener(browser, runtime, tmp_path)
     yield opener
-    for server in servers:
+    for server in opener.servers:
+        server.shutdown()
+        server.server_close()
+
+
+@pytest.fixture
+def open_game_in_firefox(firefox, runtime, tmp_path):
+    """open_game, in Firefox."""
+    opener = _game_opener(firefox, runtime, tmp_path)
+    yield opener
+    for server in opener.servers:
         server.shutdown()
         server.server_close()

@@ -1,7 +1,7 @@
 """The gallery in the browser shows the desktop's pixels: each example runs frame by frame in
-headless Chromium (the page opened with ?step) under real key and mouse events, and its canvas
-is compared with the desktop's picture of the same frame under the same input, planned through
-vandrel.testing. Both run in the engine's test mode with the same seed, so time and random
+headless Chromium (the page opened with ?step) under real key and mouse events, and again in
+headless Firefox where Debian's firefox-esr is installed; its canvas is compared with the
+desktop's picture of the same frame under the same input, planned through vandrel.testing. Both run in the engine's test mode with the same seed, so time and random
 numbers agree."""
 import os
 import shutil
@@ -103,9 +103,20 @@ def deliver(game, events, held):
             game.wheel(event[1])
 
 
-@pytest.mark.parametrize("example, plan, frames", CASES,
-                         ids=[(c.id or c.values[0]) if hasattr(c, "values") else c[0] for c in CASES])
+IDS = [(c.id or c.values[0]) if hasattr(c, "values") else c[0] for c in CASES]
+
+
+@pytest.mark.parametrize("example, plan, frames", CASES, ids=IDS)
 def test_the_browser_shows_the_desktops_frames(open_game, tmp_path, example, plan, frames):
+    compare_with_desktop(open_game, tmp_path, example, plan, frames)
+
+
+@pytest.mark.parametrize("example, plan, frames", CASES, ids=IDS)
+def test_firefox_shows_the_desktops_frames(open_game_in_firefox, tmp_path, example, plan, frames):
+    compare_with_desktop(open_game_in_firefox, tmp_path, example, plan, frames)
+
+
+def compare_with_desktop(open_game, tmp_path, example, plan, frames):
     last = max(frames)
     desktop = run_game(EXAMPLES / example, plan, frames=last + 1, screenshots=frames, seed=SEED)
     assert desktop.ok, desktop.error
