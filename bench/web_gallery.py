@@ -13,6 +13,7 @@ Each example is built with `python -m vandrel web` (the command a user runs), se
 
     PYTHONPATH=build VANDREL_WEB_RUNTIME=$(bash scripts/build_web.sh) /usr/bin/python3 bench/web_gallery.py
     ... bench/web_gallery.py --only 06 15 --seconds 5 --rounds 3
+    ... bench/web_gallery.py --firefox          (Debian's firefox-esr, headless, instead of Chromium)
 """
 import argparse
 import gzip
@@ -77,8 +78,12 @@ def main():
     parser.add_argument("--only", nargs="*", help="example numbers (01 .. 17); all by default")
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--rounds", type=int, default=1, help="visits per example, interleaved")
+    parser.add_argument("--firefox", action="store_true", help="measure in firefox-esr instead of chromium")
     args = parser.parse_args()
-    from browser import Browser
+    if args.firefox:
+        from firefox import Firefox as Browser
+    else:
+        from browser import Browser
     from vandrel import web
     runtime = os.environ.get("VANDREL_WEB_RUNTIME")
     examples = sorted(p for p in EXAMPLES.glob("[0-9][0-9]_*.py") if not args.only or p.name[:2] in args.only)
@@ -106,7 +111,8 @@ def main():
         raw, packed = sites[example][1]
         print(f"{example.stem:24} {raw / 1e6:7.2f} {packed / 1e6:8.2f} {statistics.median(firsts[example]):14.2f}"
               f" {statistics.median(rates[example]):9.1f}")
-    print(f"(medians of {args.rounds} visit(s); frames counted over {args.seconds:g} s)")
+    print(f"({'firefox-esr' if args.firefox else 'chromium'}; medians of {args.rounds} visit(s); frames counted over"
+          f" {args.seconds:g} s)")
 
 
 if __name__ == "__main__":
