@@ -233,7 +233,8 @@ class Vandrel:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
         Nothing is written before open; a file that cannot be written is skipped silently. The file is
-        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was. In a browser
+        the page also offers the file as a download.
 
         Example: v.screenshot("shot.bmp")"""
     def draw_line(self, x1: int, y1: int, x2: int, y2: int, color: int) -> None:

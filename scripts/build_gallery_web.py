@@ -38,7 +38,7 @@ def build(out, runtime=None):
     template = (folder / "index.html").read_text()
     for example in examples:
         (folder / f"{example.stem}.html").write_text(page_for(template, example))
-    links = "\n".join(f'<li><a href="{e.stem}.html">{html.escape(e.stem.replace("_", " ", 1).replace("_", " "))}</a></li>'
+    links = "\n".join(f'<li><a href="{e.stem}.html">{html.escape(e.stem.replace("_", " "))}</a></li>'
                       for e in examples)
     (folder / "index.html").write_text(
         '<!doctype html>\n<html lang="en">\n<head><meta charset="utf-8"><title>Vandrel gallery</title>\n'

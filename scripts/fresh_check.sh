@@ -5,22 +5,29 @@
 #   1. the demo command, which must leave its screenshot;
 #   2. `python3 -m venv --system-site-packages` and `pip install --no-build-isolation .`;
 #   3. the README's first game, headless, from another folder, with the venv's Python;
-#   4. with --full, the test command too.
+#   4. with --web, the browser build and its tests: the test packages installed, then
+#      scripts/build_web.sh from nothing (the source packages fetched from Debian's archive, every
+#      library and CPython compiled) and the browser tests in headless Chromium;
+#   5. with --full, the test command too (which includes the browser tests).
 # Each step is timed; the disk use after the demo alone is reported. The root is built once per
 # run (--trials N copies it N times, for N runs in a row) and deleted at the end; the step logs stay
 # in build-logs/fresh/. Needs root, debootstrap and the network to the machine's Debian mirror,
 # which is read from its apt sources. Exits non-zero when a step fails.
 #
-#   bash scripts/fresh_check.sh [--full] [--trials N]
+# JOBS is passed into the root (so `taskset -c 0,1 env JOBS=2 bash scripts/fresh_check.sh --web`
+# measures a two-core machine).
+#
+#   bash scripts/fresh_check.sh [--web] [--full] [--trials N]
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-full=0 trials=1
+full=0 web=0 trials=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --full) full=1 ;;
+    --web) web=1 ;;
     --trials) trials="$2"; shift ;;
-    *) echo "usage: bash scripts/fresh_check.sh [--full] [--trials N]" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/fresh_check.sh [--web] [--full] [--trials N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -70,9 +77,9 @@ in_root() {
     mount -t proc proc "$1/proc"
     mount --rbind /dev "$1/dev"
     mount -t sysfs sysfs "$1/sys"
-    exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 CI="$3" \
+    exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 CI="$3" JOBS="$4" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$2"' \
-    in_root "$rootfs" "$command" "${CI:-}"
+    in_root "$rootfs" "$command" "${CI:-}" "${JOBS:-}"
 }
 
 failed=()
@@ -133,6 +140,17 @@ for trial in $(seq "$trials"); do
   timed "first game from another folder$tag" "$logs/first-game-$trial.log" in_root "$rootfs" \
     'cd ~/first && SDL_VIDEODRIVER=dummy VANDREL_MAX_FRAMES=60 VANDREL_SCREENSHOT=shot.png ~/vandrel-env/bin/python my_game.py &&
      test -s shot.png'
+  if [ "$web" -eq 1 ]; then
+    timed "test packages$tag" "$logs/web-packages-$trial.log" in_root "$rootfs" \
+      'cd ~/vandrel && bash scripts/install_deps.sh test'
+    timed "browser build from nothing$tag" "$logs/web-build-$trial.log" in_root "$rootfs" \
+      'cd ~/vandrel && bash scripts/build_web.sh >~/web-runtime.txt'
+    grep -h . "$rootfs"/root/.cache/vandrel-web/deps-*/times >"$logs/web-build-$trial.times" 2>/dev/null || true
+    timed "browser tests$tag" "$logs/web-tests-$trial.log" in_root "$rootfs" \
+      'cd ~/vandrel && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PYTHONPATH=/root/vandrel/build VANDREL_WEB_RUNTIME="$(cat ~/web-runtime.txt)" \
+       /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/web'
+    tail -n 1 "$logs/web-tests-$trial.log" >"$logs/web-tests-$trial.summary" 2>/dev/null || true
+  fi
   if [ "$full" -eq 1 ]; then
     timed "test command$tag" "$logs/test-$trial.log" in_root "$rootfs" 'cd ~/vandrel && bash scripts/test.sh'
     grep -E '^[0-9]+ passed|passed.* in [0-9.]+s|^[0-9]+% tests passed|^Total Test time|^=== |FAILED|All test steps passed' \

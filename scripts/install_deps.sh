@@ -37,6 +37,9 @@ test_packages=(
   tiled
   # The fresh-root check of .ci/run builds a pristine Debian root.
   debootstrap
+  # The browser build (scripts/build_web.sh: Debian's emscripten compiles the libraries' source
+  # packages, which dpkg-source unpacks from .tar.xz) and its tests in headless Chromium.
+  emscripten dpkg-dev xz-utils chromium
 )
 
 case "${1:-demo}" in

@@ -49,6 +49,7 @@ PLANS = {
     "step5_sound": (40, [(5, "down", "RIGHT"), (10, "down", "UP")]),
     "step6_score": (40, [(5, "down", "RIGHT"), (10, "down", "UP")]),
     "step7_scenes": (50, [(5, "tap", "ENTER"), (10, "down", "RIGHT"), (20, "down", "UP")]),
+    "step9_bigger_garden": (140, [(5, "down", "DOWN"), (75, "up", "DOWN"), (75, "down", "RIGHT")]),
 }
 DEFAULT_FRAMES = 60
 

@@ -80,15 +80,22 @@ step "examples" run_pytest_parallel build tests/examples
 if command -v xvfb-run >/dev/null 2>&1; then
   step "real-window tests" run_pytest build tests/e2e SDL_VIDEODRIVER=x11
 fi
-# The browser build and its tests in headless Chromium, when asked for with VANDREL_WEB_TESTS=1:
-# the first build of the libraries takes long (see scripts/build_web.sh), later runs reuse it.
+# The browser build and its tests in headless Chromium. The first build of the libraries takes
+# long (see scripts/build_web.sh); later runs reuse them and rebuild only the engine's changed
+# files. VANDREL_WEB_TESTS=0 leaves the step out, for a quicker run on a developer's machine.
 run_web_tests() {
-  local runtime
+  local runtime tool
+  for tool in emcc chromium dpkg-source; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      { echo "$tool is missing: bash scripts/install_deps.sh test installs it"; return 1; }
+  done
   runtime=$(bash "$ROOT/scripts/build_web.sh") || return 1
   run_pytest build tests/web VANDREL_WEB_RUNTIME="$runtime"
 }
-if [ "${VANDREL_WEB_TESTS:-0}" = 1 ]; then
-  step "browser tests" run_web_tests
+if [ "${VANDREL_WEB_TESTS:-1}" = 0 ]; then
+  echo "=== browser tests: left out (VANDREL_WEB_TESTS=0)"
+else
+  step "browser tests (VANDREL_WEB_TESTS=0 leaves them out)" run_web_tests
 fi
 # The committed stubs (the core's and the vandrel package's) against the built modules;
 # scripts/stubtest_allowlist.txt says why each allowed name differs, scripts/stubtest_mypy.ini why

@@ -17,8 +17,10 @@ such as ``"#ff8800"``, and mistakes raise errors that name the method and the ar
 
 Types: ``float | int`` marks a number argument; ``ColorLike`` a colour, which is an int
 0xAARRGGBB, a tuple or list of 3 or 4 parts from 0 to 255, a colour name (a ``COLOR_*`` constant's
-name in lower case, such as ``"sky_blue"``) or ``"#rrggbb"`` / ``"#rrggbbaa"``. Both are exported
-for your own annotations: ``def draw_ball(v: vd.Vandrel, x: vd.Number, color: vd.ColorLike)``.
+name in lower case, such as ``"sky_blue"``) or ``"#rrggbb"`` / ``"#rrggbbaa"``; ``RectLike`` a
+rectangle, a ``vd.Rect`` or a tuple or list ``(x, y, w, h)``, which the rectangle calls take in
+place of their four numbers. All are exported for your own annotations:
+``def draw_ball(v: vd.Vandrel, x: vd.Number, color: vd.ColorLike)``.
 
 Errors: a wrong argument raises TypeError (wrong kind of value) or ValueError (right kind, wrong
 value: NaN, a part above 255, an unknown colour name, an id that names no sprite or tilemap),
@@ -74,6 +76,8 @@ from vandrel._play import Animation, Hits, Rect, move_rect, tiles_touching  # no
 # floats (they are rounded like every whole number); a list stands for any list of parts.
 Number = float | int
 ColorLike = int | str | tuple[float, float, float] | tuple[float, float, float, float] | list[int] | list[float]
+# A rectangle given as one argument: fill_rect(player, "red"), set_clip(v.get_clip()).
+RectLike = Rect | tuple[float | int, float | int, float | int, float | int] | list[float | int]
 
 # The constants (colours, keys, mouse buttons, message boxes, sprite flags) are the core's own.
 _CONSTANTS = {name: value for name, value in vars(_core).items() if name.isupper() and isinstance(value, int)}
@@ -88,6 +92,7 @@ __all__ = sorted(
         "Hits",
         "Animation",
         "ColorLike",
+        "RectLike",
         "Number",
         "COLOR_RGB",
         "COLOR_ARGB",

@@ -17,8 +17,10 @@ such as ``"#ff8800"``, and mistakes raise errors that name the method and the ar
 
 Types: ``float | int`` marks a number argument; ``ColorLike`` a colour, which is an int
 0xAARRGGBB, a tuple or list of 3 or 4 parts from 0 to 255, a colour name (a ``COLOR_*`` constant's
-name in lower case, such as ``"sky_blue"``) or ``"#rrggbb"`` / ``"#rrggbbaa"``. Both are exported
-for your own annotations: ``def draw_ball(v: vd.Vandrel, x: vd.Number, color: vd.ColorLike)``.
+name in lower case, such as ``"sky_blue"``) or ``"#rrggbb"`` / ``"#rrggbbaa"``; ``RectLike`` a
+rectangle, a ``vd.Rect`` or a tuple or list ``(x, y, w, h)``, which the rectangle calls take in
+place of their four numbers. All are exported for your own annotations:
+``def draw_ball(v: vd.Vandrel, x: vd.Number, color: vd.ColorLike)``.
 
 Errors: a wrong argument raises TypeError (wrong kind of value) or ValueError (right kind, wrong
 value: NaN, a part above 255, an unknown colour name, an id that names no sprite or tilemap),
@@ -42,6 +44,7 @@ from vandrel.tiled import TiledError as TiledError
 
 Number: TypeAlias = float | int
 ColorLike: TypeAlias = int | str | tuple[float, float, float] | tuple[float, float, float, float] | list[int] | list[float]
+RectLike: TypeAlias = Rect | tuple[float | int, float | int, float | int, float | int] | list[float | int]
 
 COLOR_BLACK: int  # 0xFF000000
 COLOR_WHITE: int  # 0xFFFFFFFF
@@ -287,11 +290,22 @@ class Vandrel:
         """Return the colour stored at pixel (x, y) as 0xAARRGGBB, or 0 outside the picture.
 
         The clip rectangle does not limit reading."""
+    @overload
     def set_clip(self, x: float | int, y: float | int, w: float | int, h: float | int) -> None:
         """Limit all drawing to the rectangle of w x h pixels whose top-left corner is (x, y).
 
         The rectangle is cut to the picture. A width or height of 0 or less, or a rectangle wholly
-        outside the picture, stops all drawing until clear_clip() or another set_clip()."""
+        outside the picture, stops all drawing until clear_clip() or another set_clip().
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def set_clip(self, rect: RectLike) -> None:
+        """Limit all drawing to the rectangle of w x h pixels whose top-left corner is (x, y).
+
+        The rectangle is cut to the picture. A width or height of 0 or less, or a rectangle wholly
+        outside the picture, stops all drawing until clear_clip() or another set_clip().
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def clear_clip(self) -> None:
         """Let drawing reach the whole picture again."""
     def get_clip(self) -> tuple[int, int, int, int]:
@@ -308,23 +322,46 @@ class Vandrel:
         """Save the whole picture as a 24-bit BMP file named filename (alpha is dropped).
 
         Nothing is written before open; a file that cannot be written is skipped silently. The file is
-        replaced whole: a full disk or a crash while saving leaves the old picture as it was.
+        replaced whole: a full disk or a crash while saving leaves the old picture as it was. In a browser
+        the page also offers the file as a download.
 
         Example: v.screenshot("shot.bmp")
 
         In vandrel, a name ending in .png writes a PNG; any other name a BMP. A file that cannot be written raises OSError naming it and the reason."""
     def draw_line(self, x1: float | int, y1: float | int, x2: float | int, y2: float | int, color: ColorLike) -> None:
         """Draw a straight line from (x1, y1) to (x2, y2) in color, both end points included."""
+    @overload
     def draw_rect(self, x: float | int, y: float | int, w: float | int, h: float | int, color: ColorLike) -> None:
         """Draw the outline of a w x h rectangle whose top-left corner is (x, y).
 
-        A width or height of 0 or less draws nothing."""
+        A width or height of 0 or less draws nothing.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def draw_rect(self, rect: RectLike, color: ColorLike) -> None:
+        """Draw the outline of a w x h rectangle whose top-left corner is (x, y).
+
+        A width or height of 0 or less draws nothing.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
     def fill_rect(self, x: float | int, y: float | int, w: float | int, h: float | int, color: ColorLike) -> None:
         """Fill a w x h rectangle whose top-left corner is (x, y) with color.
 
         A width or height of 0 or less draws nothing.
 
-        Example: v.fill_rect(10, 10, 100, 20, vd.COLOR_GREEN)"""
+        Example: v.fill_rect(10, 10, 100, 20, vd.COLOR_GREEN)
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def fill_rect(self, rect: RectLike, color: ColorLike) -> None:
+        """Fill a w x h rectangle whose top-left corner is (x, y) with color.
+
+        A width or height of 0 or less draws nothing.
+
+        Example: v.fill_rect(10, 10, 100, 20, vd.COLOR_GREEN)
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def draw_circle(self, cx: float | int, cy: float | int, r: float | int, color: ColorLike) -> None:
         """Draw the outline of a circle of radius r pixels around (cx, cy).
 
@@ -471,12 +508,24 @@ class Vandrel:
         """Draw the part of the sprite at (sx, sy) of sw x sh pixels to (x, y) using flags (default 0).
 
         In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
+    @overload
     def draw_sprite_scaled(self, id: float | int, x: float | int, y: float | int, w: float | int, h: float | int, flags: float | int = 0) -> None:
         """Draw the whole sprite stretched to w x h pixels with its top-left corner at (x, y).
 
         Pixels are repeated or skipped (no smoothing); flags as in draw_sprite_ex, default 0.
 
-        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag."""
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def draw_sprite_scaled(self, id: float | int, rect: RectLike, flags: float | int = 0) -> None:
+        """Draw the whole sprite stretched to w x h pixels with its top-left corner at (x, y).
+
+        Pixels are repeated or skipped (no smoothing); flags as in draw_sprite_ex, default 0.
+
+        In vandrel, drawing a sprite that has transparent pixels without SPRITE_ALPHA, or pixels of its colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def draw_sprite_rotated(self, id: float | int, cx: float | int, cy: float | int, angle_deg: float | int, flags: float | int = 0) -> None:
         """Draw the whole sprite turned by angle_deg degrees around its centre, placed with the centre at (cx, cy).
 
@@ -676,7 +725,7 @@ class Vandrel:
 
         Example: v.play_music("theme.ogg")
 
-        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError.
+        In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and so does a kind of music this build has no decoder for (MIDI in the browser, for one).
 
         In vandrel, without a sound device one line says why and sounds are silent; the device is tried again at most every few seconds."""
     def stop_music(self) -> None:
@@ -714,12 +763,24 @@ class Vandrel:
         scene up once."""
     def get_previous_scene(self) -> int:
         """Return the scene number that was current before the last change (0 at the start)."""
+    @overload
     def button(self, x: float | int, y: float | int, w: float | int, h: float | int, text: Optional[str], color: ColorLike) -> bool:
         """Draw a push button and return True in the frame it is clicked.
 
         color is the face colour; the text is centred.
 
-        Example: if v.button(10, 10, 80, 24, "Start", vd.COLOR_BLUE): start()"""
+        Example: if v.button(10, 10, 80, 24, "Start", vd.COLOR_BLUE): start()
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def button(self, rect: RectLike, text: Optional[str], color: ColorLike) -> bool:
+        """Draw a push button and return True in the frame it is clicked.
+
+        color is the face colour; the text is centred.
+
+        Example: if v.button(10, 10, 80, 24, "Start", vd.COLOR_BLUE): start()
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def checkbox(self, x: float | int, y: float | int, text: Optional[str], checked: bool) -> tuple[bool, bool]:
         """Draw a 16 x 16 check box with text to its right; return (changed, checked).
 
@@ -734,10 +795,20 @@ class Vandrel:
         makes changed True (clicking the chosen option changes nothing).
 
         Example: _, level = v.radio_box(20, 60, "Hard", level, 2)"""
+    @overload
     def toggle_button(self, x: float | int, y: float | int, w: float | int, h: float | int, text: Optional[str], toggled: bool, color: ColorLike) -> tuple[bool, bool]:
         """Draw a button that stays pressed in while on; return (changed, toggled).
 
-        changed is True in the frame of a click; toggled is the new state. color is the face colour."""
+        changed is True in the frame of a click; toggled is the new state. color is the face colour.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def toggle_button(self, rect: RectLike, text: Optional[str], toggled: bool, color: ColorLike) -> tuple[bool, bool]:
+        """Draw a button that stays pressed in while on; return (changed, toggled).
+
+        changed is True in the frame of a click; toggled is the new state. color is the face colour.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def slider(self, x: float | int, y: float | int, w: float | int, value: float | int, min_val: float | int, max_val: float | int) -> tuple[bool, int]:
         """Draw a horizontal slider, 16 pixels high and w wide, that the mouse drags; return (changed, value).
 
@@ -745,10 +816,20 @@ class Vandrel:
         it.
 
         Example: _, volume = v.slider(20, 80, 200, volume, 0, 1000)"""
+    @overload
     def progress_bar(self, x: float | int, y: float | int, w: float | int, h: float | int, value: float | int, max_val: float | int, color: ColorLike) -> None:
         """Draw a bar filled to value out of max_val, with the percentage written on it.
 
-        max_val of 0 or less counts as 1; value is kept between 0 and max_val. color fills the bar."""
+        max_val of 0 or less counts as 1; value is kept between 0 and max_val. color fills the bar.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def progress_bar(self, rect: RectLike, value: float | int, max_val: float | int, color: ColorLike) -> None:
+        """Draw a bar filled to value out of max_val, with the percentage written on it.
+
+        max_val of 0 or less counts as 1; value is kept between 0 and max_val. color fills the bar.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def spinner(self, x: float | int, y: float | int, w: float | int, value: float | int, min_val: float | int, max_val: float | int, step: float | int) -> tuple[bool, int]:
         """Draw a number between a minus and a plus button; return (changed, value).
 
@@ -756,8 +837,16 @@ class Vandrel:
         The spinner is 24 pixels high and at least 64 wide."""
     def separator(self, x: float | int, y: float | int, w: float | int) -> None:
         """Draw a horizontal dividing line, 2 pixels thick and w pixels long."""
+    @overload
     def label(self, x: float | int, y: float | int, w: float | int, h: float | int, text: Optional[str], bg_color: ColorLike, text_color: ColorLike) -> None:
-        """Draw a box filled with bg_color and text centred in it in text_color."""
+        """Draw a box filled with bg_color and text centred in it in text_color.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def label(self, rect: RectLike, text: Optional[str], bg_color: ColorLike, text_color: ColorLike) -> None:
+        """Draw a box filled with bg_color and text centred in it in text_color.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def v_separator(self, x: float | int, y: float | int, h: float | int) -> None:
         """Draw a vertical dividing line, 2 pixels thick and h pixels long."""
     def text_input(self, x: float | int, y: float | int, w: float | int, buffer: Optional[str], focused: bool) -> tuple[bool, str, bool]:
@@ -783,16 +872,38 @@ class Vandrel:
         """Draw a small yellow box with text near (x, y), kept inside the picture.
 
         Draw it last so that it covers the rest."""
+    @overload
     def image_button(self, x: float | int, y: float | int, w: float | int, h: float | int, sprite_id: float | int, color: ColorLike) -> bool:
         """Draw a push button showing the sprite sprite_id centred on it; return True in the frame it is clicked.
 
-        color is the face colour; an unknown sprite id gives a plain button."""
+        color is the face colour; an unknown sprite id gives a plain button.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def image_button(self, rect: RectLike, sprite_id: float | int, color: ColorLike) -> bool:
+        """Draw a push button showing the sprite sprite_id centred on it; return True in the frame it is clicked.
+
+        color is the face colour; an unknown sprite id gives a plain button.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
     def list_box(self, x: float | int, y: float | int, w: float | int, h: float | int, items: Sequence[str], selected_index: float | int, scroll_offset: float | int) -> tuple[bool, int, int]:
         """Draw a scrolling list with rows of 20 pixels; return (changed, selected_index, scroll_offset).
 
         Pressing a row chooses it (changed True); the mouse wheel scrolls 3 rows per notch.
         selected_index is the chosen row (0 is the first, -1 for none); scroll_offset is the number of the
-        top row shown."""
+        top row shown.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def list_box(self, rect: RectLike, items: Sequence[str], selected_index: float | int, scroll_offset: float | int) -> tuple[bool, int, int]:
+        """Draw a scrolling list with rows of 20 pixels; return (changed, selected_index, scroll_offset).
+
+        Pressing a row chooses it (changed True); the mouse wheel scrolls 3 rows per notch.
+        selected_index is the chosen row (0 is the first, -1 for none); scroll_offset is the number of the
+        top row shown.
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def collapsible(self, x: float | int, y: float | int, w: float | int, title: Optional[str], open: bool) -> tuple[bool, bool]:
         """Draw a 22-pixel section header with an arrow; return (changed, open).
 
@@ -815,13 +926,26 @@ class Vandrel:
         clicked is the number of the item pressed this frame (0 is the first) or -1 for none. Choosing an
         item or pressing outside the menu closes it (open False). It opens upward or leftward when it
         would leave the picture."""
+    @overload
     def tab_panel(self, x: float | int, y: float | int, w: float | int, h: float | int, tabs: Sequence[str], selected_tab: float | int) -> tuple[int, int, int, int, int]:
         """Draw tabs on top of a panel of w x h pixels; return (selected_tab, content_x, content_y, content_w, content_h).
 
         selected_tab is the chosen tab (0 is the first, always a valid tab); the other four give the
         rectangle inside the panel where you draw the page.
 
-        Example: tab, cx, cy, cw, ch = v.tab_panel(10, 10, 300, 200, ["Video", "Sound"], tab)"""
+        Example: tab, cx, cy, cw, ch = v.tab_panel(10, 10, 300, 200, ["Video", "Sound"], tab)
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+    @overload
+    def tab_panel(self, rect: RectLike, tabs: Sequence[str], selected_tab: float | int) -> tuple[int, int, int, int, int]:
+        """Draw tabs on top of a panel of w x h pixels; return (selected_tab, content_x, content_y, content_w, content_h).
+
+        selected_tab is the chosen tab (0 is the first, always a valid tab); the other four give the
+        rectangle inside the panel where you draw the page.
+
+        Example: tab, cx, cy, cw, ch = v.tab_panel(10, 10, 300, 200, ["Video", "Sound"], tab)
+
+        In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
     def close(self) -> None:
         """Close the window and release everything the game holds, as dropping it would; later calls raise RuntimeError. A with block calls it at its end.
 
@@ -994,14 +1118,32 @@ def random(min_val: float | int, max_val: float | int) -> int:
     """Return a random whole number from min_val to max_val, both included (either order).
 
     Example: x = vd.random(0, 319)"""
+@overload
 def rect_overlap(x1: float | int, y1: float | int, w1: float | int, h1: float | int, x2: float | int, y2: float | int, w2: float | int, h2: float | int) -> bool:
     """Return True when the two rectangles share at least one pixel (touching edges do not count).
 
-    Example: if vd.rect_overlap(px, py, 16, 16, ex, ey, 16, 16): hit()"""
+    Example: if vd.rect_overlap(px, py, 16, 16, ex, ey, 16, 16): hit()
+
+    In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+@overload
+def rect_overlap(rect1: RectLike, rect2: RectLike) -> bool:
+    """Return True when the two rectangles share at least one pixel (touching edges do not count).
+
+    Example: if vd.rect_overlap(px, py, 16, 16, ex, ey, 16, 16): hit()
+
+    In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
 def circle_overlap(cx1: float | int, cy1: float | int, r1: float | int, cx2: float | int, cy2: float | int, r2: float | int) -> bool:
     """Return True when the two circles overlap or touch."""
+@overload
 def point_in_rect(px: float | int, py: float | int, x: float | int, y: float | int, w: float | int, h: float | int) -> bool:
-    """Return True when point (px, py) lies in the rectangle (its left and top edges inside, right and bottom edges outside)."""
+    """Return True when point (px, py) lies in the rectangle (its left and top edges inside, right and bottom edges outside).
+
+    In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
+@overload
+def point_in_rect(px: float | int, py: float | int, rect: RectLike) -> bool:
+    """Return True when point (px, py) lies in the rectangle (its left and top edges inside, right and bottom edges outside).
+
+    In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, "red"), v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button)."""
 def distance(x1: float | int, y1: float | int, x2: float | int, y2: float | int) -> float:
     """Return the straight-line distance between (x1, y1) and (x2, y2) in pixels, as a float."""
 
@@ -1050,12 +1192,12 @@ class Rect:
     """A rectangle with float corners: x, y is the top-left corner, w and h the size.
 
     It covers the points from x up to (not including) x + w, and from y up to y + h, so two
-    rectangles side by side touch without overlapping, as rect_overlap has it. A Rect unpacks as
-    x, y, w, h, so it goes wherever a call takes those four: v.fill_rect(*r, "red"),
-    v.set_clip(*r), vd.rect_overlap(*a, *b), vd.point_in_rect(px, py, *r); the floats are rounded
-    like any coordinate.
+    rectangles side by side touch without overlapping, as rect_overlap has it. The rectangle calls
+    take a Rect in place of x, y, w, h: v.fill_rect(r, "red"), v.draw_rect(r, "white"),
+    v.set_clip(r), vd.rect_overlap(a, b), vd.point_in_rect(px, py, r); the floats are rounded like
+    any coordinate. It also unpacks as x, y, w, h, for any other call: v.draw_line(*r, "red").
 
-    Example: player = vd.Rect(20, 40, 12, 16); player = player.move(2, 0); v.fill_rect(*player, "red")"""
+    Example: player = vd.Rect(20, 40, 12, 16); player = player.move(2, 0); v.fill_rect(player, "red")"""
     x: float
     y: float
     w: float

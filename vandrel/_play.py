@@ -30,12 +30,12 @@ class Rect:
     """A rectangle with float corners: x, y is the top-left corner, w and h the size.
 
     It covers the points from x up to (not including) x + w, and from y up to y + h, so two
-    rectangles side by side touch without overlapping, as rect_overlap has it. A Rect unpacks as
-    x, y, w, h, so it goes wherever a call takes those four: v.fill_rect(*r, "red"),
-    v.set_clip(*r), vd.rect_overlap(*a, *b), vd.point_in_rect(px, py, *r); the floats are rounded
-    like any coordinate.
+    rectangles side by side touch without overlapping, as rect_overlap has it. The rectangle calls
+    take a Rect in place of x, y, w, h: v.fill_rect(r, "red"), v.draw_rect(r, "white"),
+    v.set_clip(r), vd.rect_overlap(a, b), vd.point_in_rect(px, py, r); the floats are rounded like
+    any coordinate. It also unpacks as x, y, w, h, for any other call: v.draw_line(*r, "red").
 
-    Example: player = vd.Rect(20, 40, 12, 16); player = player.move(2, 0); v.fill_rect(*player, "red")
+    Example: player = vd.Rect(20, 40, 12, 16); player = player.move(2, 0); v.fill_rect(player, "red")
     """
 
     __slots__ = ("x", "y", "w", "h")

@@ -7,7 +7,9 @@ loop; the page shows its frames and sends it the keyboard and mouse.
 
 The page needs cross-origin isolation, so its server must send ``Cross-Origin-Opener-Policy:
 same-origin`` and ``Cross-Origin-Embedder-Policy: require-corp``. ``--serve`` starts such a
-server on 127.0.0.1; docs/web.md says how to publish the folder elsewhere.
+server on 127.0.0.1. Where a host cannot send them, the folder's service worker
+(``headers-worker.js``, beside ``index.html``) adds them and the page reloads once; docs/web.md
+says how to publish the folder.
 """
 import argparse
 import functools
@@ -21,24 +23,36 @@ import threading
 
 RUNTIME_FILES = ("vandrel.js", "vandrel.wasm", "vandrel.data", "worker.js", "page.js", "shared.js", "audio.js")
 _PAGE = "index.html"  # the page's template, in the runtime folder beside the files above
-_DEFAULT_RUNTIME = pathlib.Path.home() / ".cache" / "vandrel-web" / "runtime"
+# The service worker that adds the page's headers where the host cannot; it goes beside the page.
+_HEADERS_WORKER = "headers-worker.js"
+# Everything a runtime folder must hold to be taken.
+NEEDED_FILES = RUNTIME_FILES + (_PAGE, _HEADERS_WORKER)
 _SKIPPED_DIRS = {"__pycache__", "node_modules"}
+
+
+def built_runtime():
+    """Where scripts/build_web.sh leaves the runtime it built last: $VANDREL_WEB_CACHE/runtime,
+    by default ~/.cache/vandrel-web/runtime."""
+    cache = os.environ.get("VANDREL_WEB_CACHE") or pathlib.Path.home() / ".cache" / "vandrel-web"
+    return pathlib.Path(cache) / "runtime"
 
 
 def find_runtime(given=None):
     """The folder holding the built runtime: ``given``, $VANDREL_WEB_RUNTIME, the package's own or
-    the one scripts/build_web.sh installs. Raises FileNotFoundError saying how to build it."""
+    the one scripts/build_web.sh built last. Raises FileNotFoundError saying how to build it."""
     candidates = [given] if given else [
         os.environ.get("VANDREL_WEB_RUNTIME"),
         pathlib.Path(__file__).resolve().parent / "web_runtime",
-        _DEFAULT_RUNTIME,
+        built_runtime(),
     ]
     for folder in candidates:
-        if folder and all((pathlib.Path(folder) / name).is_file() for name in RUNTIME_FILES + (_PAGE,)):
+        if folder and all((pathlib.Path(folder) / name).is_file() for name in NEEDED_FILES):
             return pathlib.Path(folder)
-    where = given or _DEFAULT_RUNTIME
+    if given:
+        raise FileNotFoundError(f"{given} holds no built web runtime (it needs {', '.join(NEEDED_FILES)})")
     raise FileNotFoundError(
-        f"the web runtime is not in {where}: build it with scripts/build_web.sh (or pass --runtime)")
+        f"no web runtime is built yet (looked in {built_runtime()}): from a clone of Vandrel, run\n"
+        f"    bash scripts/build_web.sh\nonce (it takes a while the first time), or pass --runtime FOLDER")
 
 
 def game_files(folder, skip=()):
@@ -86,6 +100,7 @@ def build(script, out=None, runtime=None):
             .replace("@RUNTIME@", "runtime")
             .replace("@CONFIG@", json.dumps(config).replace("</", "<\\/")))
     (out / "index.html").write_text(page)
+    shutil.copyfile(runtime / _HEADERS_WORKER, out / _HEADERS_WORKER)
     return out
 
 

@@ -44,9 +44,9 @@ bool loads(py::handle value) {
 constexpr bool (*kLoaders[])(py::handle) = {
     &loads<WideInt>,  &loads<WideByte>,   &loads<WideColor>,     &loads<WideFloat>,
     &loads<WideBool>, &loads<WideText>,   &loads<WideTextList>,  &loads<WideColorList>,
-    &loads<WideKey>,  &loads<WideButton>, &loads<WidePointList>,
+    &loads<WideKey>,  &loads<WideButton>, &loads<WidePointList>, &loads<WideRect>,
 };
-static_assert(std::size(kLoaders) == size_t(Kind::PointList) + 1, "one caster for every Kind");
+static_assert(std::size(kLoaders) == size_t(Kind::Rect) + 1, "one caster for every Kind");
 
 bool accepts(Kind kind, py::handle value) {
     return kLoaders[size_t(kind)](value);
@@ -96,7 +96,11 @@ std::vector<Game*>& open_games() {
     return games;
 }
 
-OverloadSet::OverloadSet(py::class_<Game>& cls) : cls(cls) {
+OverloadSet::OverloadSet(py::class_<Game>& cls) : cls(&cls) {
+    overloads_defined = 0;
+}
+
+OverloadSet::OverloadSet(py::module_& m) : module(&m) {
     overloads_defined = 0;
 }
 
@@ -107,7 +111,11 @@ const Spec& OverloadSet::add(const Spec& spec) {
 
 void OverloadSet::done() {
     overloads_defined = -1;
-    def_fallback(cls, specs);
+    if (cls) {
+        def_fallback(*cls, specs);
+    } else {
+        def_fallback(*module, specs);
+    }
 }
 
 int next_overload() {
@@ -154,7 +162,9 @@ const std::pair<const char*, const char*> kDifferences[] = {
      "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError. Without a sound "
      "device, one line says why and sounds are silent; the device is tried again at most every few "
      "seconds."},
-    {"play_music", "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError."},
+    {"play_music",
+     "In vandrel, a missing file raises FileNotFoundError, an unreadable one ValueError, and so does a kind "
+     "of music this build has no decoder for (MIDI in the browser, for one)."},
     {"set_music_volume",
      "Set the volume of the music to 0..1000 (values outside are clamped) and return it.\n\n1000 (the "
      "start value) is full volume and 0 silent; it stays for the pieces played later. It does not "
@@ -211,6 +221,11 @@ const SharedNote kSharedNotes[] = {
      "colour key without SPRITE_COLORKEY, prints a one-time hint naming the flag.",
      {"draw_sprite", "draw_sprite_ex", "draw_sprite_region", "draw_sprite_region_ex", "draw_sprite_scaled",
       "draw_sprite_rotated", "draw_sprite_frame", "draw_sprite_frame_scaled", "draw_sprite_frame_rotated"}},
+    {"In vandrel, one vd.Rect, or a tuple or list of four numbers (x, y, w, h), may stand for a "
+     "rectangle's four numbers, its floats rounded like any coordinate: v.fill_rect(player, \"red\"), "
+     "v.set_clip(v.get_clip()), vd.rect_overlap(player, coin), vd.point_in_rect(mx, my, button).",
+     {"set_clip", "draw_rect", "fill_rect", "rect_overlap", "point_in_rect", "draw_sprite_scaled", "button",
+      "toggle_button", "progress_bar", "label", "image_button", "list_box", "tab_panel"}},
     {"In vandrel, without a sound device one line says why and sounds are silent; the device is tried "
      "again at most every few seconds.",
      {"play_beep", "play_music"}},
@@ -261,7 +276,9 @@ std::string signature_doc(const Spec& spec) {
     if (spec.overload > 0) return typed;
     // pybind11 joins the typed lines of overloads into one docstring; the first carries the text
     // signature that all of them share, as the core's overloads have it.
-    if (spec.overload == 0) return spec.name + "(self, /, *args, **kwargs)\n--\n\n" + typed;
+    if (spec.overload == 0)
+        return spec.name + (spec.is_method ? "(self, /, *args, **kwargs)" : "(*args, **kwargs)") +
+               "\n--\n\n" + typed;
     return spec.name + parameter_list(spec, false) + "\n--\n\n" + typed + "\n\n" + spec.description;
 }
 
@@ -431,8 +448,19 @@ namespace {
 // with a parameter it names, or the first.
 const Spec& meant(const std::vector<const Spec*>& specs, const py::args& args, const py::kwargs& kwargs) {
     const size_t given = args.size() + kwargs.size();
+    // A number where a rectangle goes is a call of the four-number form with some left out:
+    // fill_rect(10, 20) is missing w, h and color rather than a bad rectangle.
+    auto number_for_rect = [&](const Spec& spec) {
+        for (size_t i = 0; i < args.size() && i < spec.params.size(); ++i)
+            if (spec.params[i].kind == Kind::Rect && whole_number(args[i].ptr())) return true;
+        return false;
+    };
+    // And a rectangle given where one goes means that form, whatever else is missing or wrong.
     for (const Spec* spec : specs)
-        if (spec->params.size() == given) {
+        for (size_t i = 0; i < args.size() && i < spec->params.size(); ++i)
+            if (spec->params[i].kind == Kind::Rect && rect_value(args[i].ptr())) return *spec;
+    for (const Spec* spec : specs)
+        if (spec->params.size() == given && !number_for_rect(*spec)) {
             bool names_fit = true;
             for (auto item : kwargs) {
                 const std::string key = py::str(item.first);
@@ -465,9 +493,13 @@ void def_fallback(GameClass& cls, std::vector<const Spec*> specs) {
 }
 
 void def_fallback(py::module_& m, std::vector<const Spec*> specs) {
-    m.def(specs.front()->name.c_str(), [specs](const py::args& args, const py::kwargs& kwargs) {
-        refuse(meant(specs, args, kwargs), args, kwargs);
-    });
+    const std::string doc = specs.size() > 1 ? "\n" + described(specs.front()->name) : "";
+    m.def(
+        specs.front()->name.c_str(),
+        [specs](const py::args& args, const py::kwargs& kwargs) {
+            refuse(meant(specs, args, kwargs), args, kwargs);
+        },
+        py::doc(doc.c_str()));
 }
 
 }  // namespace friendly

@@ -110,10 +110,12 @@ struct Spec {
 // meant for.
 struct OverloadSet {
     explicit OverloadSet(py::class_<Game>& cls);
+    explicit OverloadSet(py::module_& m);  // module-level functions
     const Spec& add(const Spec& spec);
     void done();
 
-    py::class_<Game>& cls;
+    py::class_<Game>* cls = nullptr;
+    py::module_* module = nullptr;
     std::vector<const Spec*> specs;
 };
 

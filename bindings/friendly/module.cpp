@@ -24,6 +24,7 @@
 #include "define.h"
 #include "hints.h"
 #include "method_order.h"
+#include "platform/platform.h"
 #include "save/save.h"
 #include "sprite/image_screen.h"
 #include "util/file_replace.h"
@@ -221,7 +222,11 @@ bool play_music(Vandrel& engine, const Spec& spec, const char* filename, bool lo
     if (!sound_device_due(engine, SoundPath::Music)) return false;
     const bool playing = engine.play_music(filename, loop);
     sound_device_tried(engine, SoundPath::Music);
-    // Without an audio output the result stays False; with one, the file is what failed.
+    // Without an audio output the result stays False; with one, the file is what failed, unless
+    // this build cannot decode its kind of music at all.
+    if (!playing && engine.lacks_music_decoder(filename))
+        raise(PyExc_ValueError, spec.name + "(): this build of vandrel cannot play the kind of music in " +
+                                    quoted(filename) + "; OGG, MP3, FLAC and WAV files play everywhere");
     if (!playing && engine.mixer_ready) unreadable(spec, filename, "as music");
     return playing;
 }
@@ -317,7 +322,10 @@ void save_frame(Vandrel& engine, const Spec& spec, const char* filename) {
     SDL_RWops* stream = file_replacement_stream(file);
     const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
     SDL_FreeSurface(surface);
-    if (encoded && file.commit()) return;
+    if (encoded && file.commit()) {
+        vandrel::platform::offer_file(filename);
+        return;
+    }
     if (file.error() != 0) write_failed(spec, filename, strerror(file.error()), file.error());
     write_failed(spec, filename, SDL_GetError(), 0);
 }
@@ -518,6 +526,50 @@ int random_between(int min_val, int max_val) {
     return random(min_val, max_val);
 }
 
+// A rectangle as one argument (a vd.Rect, or (x, y, w, h)): the call with its four parts, which
+// are its first four parameters.
+template <auto Call>
+struct OneRect;
+template <typename R, typename... Rest, R (Vandrel::*Call)(int, int, int, int, Rest...)>
+struct OneRect<Call> {
+    static R call(Vandrel& engine, const Spec&, WideRect rect, Rest... rest) {
+        const RectParts& r = rect.value;
+        return (engine.*Call)(r.x, r.y, r.w, r.h, rest...);
+    }
+};
+template <typename R, typename... Rest, R (*Call)(Vandrel&, const Spec&, int, int, int, int, Rest...)>
+struct OneRect<Call> {
+    static R call(Vandrel& engine, const Spec& spec, WideRect rect, Rest... rest) {
+        const RectParts& r = rect.value;
+        return Call(engine, spec, r.x, r.y, r.w, r.h, rest...);
+    }
+};
+
+// A call that takes x, y, w, h first has both forms: the four numbers first, so that a call of
+// numbers that leaves some out is explained as before, then one rectangle in their place.
+template <auto Call, typename... After>
+void rect_call(GameClass& cls, const char* name, Needs four, Needs one, const After&... after) {
+    OverloadSet forms(cls);
+    forms.add(
+        def_method(cls, name, four, Call, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), after...));
+    forms.add(def_method(cls, name, one, &OneRect<Call>::call, py::arg("rect"), after...));
+    forms.done();
+}
+
+void draw_sprite_scaled_to(Vandrel& engine, const Spec&, int id, WideRect rect, int flags) {
+    const RectParts& r = rect.value;
+    engine.draw_sprite_scaled(id, r.x, r.y, r.w, r.h, flags);
+}
+
+bool rects_overlap(WideRect a, WideRect b) {
+    const RectParts &r1 = a.value, &r2 = b.value;
+    return rect_overlap(r1.x, r1.y, r1.w, r1.h, r2.x, r2.y, r2.w, r2.h);
+}
+bool point_in(int px, int py, WideRect rect) {
+    const RectParts& r = rect.value;
+    return point_in_rect(px, py, r.x, r.y, r.w, r.h);
+}
+
 }  // namespace
 
 // ---- 5. Registration -----------------------------------------------------------------------------
@@ -550,8 +602,7 @@ void register_draw(GameClass& cls) {
     method(cls, "clear", kWindow, &Vandrel::clear, py::arg("color") = Color(0xFF000000));
     method(cls, "set_pixel", kWindow, &Vandrel::set_pixel, py::arg("x"), py::arg("y"), py::arg("color"));
     method(cls, "get_pixel", kWindow, &Vandrel::get_pixel, py::arg("x"), py::arg("y"));
-    method(cls, "set_clip", kWindow, &Vandrel::set_clip, py::arg("x"), py::arg("y"), py::arg("w"),
-           py::arg("h"));
+    rect_call<&Vandrel::set_clip>(cls, "set_clip", kWindow, kWindow);
     method(cls, "clear_clip", kWindow, &Vandrel::clear_clip);
     method(cls, "get_clip", kWindow, &get_clip);
     method(cls, "get_clip_x", kWindow, &Vandrel::get_clip_x);
@@ -561,10 +612,8 @@ void register_draw(GameClass& cls) {
     method(cls, "screenshot", kWindow, &screenshot, py::arg("filename"));
     method(cls, "draw_line", kWindow, &Vandrel::draw_line, py::arg("x1"), py::arg("y1"), py::arg("x2"),
            py::arg("y2"), py::arg("color"));
-    method(cls, "draw_rect", kWindow, &Vandrel::draw_rect, py::arg("x"), py::arg("y"), py::arg("w"),
-           py::arg("h"), py::arg("color"));
-    method(cls, "fill_rect", kWindow, &Vandrel::fill_rect, py::arg("x"), py::arg("y"), py::arg("w"),
-           py::arg("h"), py::arg("color"));
+    rect_call<&Vandrel::draw_rect>(cls, "draw_rect", kWindow, kWindow, py::arg("color"));
+    rect_call<&Vandrel::fill_rect>(cls, "fill_rect", kWindow, kWindow, py::arg("color"));
     method(cls, "draw_circle", kWindow, &Vandrel::draw_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
            py::arg("color"));
     method(cls, "fill_circle", kWindow, &Vandrel::fill_circle, py::arg("cx"), py::arg("cy"), py::arg("r"),
@@ -652,8 +701,13 @@ void register_sprite(GameClass& cls) {
     method(cls, "draw_sprite_region_ex", sprite_drawing(7), &Vandrel::draw_sprite_region_ex, py::arg("id"),
            py::arg("x"), py::arg("y"), py::arg("sx"), py::arg("sy"), py::arg("sw"), py::arg("sh"),
            py::arg("flags") = 0);
-    method(cls, "draw_sprite_scaled", sprite_drawing(5), &Vandrel::draw_sprite_scaled, py::arg("id"),
-           py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"), py::arg("flags") = 0);
+    OverloadSet scaled(cls);
+    scaled.add(def_method(cls, "draw_sprite_scaled", sprite_drawing(5), &Vandrel::draw_sprite_scaled,
+                          py::arg("id"), py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
+                          py::arg("flags") = 0));
+    scaled.add(def_method(cls, "draw_sprite_scaled", sprite_drawing(2), &draw_sprite_scaled_to, py::arg("id"),
+                          py::arg("rect"), py::arg("flags") = 0));
+    scaled.done();
     method(cls, "draw_sprite_rotated", sprite_drawing(4), &Vandrel::draw_sprite_rotated, py::arg("id"),
            py::arg("cx"), py::arg("cy"), py::arg("angle_deg"), py::arg("flags") = 0);
     method(cls, "draw_sprite_frame", sprite_drawing(6), &Vandrel::draw_sprite_frame, py::arg("id"),
@@ -745,23 +799,22 @@ void register_scene(GameClass& cls) {
 }
 
 void register_gui(GameClass& cls) {
-    method(cls, "button", kWindow, &Vandrel::button, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("text"), py::arg("color"));
+    rect_call<&Vandrel::button>(cls, "button", kWindow, kWindow, py::arg("text"), py::arg("color"));
     method(cls, "checkbox", kWindow, &checkbox, py::arg("x"), py::arg("y"), py::arg("text"),
            py::arg("checked"));
     method(cls, "radio_box", kWindow, &radio_box, py::arg("x"), py::arg("y"), py::arg("text"),
            py::arg("value"), py::arg("index"));
-    method(cls, "toggle_button", kWindow, &toggle_button, py::arg("x"), py::arg("y"), py::arg("w"),
-           py::arg("h"), py::arg("text"), py::arg("toggled"), py::arg("color"));
+    rect_call<&toggle_button>(cls, "toggle_button", kWindow, kWindow, py::arg("text"), py::arg("toggled"),
+                              py::arg("color"));
     method(cls, "slider", kWindow, &ranged<&Vandrel::slider>, py::arg("x"), py::arg("y"), py::arg("w"),
            py::arg("value"), py::arg("min_val"), py::arg("max_val"));
-    method(cls, "progress_bar", kWindow, &Vandrel::progress_bar, py::arg("x"), py::arg("y"), py::arg("w"),
-           py::arg("h"), py::arg("value"), py::arg("max_val"), py::arg("color"));
+    rect_call<&Vandrel::progress_bar>(cls, "progress_bar", kWindow, kWindow, py::arg("value"),
+                                      py::arg("max_val"), py::arg("color"));
     method(cls, "spinner", kWindow, &spinner, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("value"),
            py::arg("min_val"), py::arg("max_val"), py::arg("step"));
     method(cls, "separator", kWindow, &Vandrel::separator, py::arg("x"), py::arg("y"), py::arg("w"));
-    method(cls, "label", kWindow, &Vandrel::label, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("text"), py::arg("bg_color"), py::arg("text_color"));
+    rect_call<&Vandrel::label>(cls, "label", kWindow, kWindow, py::arg("text"), py::arg("bg_color"),
+                               py::arg("text_color"));
     method(cls, "v_separator", kWindow, &Vandrel::v_separator, py::arg("x"), py::arg("y"), py::arg("h"));
     method(cls, "text_input", kWindow, &text_input, py::arg("x"), py::arg("y"), py::arg("w"),
            py::arg("buffer"), py::arg("focused"));
@@ -770,10 +823,10 @@ void register_gui(GameClass& cls) {
     method(cls, "tab_bar", kWindow, &tab_bar, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("tabs"),
            py::arg("selected_tab"));
     method(cls, "tooltip", kWindow, &Vandrel::tooltip, py::arg("x"), py::arg("y"), py::arg("text"));
-    method(cls, "image_button", sprite_at(4, true), &Vandrel::image_button, py::arg("x"), py::arg("y"),
-           py::arg("w"), py::arg("h"), py::arg("sprite_id"), py::arg("color"));
-    method(cls, "list_box", kWindow, &list_box, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("items"), py::arg("selected_index"), py::arg("scroll_offset"));
+    rect_call<&Vandrel::image_button>(cls, "image_button", sprite_at(4, true), sprite_at(1, true),
+                                      py::arg("sprite_id"), py::arg("color"));
+    rect_call<&list_box>(cls, "list_box", kWindow, kWindow, py::arg("items"), py::arg("selected_index"),
+                         py::arg("scroll_offset"));
     method(cls, "collapsible", kWindow, &collapsible, py::arg("x"), py::arg("y"), py::arg("w"),
            py::arg("title"), py::arg("open"));
     method(cls, "color_picker", kWindow, &color_picker, py::arg("x"), py::arg("y"), py::arg("colors"),
@@ -781,8 +834,7 @@ void register_gui(GameClass& cls) {
     method(cls, "knob", kWindow, &ranged<&Vandrel::knob>, py::arg("x"), py::arg("y"), py::arg("size"),
            py::arg("value"), py::arg("min_val"), py::arg("max_val"));
     method(cls, "menu", kWindow, &menu, py::arg("x"), py::arg("y"), py::arg("items"), py::arg("open"));
-    method(cls, "tab_panel", kWindow, &tab_panel, py::arg("x"), py::arg("y"), py::arg("w"), py::arg("h"),
-           py::arg("tabs"), py::arg("selected_tab"));
+    rect_call<&tab_panel>(cls, "tab_panel", kWindow, kWindow, py::arg("tabs"), py::arg("selected_tab"));
 }
 
 namespace {
@@ -820,12 +872,18 @@ void register_save(py::module_& m) {
 
 void register_util(py::module_& m) {
     function(m, "random", &random_between, py::arg("min_val"), py::arg("max_val"));
-    function(m, "rect_overlap", &rect_overlap, py::arg("x1"), py::arg("y1"), py::arg("w1"), py::arg("h1"),
-             py::arg("x2"), py::arg("y2"), py::arg("w2"), py::arg("h2"));
+    OverloadSet overlap(m);
+    overlap.add(def_function(m, "rect_overlap", &rect_overlap, py::arg("x1"), py::arg("y1"), py::arg("w1"),
+                             py::arg("h1"), py::arg("x2"), py::arg("y2"), py::arg("w2"), py::arg("h2")));
+    overlap.add(def_function(m, "rect_overlap", &rects_overlap, py::arg("rect1"), py::arg("rect2")));
+    overlap.done();
     function(m, "circle_overlap", &circle_overlap, py::arg("cx1"), py::arg("cy1"), py::arg("r1"),
              py::arg("cx2"), py::arg("cy2"), py::arg("r2"));
-    function(m, "point_in_rect", &point_in_rect, py::arg("px"), py::arg("py"), py::arg("x"), py::arg("y"),
-             py::arg("w"), py::arg("h"));
+    OverloadSet inside(m);
+    inside.add(def_function(m, "point_in_rect", &point_in_rect, py::arg("px"), py::arg("py"), py::arg("x"),
+                            py::arg("y"), py::arg("w"), py::arg("h")));
+    inside.add(def_function(m, "point_in_rect", &point_in, py::arg("px"), py::arg("py"), py::arg("rect")));
+    inside.done();
     function(m, "distance", &distance, py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"));
 }
 

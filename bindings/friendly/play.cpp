@@ -232,6 +232,27 @@ Example: x += 3 * v.get_pad_axis(vd.PAD_LEFT_X))doc",
     m.def("_script_pad_axis", [](Game& game, int pad, int axis, double value) {
         return scripted_engine(game).gamepads().script_axis(pad, axis, value);
     });
+    m.def("_script_pad_connect",
+          [](Game& game, int pad) { return scripted_engine(game).gamepads().script_connect(pad); });
+    // Recording a session: the player's own pads count although the game runs in test mode.
+    m.def("_record_real_pads", [](Game& game) { return scripted_engine(game).gamepads().start(false); });
+    // [(number, buttons down, buttons bounced, axes before the dead zone)] of the connected pads.
+    m.def("_pad_state", [](Game& game) {
+        const vandrel::Gamepads& pads = scripted_engine(game).gamepads();
+        py::list state;
+        for (int pad = 0; pad < vandrel::kMaxPads; ++pad) {
+            if (!pads.connected(pad)) continue;
+            py::list down, bounced, axes;
+            for (int button = 0; button < vandrel::kPadButtons; ++button) {
+                if (pads.down(pad, button)) down.append(button);
+                if (pads.down(pad, button) && pads.pressed(pad, button) && pads.released(pad, button))
+                    bounced.append(button);
+            }
+            for (int axis = 0; axis < vandrel::kPadAxes; ++axis) axes.append(pads.raw_axis(pad, axis));
+            state.append(py::make_tuple(pad, down, bounced, py::tuple(axes)));
+        }
+        return state;
+    });
 }
 
 }  // namespace friendly

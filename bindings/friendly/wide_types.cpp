@@ -302,6 +302,63 @@ std::optional<vandrel::Point> point_value(PyObject* obj) {
     return vandrel::Point{*x, *y};
 }
 
+namespace {
+
+// vandrel._play.Rect, looked up at the first rectangle a call passes (the package is imported by
+// then); null when it cannot be had.
+PyObject* rect_class() {
+    static PyObject* cls = [] {
+        PyObject* module = PyImport_ImportModule("vandrel._play");
+        PyObject* found = module ? PyObject_GetAttrString(module, "Rect") : nullptr;
+        Py_XDECREF(module);
+        if (!found) PyErr_Clear();
+        return found;  // kept for the life of the process
+    }();
+    return cls;
+}
+
+constexpr const char* kRectParts[] = {"x", "y", "w", "h"};
+
+// The four parts of a Rect or of a list or tuple of four, as new references; false for anything else.
+bool rect_part_objects(PyObject* obj, PyObject* parts[4]) {
+    if (PyList_Check(obj) || PyTuple_Check(obj)) {
+        if (PySequence_Fast_GET_SIZE(obj) != 4) return false;
+        for (int i = 0; i < 4; ++i) {
+            parts[i] = PySequence_Fast_GET_ITEM(obj, i);
+            Py_INCREF(parts[i]);
+        }
+        return true;
+    }
+    PyObject* cls = rect_class();
+    if (!cls || PyObject_IsInstance(obj, cls) != 1) {
+        PyErr_Clear();
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        parts[i] = PyObject_GetAttrString(obj, kRectParts[i]);
+        if (!parts[i]) {
+            PyErr_Clear();
+            for (int k = 0; k < i; ++k) Py_DECREF(parts[k]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<RectParts> rect_value(PyObject* obj) {
+    PyObject* parts[4];
+    if (!rect_part_objects(obj, parts)) return std::nullopt;
+    std::optional<int> values[4];
+    for (int i = 0; i < 4; ++i) {
+        values[i] = whole_number(parts[i]);
+        Py_DECREF(parts[i]);
+    }
+    if (!values[0] || !values[1] || !values[2] || !values[3]) return std::nullopt;
+    return RectParts{*values[0], *values[1], *values[2], *values[3]};
+}
+
 std::optional<int> whole_number(PyObject* obj) {
     if (auto exact = exact_integer(obj)) {
         if (*exact < INT_MIN || *exact > INT_MAX) return std::nullopt;
@@ -388,6 +445,25 @@ const std::vector<NamedColor>& color_names() {
     return kNamedColors;
 }
 
+namespace {
+
+Refusal explain_rect(py::handle obj) {
+    PyObject* parts[4];
+    if (!rect_part_objects(obj.ptr(), parts))
+        return type_error("must be a vd.Rect or four numbers (x, y, w, h) in a tuple or list, " + got(obj));
+    Refusal why{nullptr, ""};
+    for (int i = 0; i < 4; ++i) {
+        if (!why.exception_type && !whole_number(parts[i])) {
+            const Refusal part = explain_whole(parts[i], INT_MIN, INT_MAX);
+            why = {part.exception_type, std::string("part ") + kRectParts[i] + " " + part.message};
+        }
+        Py_DECREF(parts[i]);
+    }
+    return why.exception_type ? why : type_error("was not accepted, " + got(obj));
+}
+
+}  // namespace
+
 Refusal explain(Kind kind, py::handle obj) {
     switch (kind) {
         case Kind::Int:
@@ -416,6 +492,8 @@ Refusal explain(Kind kind, py::handle obj) {
             return explain_input(obj, false);
         case Kind::PointList:
             return explain_points(obj);
+        case Kind::Rect:
+            return explain_rect(obj);
     }
     return type_error("was not accepted, " + got(obj));
 }

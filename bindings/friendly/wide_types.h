@@ -76,8 +76,15 @@ struct WidePointList {  // (x, y) pairs, each part a whole number or a rounded f
     operator const std::vector<vandrel::Point>&() const { return value; }
 };
 
+struct RectParts {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct WideRect {  // a vd.Rect, or a tuple or list (x, y, w, h); each part a whole number or a rounded float
+    RectParts value;
+};
+
 // What a parameter accepts, for the fallback overload's explanations and the text signatures.
-enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList, Key, Button, PointList };
+enum class Kind { Int, Byte, Color, Float, Bool, Text, TextList, ColorList, Key, Button, PointList, Rect };
 
 // The wide type standing for each engine parameter type, and what it accepts.
 template <typename WideType, Kind accepted>
@@ -109,6 +116,8 @@ template <>
 struct Wide<WideKey> : WideAs<WideKey, Kind::Key> {};
 template <>
 struct Wide<WideButton> : WideAs<WideButton, Kind::Button> {};
+template <>
+struct Wide<WideRect> : WideAs<WideRect, Kind::Rect> {};
 template <typename T>
 using wide_t = typename Wide<T>::type;
 
@@ -122,6 +131,7 @@ std::optional<bool> truth_value(PyObject* obj);
 std::optional<int> key_value(PyObject* obj);
 std::optional<int> button_value(PyObject* obj);
 std::optional<vandrel::Point> point_value(PyObject* obj);  // a list or tuple of two whole numbers
+std::optional<RectParts> rect_value(PyObject* obj);        // a vd.Rect, or a list or tuple of four
 
 // Why `obj` is not acceptable as `kind`: the exception type to raise and a message tail such as
 // "must be a number, got 'abc' (a str)". Only called after a check refused the object.
@@ -305,6 +315,12 @@ struct type_caster<friendly::WidePointList> {
     bool load(handle src, bool) {
         return friendly::take_items(src.ptr(), value.value, friendly::point_value);
     }
+};
+
+template <>
+struct type_caster<friendly::WideRect> {
+    PYBIND11_TYPE_CASTER(friendly::WideRect, const_name("RectLike"));
+    bool load(handle src, bool) { return friendly::take(value, friendly::rect_value(src.ptr())); }
 };
 
 }  // namespace pybind11::detail

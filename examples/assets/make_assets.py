@@ -72,8 +72,9 @@ def box(pic, x0, y0, x1, y1, color):
 
 # --- pictures ------------------------------------------------------------------------------
 
-def bee():
-    """The tutorial's hero, 32 x 32: a striped bee with wings, facing right."""
+def bee(wing_drop=0):
+    """The tutorial's hero, 32 x 32: a striped bee with wings, facing right; wing_drop lowers the
+    wings by that many pixels."""
     pic = canvas(32, 32)
     for y in range(32):
         for x in range(32):
@@ -81,7 +82,7 @@ def bee():
             if dx * dx + dy * dy <= 1.0:
                 stripe = int((x - 4) / 4) % 2 == 1 and x < 24
                 pic[y][x] = (40, 30, 20, 255) if stripe else (250, 200, 40, 255)
-    for cx, cy in ((12, 8), (19, 7)):  # wings, half transparent
+    for cx, cy in ((12, 8 + wing_drop), (19, 7 + wing_drop)):  # wings, half transparent
         for y in range(32):
             for x in range(32):
                 if ((x - cx) / 5.0) ** 2 + ((y - cy) / 6.0) ** 2 <= 1.0:
@@ -90,6 +91,25 @@ def bee():
     pic[16][25] = (0, 0, 0, 255)
     for y in range(17, 21):  # the sting
         pic[y][3 + (y - 17) // 2] = (40, 30, 20, 255)
+    return pic
+
+
+def bee_flying():
+    """The bee's two wing beats side by side (64 x 32), for an animation: wings up, wings down."""
+    sheet = canvas(64, 32)
+    paste(sheet, bee(), 0, 0)
+    paste(sheet, bee(wing_drop=4), 32, 0)
+    return sheet
+
+
+def garden():
+    """The tutorial's garden tiles side by side (64 x 32): 0 grass, 1 hedge."""
+    pic = canvas(64, 32, (70, 150, 60, 255))
+    for x, y in ((5, 7), (21, 3), (13, 19), (27, 25), (3, 28), (18, 12)):  # darker blades of grass
+        box(pic, x, y, x, y + 2, (50, 120, 45, 255))
+    box(pic, 32, 0, 63, 31, (30, 90, 35, 255))
+    for cx, cy in ((40, 8), (55, 9), (47, 20), (38, 27), (58, 26)):  # leaves
+        disc(pic, cx, cy, 5, (45, 120, 50, 255))
     return pic
 
 
@@ -342,6 +362,8 @@ def main(assets=HERE, tutorial=TUTORIAL):
               tune([7, None, 5, 4, 2, None, 4, 5, 7, 7, 7, None, 9, 7, 5, None], 0.35), 11025)
     # The tutorial's bee and its pick-up sound.
     write_png(os.path.join(tutorial, "bee.png"), bee())
+    write_png(os.path.join(tutorial, "bee_flying.png"), bee_flying())
+    write_png(os.path.join(tutorial, "garden.png"), garden())
     write_wav(os.path.join(tutorial, "pickup.wav"), tone(700, 1400, 0.15, 14))
 
 

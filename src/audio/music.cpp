@@ -109,6 +109,11 @@ void Vandrel::resume_music() {
     music_paused = false;
 }
 
+bool Vandrel::lacks_music_decoder(const char* filename) const {
+    const int needed = filename ? decoder_needed(filename) : 0;
+    return mixer_ready && needed != 0 && (music_formats & needed) == 0;
+}
+
 bool Vandrel::is_music_paused() {
     return music_paused && is_music_playing();
 }

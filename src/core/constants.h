@@ -1,6 +1,7 @@
 // Numbers that more than one part of the library must agree on: key codes, mouse buttons, message
-// box choices, sprite flags, size limits, the default colour key and the mixer's format. Each is
-// written here once; the engine, the widgets and the module's constants all read them from here.
+// box choices, the gamepad layout, sprite flags, size limits, the default colour key and the mixer's
+// format. Each is written here once; the engine, the widgets and the module's constants all read
+// them from here.
 // Free of SDL so that tests, tools and the bindings can include it alone.
 #pragma once
 
@@ -56,6 +57,16 @@ constexpr int kMessageBoxYesNo = 1;  // Yes and No
 constexpr int kMessageResultOk = 1;
 constexpr int kMessageResultYes = 2;
 constexpr int kMessageResultNo = 3;
+
+// ---- Gamepads ----------------------------------------------------------------------------------
+// Pads are numbered 0 to kMaxPads - 1. Buttons in SDL's game-controller order (the browser's
+// standard mapping numbers them otherwise, so a page translates): A, B, X, Y, back, guide, start, left stick,
+// right stick, left shoulder, right shoulder, d-pad up, down, left, right. Axes: left stick x, y, right stick
+// x, y (sticks -1 to 1, y growing downwards as on the screen), left trigger, right trigger (0 to 1).
+constexpr int kMaxPads = 8;
+constexpr int kPadButtons = 15;
+constexpr int kPadAxes = 6;
+constexpr int kFirstTriggerAxis = 4;
 
 // ---- Sprites -----------------------------------------------------------------------------------
 constexpr int kSpriteFlipH = 1;

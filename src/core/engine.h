@@ -228,7 +228,7 @@ public:
     int32_t scripted_wheel = 0;  // notches for the next update, positive away from the user
 
     // Gamepads (vandrel package, src/core/gamepad.cpp)
-    vandrel::Gamepads pads;  // slots of connected pads; SDL's subsystem starts at gamepads()
+    vandrel::Gamepads pads;  // numbered pads; the platform's pad service starts at gamepads()
 
     // Camera (vandrel package, src/draw/camera.cpp): the world point drawn at the frame's
     // top-left corner; every writer draws through it, widgets included.
@@ -470,6 +470,9 @@ public:
     void pause_music();      // holds this engine's playing piece where it is
     void resume_music();     // goes on from there
     bool is_music_paused();  // this engine's piece is held by pause_music
+    // The output is open but offers no decoder for this kind of music (judged by the file's name),
+    // as with MIDI in the browser.
+    bool lacks_music_decoder(const char* filename) const;
 
     // ---- GUI widgets (src/gui) ---------------------------------------------------------------
     // Widgets take the script's state as plain arguments and hand the updated state back through

@@ -1,5 +1,5 @@
-// Gamepads: SDL's game controllers in slots, read once per update (see gamepad.h for the rules),
-// and the virtual pads that test mode scripts.
+// Gamepads: the platform's pad devices in numbered slots, read once per update (see gamepad.h for
+// the rules), and the virtual pads that test mode scripts.
 //
 // Sections: axis values; start and stop; the update's steps; queries; scripted pads.
 #include "core/gamepad.h"
@@ -14,7 +14,7 @@ namespace vandrel {
 
 namespace {
 
-constexpr char kVirtualName[] = "Vandrel virtual pad";
+using platform::PadEvent;
 
 bool valid_button(int button) {
     return button >= 0 && button < kPadButtons;
@@ -24,12 +24,16 @@ bool valid_axis(int axis) {
     return axis >= 0 && axis < kPadAxes;
 }
 
+bool is_trigger(int axis) {
+    return axis >= kFirstTriggerAxis;
+}
+
 }  // namespace
 
 // ---- Axis values -------------------------------------------------------------------------------
 
 double axis_value(int16_t raw, bool trigger, double dead_zone) {
-    // SDL's axes run -32768..32767 and its triggers 0..32767; both ends read as exactly 1.
+    // Axes run -32768..32767 and triggers 0..32767; both ends read as exactly 1.
     const double value = raw < 0 ? raw / 32768.0 : raw / 32767.0;
     const double size = trigger ? std::max(value, 0.0) : std::fabs(value);
     if (size <= dead_zone) return 0.0;
@@ -40,198 +44,170 @@ double axis_value(int16_t raw, bool trigger, double dead_zone) {
 // ---- Start and stop ----------------------------------------------------------------------------
 
 bool Gamepads::start(bool only_virtual) {
-    if (ready) return true;
-    // SDL drops pad input while none of its windows has the keyboard focus, which a headless
-    // window never gets; a scripted pad must be heard all the same.
-    if (only_virtual) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
-    ready = true;
+    if (service) return true;
+    service = platform::open_pads(only_virtual);
     virtual_only = only_virtual;
-    // The pads already connected; SDL also queues an "added" event for each, after which
-    // refresh_devices finds nothing new.
-    refresh_devices();
-    SDL_AddEventWatch(&Gamepads::watch, this);
-    return true;
+    return service != nullptr;
 }
 
 Gamepads::~Gamepads() {
-    if (!ready) return;
-    SDL_DelEventWatch(&Gamepads::watch, this);
-    for (Slot& entry : slots)
-        if (entry.controller) SDL_GameControllerClose(entry.controller);
-    for (SDL_Joystick* pad : virtual_pads) {
-        const SDL_JoystickID instance = SDL_JoystickInstanceID(pad);
-        SDL_JoystickClose(pad);
-        for (int index = 0; index < SDL_NumJoysticks(); ++index)
-            if (SDL_JoystickGetDeviceInstanceID(index) == instance) {
-                SDL_JoystickDetachVirtual(index);
-                break;
-            }
-    }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
-
-void Gamepads::open_device(int device_index) {
-    if (!SDL_IsGameController(device_index)) return;
-    if (virtual_only && !SDL_JoystickIsVirtual(device_index)) return;
-    if (slot_of_instance(SDL_JoystickGetDeviceInstanceID(device_index))) return;
-    const auto free_slot =
-        std::find_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.controller; });
-    if (free_slot == slots.end()) return;  // more pads than slots: the extra ones wait unseen
-    SDL_GameController* controller = SDL_GameControllerOpen(device_index);
-    if (!controller) return;
-    *free_slot = Slot{};
-    free_slot->controller = controller;
-    free_slot->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (service) platform::close_pads(service);
 }
 
 // ---- The update's steps ------------------------------------------------------------------------
 
 void Gamepads::begin_frame() {
-    for (Slot& entry : slots) std::memcpy(entry.prev, entry.down, sizeof entry.down);
+    for (Pad& pad : pads) std::memcpy(pad.prev, pad.down, sizeof pad.down);
 }
 
-int SDLCALL Gamepads::watch(void* self, SDL_Event* event) {
-    Gamepads& pads = *static_cast<Gamepads*>(self);
-    switch (event->type) {
-        case SDL_CONTROLLERDEVICEADDED:
-        case SDL_CONTROLLERDEVICEREMOVED:
-            pads.devices_changed = true;
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            if (valid_button(event->cbutton.button))
-                pads.presses.push_back({event->cbutton.which, event->cbutton.button});
-            break;
-        default:
-            break;
+void Gamepads::disconnect(int device) {
+    const auto gone =
+        std::find_if(pads.begin(), pads.end(), [&](const Pad& p) { return p.device == device; });
+    if (gone == pads.end()) return;
+    const int number = gone->number;
+    pads.erase(gone);
+    if (number < 0) return;
+    // The pad that has waited longest takes the number that came free.
+    const auto waiting = std::find_if(pads.begin(), pads.end(), [](const Pad& p) { return p.number < 0; });
+    if (waiting != pads.end()) waiting->number = number;
+}
+
+void Gamepads::apply(const PadEvent& event) {
+    if (event.type == PadEvent::kConnected) {
+        if (of_device(event.device)) return;
+        Pad pad;
+        pad.device = event.device;
+        pad.name = platform::pad_name(service, event.device);
+        for (int number = 0; number < kMaxPads && pad.number < 0; ++number)
+            if (!numbered(number)) pad.number = number;
+        pads.push_back(std::move(pad));
+        return;
     }
-    return 1;
-}
-
-// Pads that left free their slots; pads that came take the lowest free ones, in SDL's order.
-void Gamepads::refresh_devices() {
-    for (Slot& entry : slots)
-        if (entry.controller && !SDL_GameControllerGetAttached(entry.controller)) {
-            SDL_GameControllerClose(entry.controller);
-            entry = Slot{};
-        }
-    for (int index = 0; index < SDL_NumJoysticks(); ++index) open_device(index);
+    if (event.type == PadEvent::kDisconnected) {
+        disconnect(event.device);
+        return;
+    }
+    Pad* pad = of_device(event.device);
+    if (!pad) return;
+    switch (event.type) {
+        case PadEvent::kButtonDown:
+        case PadEvent::kButtonUp:
+            if (!valid_button(event.index)) return;
+            pad->held[event.index] = event.type == PadEvent::kButtonDown;
+            if (event.type == PadEvent::kButtonDown) pad->went_down[event.index] = 1;
+            return;
+        case PadEvent::kAxis:
+            if (valid_axis(event.index))
+                pad->raw[event.index] =
+                    int16_t(std::clamp(event.value, is_trigger(event.index) ? 0 : -32768, 32767));
+            return;
+        default:
+            return;
+    }
 }
 
 void Gamepads::snapshot() {
-    if (devices_changed) {
-        devices_changed = false;
-        refresh_devices();
-    }
-    for (Slot& entry : slots) {
-        if (!entry.controller) continue;
-        for (int button = 0; button < kPadButtons; ++button)
-            entry.down[button] =
-                SDL_GameControllerGetButton(entry.controller, SDL_GameControllerButton(button));
-        for (int axis = 0; axis < kPadAxes; ++axis)
-            entry.raw[axis] = SDL_GameControllerGetAxis(entry.controller, SDL_GameControllerAxis(axis));
-    }
-    // A press that was let go again before this update still counts as down for this frame.
-    for (const Press& press : presses)
-        if (Slot* entry = slot_of_instance(press.instance)) entry->down[press.button] = 1;
-    presses.clear();
+    if (!service) return;
+    PadEvent event;
+    while (platform::poll_pad_event(service, &event)) apply(event);
+    // A press that was let go again before this update still counts as down for this frame; one of
+    // a button that was down before went up first.
+    for (Pad& pad : pads)
+        for (int button = 0; button < kPadButtons; ++button) {
+            pad.down[button] = pad.held[button] | pad.went_down[button];
+            pad.bounced[button] = pad.went_down[button] & pad.prev[button];
+            pad.went_down[button] = 0;
+        }
 }
 
 // ---- Queries -----------------------------------------------------------------------------------
 
-const Gamepads::Slot* Gamepads::slot(int pad) const {
-    if (pad < 0 || pad >= kMaxPads || !slots[size_t(pad)].controller) return nullptr;
-    return &slots[size_t(pad)];
+const Gamepads::Pad* Gamepads::numbered(int number) const {
+    if (number < 0) return nullptr;
+    for (const Pad& pad : pads)
+        if (pad.number == number) return &pad;
+    return nullptr;
 }
 
-Gamepads::Slot* Gamepads::slot_of_instance(SDL_JoystickID instance) {
-    for (Slot& entry : slots)
-        if (entry.controller && entry.instance == instance) return &entry;
+Gamepads::Pad* Gamepads::of_device(int device) {
+    for (Pad& pad : pads)
+        if (pad.device == device) return &pad;
     return nullptr;
 }
 
 int Gamepads::count() const {
-    return int(
-        std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.controller != nullptr; }));
+    return int(std::count_if(pads.begin(), pads.end(), [](const Pad& p) { return p.number >= 0; }));
 }
 
 const char* Gamepads::name(int pad) const {
-    const Slot* entry = slot(pad);
-    const char* text = entry ? SDL_GameControllerName(entry->controller) : nullptr;
-    return text ? text : "";
+    const Pad* entry = numbered(pad);
+    return entry ? entry->name.c_str() : "";
 }
 
 bool Gamepads::down(int pad, int button) const {
-    const Slot* entry = slot(pad);
+    const Pad* entry = numbered(pad);
     return entry && valid_button(button) && entry->down[button];
 }
 
 bool Gamepads::pressed(int pad, int button) const {
-    const Slot* entry = slot(pad);
-    return entry && valid_button(button) && entry->down[button] && !entry->prev[button];
+    const Pad* entry = numbered(pad);
+    return entry && valid_button(button) &&
+           ((entry->down[button] && !entry->prev[button]) || entry->bounced[button]);
 }
 
 bool Gamepads::released(int pad, int button) const {
-    const Slot* entry = slot(pad);
-    return entry && valid_button(button) && !entry->down[button] && entry->prev[button];
+    const Pad* entry = numbered(pad);
+    return entry && valid_button(button) &&
+           ((!entry->down[button] && entry->prev[button]) || entry->bounced[button]);
 }
 
 double Gamepads::axis(int pad, int which) const {
-    const Slot* entry = slot(pad);
+    const Pad* entry = numbered(pad);
     if (!entry || !valid_axis(which)) return 0.0;
-    return axis_value(entry->raw[which], which >= kFirstTriggerAxis, dead_zone);
+    return axis_value(entry->raw[which], is_trigger(which), dead_zone);
+}
+
+double Gamepads::raw_axis(int pad, int which) const {
+    const Pad* entry = numbered(pad);
+    return entry && valid_axis(which) ? axis_value(entry->raw[which], false, 0.0) : 0.0;
 }
 
 // ---- Scripted pads -----------------------------------------------------------------------------
 
-SDL_Joystick* Gamepads::virtual_pad(int pad) {
-    if (pad < 0 || pad >= kMaxPads || !start(virtual_only)) return nullptr;
+int Gamepads::virtual_pad(int pad) {
+    if (pad < 0 || pad >= kMaxPads || !start(virtual_only)) return -1;
     while (int(virtual_pads.size()) <= pad) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = kPadAxes;
-        desc.nbuttons = kPadButtons;
-        desc.button_mask = (1u << kPadButtons) - 1;
-        desc.axis_mask = (1u << kPadAxes) - 1;
-        desc.name = kVirtualName;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        if (index < 0) return nullptr;
-        SDL_Joystick* handle = SDL_JoystickOpen(index);
-        if (!handle) return nullptr;
-        virtual_pads.push_back(handle);
-        // Triggers rest at the bottom of their range, not in the middle.
-        for (int axis = kFirstTriggerAxis; axis < kPadAxes; ++axis)
-            SDL_JoystickSetVirtualAxis(handle, axis, SDL_JOYSTICK_AXIS_MIN);
-        // Taken into its slot at once: values set on a device before SDL's controller layer has
-        // seen it may reach the game a frame late, and a script's first press must not.
-        open_device(index);
+        const int device = platform::attach_virtual_pad(service);
+        if (device < 0) return -1;
+        virtual_pads.push_back(device);
     }
     return virtual_pads[size_t(pad)];
 }
 
+bool Gamepads::script_connect(int pad) {
+    return virtual_pad(pad) >= 0;
+}
+
 bool Gamepads::script_button(int pad, int button, bool is_down) {
     if (!valid_button(button)) return false;
-    SDL_Joystick* handle = virtual_pad(pad);
-    return handle && SDL_JoystickSetVirtualButton(handle, button, is_down ? 1 : 0) == 0;
+    const int device = virtual_pad(pad);
+    return device >= 0 && platform::set_virtual_pad_button(service, device, button, is_down);
 }
 
 bool Gamepads::script_axis(int pad, int which, double value) {
     if (!valid_axis(which) || !std::isfinite(value)) return false;
-    SDL_Joystick* handle = virtual_pad(pad);
-    if (!handle) return false;
-    // A virtual trigger is a full-range axis that SDL maps onto 0..32767.
-    const bool trigger = which >= kFirstTriggerAxis;
-    const double clamped = std::clamp(value, trigger ? 0.0 : -1.0, 1.0);
-    const double raw = trigger ? clamped * 65535.0 - 32768.0 : clamped * (clamped < 0 ? 32768.0 : 32767.0);
-    return SDL_JoystickSetVirtualAxis(handle, which, int16_t(std::lround(raw))) == 0;
+    const int device = virtual_pad(pad);
+    if (device < 0) return false;
+    const double clamped = std::clamp(value, is_trigger(which) ? 0.0 : -1.0, 1.0);
+    const long raw = std::lround(clamped * (clamped < 0 ? 32768.0 : 32767.0));
+    return platform::set_virtual_pad_axis(service, device, which, int(raw));
 }
 
 void Gamepads::release_scripted() {
-    for (SDL_Joystick* handle : virtual_pads) {
-        for (int button = 0; button < kPadButtons; ++button) SDL_JoystickSetVirtualButton(handle, button, 0);
-        for (int axis = 0; axis < kPadAxes; ++axis)
-            SDL_JoystickSetVirtualAxis(handle, axis, axis >= kFirstTriggerAxis ? SDL_JOYSTICK_AXIS_MIN : 0);
+    for (const int device : virtual_pads) {
+        for (int button = 0; button < kPadButtons; ++button)
+            platform::set_virtual_pad_button(service, device, button, false);
+        for (int axis = 0; axis < kPadAxes; ++axis) platform::set_virtual_pad_axis(service, device, axis, 0);
     }
 }
 

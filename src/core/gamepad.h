@@ -1,36 +1,31 @@
-// Gamepads through SDL's game-controller layer, which maps every known pad to one layout (the
-// buttons and axes below), for the vandrel package. The subsystem starts at the first question a
+// Gamepads for the vandrel package, in one layout of buttons and axes (core/constants.h) whatever
+// the device, heard through the platform's pad events. The service starts at the first question a
 // script asks about pads, so games that never use one never open it.
 //
 // Numbers: a pad's number is its slot, 0 to kMaxPads - 1. A pad that appears takes the lowest free
-// slot and keeps it until it leaves, so a second player's pad stays number 1 when the first one is
-// unplugged.
+// number and keeps it until it leaves, so a second player's pad stays number 1 when the first one is
+// unplugged. A pad that finds every number taken waits, unseen, for the first one to come free.
 //
 // Frames follow the keyboard's rule: the state is read once per update, after the events are
 // drained; a press seen in those events counts as down (and pressed) on that frame even when the
-// button was let go again before the update, and then reads as released on the next one.
+// button was let go again before the update, and then reads as released on the next one. A button
+// down at both updates that went up and down again in between is pressed and released on the
+// second.
 #pragma once
 
-#include <SDL.h>
-
-#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/constants.h"
+#include "platform/platform.h"
 
 namespace vandrel {
 
-constexpr int kMaxPads = 8;
-// Buttons in SDL's game-controller order: A, B, X, Y, back, guide, start, left stick, right stick,
-// left shoulder, right shoulder, d-pad up, down, left, right.
-constexpr int kPadButtons = 15;
-// Axes in SDL's order: left stick x, y, right stick x, y, left trigger, right trigger. Sticks read
-// -1 to 1 (y grows downwards, as on the screen), triggers 0 to 1.
-constexpr int kPadAxes = 6;
-constexpr int kFirstTriggerAxis = 4;
 constexpr double kDefaultDeadZone = 0.2;
 
-// What a raw SDL axis value reads as: -32768..32767 to -1..1 (0..1 for a trigger), then values
-// within `dead_zone` of rest read as 0 and the rest is stretched so that full travel still reads 1.
+// What a raw axis value reads as: -32768..32767 to -1..1 (0..1 for a trigger), then values within
+// `dead_zone` of rest read as 0 and the rest is stretched so that full travel still reads 1.
 double axis_value(int16_t raw, bool trigger, double dead_zone);
 
 class Gamepads {
@@ -40,63 +35,60 @@ public:
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
 
-    // Starts SDL's game-controller subsystem and opens the pads already connected; false when SDL
-    // could not start it. With virtual_only, real devices are ignored (test mode, where runs must
-    // not depend on what is plugged into the machine).
+    // Starts the platform's pad service; false when it could not. With virtual_only, real devices
+    // are ignored (test mode, where runs must not depend on what is plugged into the machine).
     bool start(bool virtual_only);
-    bool started() const { return ready; }
+    bool started() const { return service != nullptr; }
 
     // The update's two steps: before the events are drained, and after.
     void begin_frame();
     void snapshot();
 
-    int count() const;  // pads connected
-    bool connected(int pad) const { return slot(pad) != nullptr; }
+    int count() const;  // pads with a number
+    bool connected(int pad) const { return numbered(pad) != nullptr; }
     const char* name(int pad) const;  // "" for no pad
     bool down(int pad, int button) const;
     bool pressed(int pad, int button) const;
     bool released(int pad, int button) const;
     double axis(int pad, int axis) const;  // 0 for no pad or an unknown axis
+    // The axis as the device reports it, before the dead zone: -1..1 (0..1 for a trigger), in the
+    // steps of a raw value (raw / 32768 below 0, raw / 32767 above), so script_axis gives it back.
+    double raw_axis(int pad, int axis) const;
     void set_dead_zone(double zone) { dead_zone = zone; }
     double get_dead_zone() const { return dead_zone; }
 
-    // Test mode: virtual pads, attached on demand so that the n-th one scripted takes slot n (with
-    // virtual_only no real pad takes a slot first). The values reach the pad at the next update's
-    // events, exactly as a real pad's do. False for a pad, button or axis out of range, or when SDL
-    // refuses the virtual device.
+    // Test mode: virtual pads, attached on demand so that the n-th one scripted takes number n (with
+    // virtual_only no real pad takes a number first). The values reach the pad at the next update,
+    // exactly as a real pad's do. False for a pad, button or axis out of range, or when the platform
+    // has no virtual pads.
+    bool script_connect(int pad);  // the pad (and those before it) connected, nothing held
     bool script_button(int pad, int button, bool down);
     bool script_axis(int pad, int axis, double value);  // -1..1, triggers 0..1
     void release_scripted();                            // every virtual button up, every axis at rest
 
 private:
-    // SDL calls it as each event is queued, from the thread that queues it; pad events are queued
-    // by SDL's joystick update, which runs in the game's thread while the update drains events.
-    static int SDLCALL watch(void* self, SDL_Event* event);
-    void refresh_devices();
-
-    struct Press {
-        SDL_JoystickID instance;  // the device
-        int button;               // 0 .. kPadButtons - 1
+    struct Pad {
+        int device = -1;                      // the platform's id
+        int number = -1;                      // 0 .. kMaxPads - 1, or -1 while it waits for one
+        std::string name;                     //
+        uint8_t held[kPadButtons] = {};       // as the device reports it now
+        uint8_t went_down[kPadButtons] = {};  // pressed among this update's events
+        uint8_t down[kPadButtons] = {};       // at the latest snapshot
+        uint8_t prev[kPadButtons] = {};       // before the latest update
+        uint8_t bounced[kPadButtons] = {};    // down at both, up and down again in between
+        int16_t raw[kPadAxes] = {};           // axes as the device reports them now
     };
-    struct Slot {
-        SDL_GameController* controller = nullptr;  // null while the slot is free
-        SDL_JoystickID instance = -1;              // SDL's id of the device
-        uint8_t down[kPadButtons] = {};            // at the latest snapshot
-        uint8_t prev[kPadButtons] = {};            // before the latest update
-        int16_t raw[kPadAxes] = {};                // axes at the latest snapshot
-    };
-    const Slot* slot(int pad) const;
-    Slot* slot_of_instance(SDL_JoystickID instance);
-    void open_device(int device_index);
-    SDL_Joystick* virtual_pad(int pad);
+    void apply(const platform::PadEvent& event);
+    void disconnect(int device);
+    const Pad* numbered(int pad) const;
+    Pad* of_device(int device);
+    int virtual_pad(int pad);  // its device id, -1 when it cannot be had
 
-    std::array<Slot, kMaxPads> slots;
-    std::vector<Press> presses;               // queued since the last snapshot
-    bool devices_changed = false;             // a pad was plugged in or out since the last snapshot
-    std::vector<SDL_Joystick*> virtual_pads;  // our handles on the virtual devices we attached
-    bool ready = false;                       // we hold a reference on SDL's game-controller subsystem
-    bool virtual_only = false;                // real devices are ignored
-    double dead_zone = kDefaultDeadZone;      // 0..1 of an axis's travel that reads as rest
+    platform::Pads* service = nullptr;    // held from start until destruction
+    std::vector<Pad> pads;                // connected devices, in the order they came
+    std::vector<int> virtual_pads;        // device ids of the scripted pads, the first scripted first
+    bool virtual_only = false;            // real devices are ignored
+    double dead_zone = kDefaultDeadZone;  // 0..1 of an axis's travel that reads as rest
 };
 
 }  // namespace vandrel

@@ -13,6 +13,7 @@
 #include "draw/blend.h"
 #include "draw/canvas.h"
 #include "engine.h"
+#include "platform/platform.h"
 #include "util/file_replace.h"
 
 // ---- Writers over any canvas ------------------------------------------------------------------
@@ -158,5 +159,7 @@ int Vandrel::write_screenshot(const char* filename) {
         }
         file.write(row.get(), row_bytes);
     }
-    return file.commit() ? 0 : file.error();
+    if (!file.commit()) return file.error();
+    vandrel::platform::offer_file(filename);
+    return 0;
 }

@@ -1,6 +1,6 @@
 // What differs between the desktop and the browser, behind one small interface: the window and
-// the presentation of a frame, events and the input state, the audio device, message boxes, the
-// clock and sleeping, and where files live. Exactly one back-end (src/platform/desktop or
+// the presentation of a frame, events and the input state, gamepads, the audio device, message
+// boxes, the clock and sleeping, and where files live. Exactly one back-end (src/platform/desktop or
 // src/platform/web) is compiled in, chosen at build time; the subsystems call these functions and
 // never test for a platform themselves.
 //
@@ -74,6 +74,40 @@ const uint8_t* keyboard_state(int* count);
 // Pointer position in window pixels; bit 0 left, bit 1 right, bit 2 middle.
 uint32_t mouse_state(int* x, int* y);
 
+// ---- Gamepads ----------------------------------------------------------------------------------
+// Every pad in one layout, numbered as in core/constants.h (kPadButtons buttons, kPadAxes axes). A
+// pad is known by a device id the back-end gives it, not reused while the process runs.
+struct PadEvent {
+    enum Type {
+        kConnected,     // value: 0; pad_name answers from now on
+        kDisconnected,  // the device's id is no longer valid
+        kButtonDown,    // index: the button
+        kButtonUp,      // index: the button
+        kAxis,          // index: the axis; value: -32768..32767 for a stick (y down), 0..32767 for a trigger
+    };
+    Type type = kConnected;
+    int device = 0;
+    int index = 0;
+    int value = 0;
+};
+// One engine's hold on the pad service; opaque outside the back-end.
+struct Pads;
+// Starts the service and reports the pads already connected at the first poll; null when it could
+// not start. With virtual_only, real devices are never reported (test mode).
+Pads* open_pads(bool virtual_only);
+void close_pads(Pads* pads);
+// What changed since the last call, in order, until false. A button pressed and let go since then
+// is reported as both, so that the press is not lost. Call after the window's events are drained.
+bool poll_pad_event(Pads* pads, PadEvent* event);
+// The device's name while it is connected, else "".
+const char* pad_name(Pads* pads, int device);
+// Test mode's pads: a device that plays back what the script sets, reported like any pad (its
+// kConnected comes at the next poll); values reach the game at the next poll after the next events
+// are drained, as a real device's do. attach answers the device id, or -1 where there are none.
+int attach_virtual_pad(Pads* pads);
+bool set_virtual_pad_button(Pads* pads, int device, int button, bool down);
+bool set_virtual_pad_axis(Pads* pads, int device, int axis, int value);  // range as kAxis
+
 // ---- Clock and sleeping ------------------------------------------------------------------------
 uint64_t counter();
 uint64_t counter_frequency();  // ticks per second, never 0
@@ -109,6 +143,11 @@ void set_music_volume(int volume);
 // One buffer's work once the music is in it: the volume, then every mixer. Tests call it on a
 // buffer of their own with the device locked.
 void mix_output(uint8_t* stream, int len);
+
+// ---- Files for the player ----------------------------------------------------------------------
+// A file the game has just written for the player to keep (a screenshot). The browser offers it
+// as a download, since the page's files live in memory; on the desktop it is already on disk.
+void offer_file(const char* path);
 
 // ---- Message boxes -----------------------------------------------------------------------------
 // Waits for the answer: kMessageResultOk for an OK box; kMessageResultYes or kMessageResultNo for

@@ -79,12 +79,15 @@ TEST_F(GamepadTest, ButtonsFollowTheKeyboardFrameRule) {
 
     struct Step {
         const char* what;
-        int held;  // -1 leaves the button as it is; 2 taps it (down and up) before the update
+        int held;  // -1 leaves the button as it is; 2 taps it (down and up) before the update, 3
+                   // lets it go and presses it again
         bool down, pressed, released;
     } steps[] = {
         {"nothing yet", -1, false, false, false},
         {"press", 1, true, true, false},
         {"hold", -1, true, false, false},
+        {"let go and press again between two updates", 3, true, true, true},
+        {"hold after the second press", -1, true, false, false},
         {"let go", 0, false, false, true},
         {"idle", -1, false, false, false},
         {"tap between two updates", 2, true, true, false},
@@ -92,11 +95,11 @@ TEST_F(GamepadTest, ButtonsFollowTheKeyboardFrameRule) {
         {"idle again", -1, false, false, false},
     };
     for (const Step& step : steps) {
-        if (step.held == 2) {
-            pad.set(kStart, true);
-            SDL_PumpEvents();  // the device reports the press...
-            pad.set(kStart, false);
-            SDL_PumpEvents();  // ...and the release, both before the game's next update
+        if (step.held >= 2) {
+            pad.set(kStart, step.held == 2);
+            SDL_PumpEvents();  // the device reports the first change...
+            pad.set(kStart, step.held != 2);
+            SDL_PumpEvents();  // ...and the second, both before the game's next update
         } else if (step.held >= 0) {
             pad.set(kStart, step.held == 1);
         }
@@ -128,6 +131,20 @@ TEST_F(GamepadTest, PadsKeepTheirSlotsWhileOthersComeAndGo) {
     EXPECT_EQ(pads().count(), 2);
     EXPECT_TRUE(pads().down(0, kA)) << "a new pad takes the lowest free slot";
     EXPECT_FALSE(pads().down(0, kUp));
+}
+
+TEST_F(GamepadTest, APadBeyondTheLastNumberWaitsForOneToComeFree) {
+    std::vector<TestPad> plugged(vandrel::kMaxPads + 1);
+    TestPad& last = plugged.back();
+    last.set(kA, true);
+    engine.update();
+    EXPECT_EQ(pads().count(), vandrel::kMaxPads);
+    for (int pad = 0; pad < vandrel::kMaxPads; ++pad) EXPECT_FALSE(pads().down(pad, kA)) << pad;
+
+    plugged[2].unplug();
+    engine.update();
+    EXPECT_EQ(pads().count(), vandrel::kMaxPads);
+    EXPECT_TRUE(pads().down(2, kA)) << "the waiting pad takes number 2, held button and all";
 }
 
 TEST_F(GamepadTest, AxesReadThroughTheDeadZone) {
@@ -189,9 +206,37 @@ TEST_F(GamepadTest, ScriptedPadsArriveWithTheNextUpdate) {
     EXPECT_EQ(pads().axis(1, SDL_CONTROLLER_AXIS_LEFTX), 0.0);
     EXPECT_EQ(pads().axis(1, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.0);
 
+    ASSERT_TRUE(pads().script_button(1, kA, true));
+    engine.update();
+    ASSERT_TRUE(pads().script_button(1, kA, false));
+    ASSERT_TRUE(pads().script_button(1, kA, true));
+    engine.update();
+    EXPECT_TRUE(pads().down(1, kA) && pads().pressed(1, kA) && pads().released(1, kA))
+        << "a let-go and a press scripted between two updates do not cancel out";
+
     EXPECT_FALSE(pads().script_button(vandrel::kMaxPads, kA, true));
     EXPECT_FALSE(pads().script_button(0, vandrel::kPadButtons, true));
     EXPECT_FALSE(pads().script_axis(0, 0, NAN));
+}
+
+// A recording keeps the axes as raw_axis reads them and a replay scripts them back: every raw
+// step must come back exactly, triggers included (which the device scales on its way).
+TEST_F(GamepadTest, ScriptedAxesGiveBackTheRawReading) {
+    const int axes[] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_RIGHTY,
+                        SDL_CONTROLLER_AXIS_TRIGGERLEFT};
+    std::vector<int> raws;
+    for (int raw = -32768; raw <= 32767; raw += 97) raws.push_back(raw);
+    raws.insert(raws.end(), {-1, 0, 1, 2, 16383, 16384, 32766, 32767});
+    for (const int axis : axes) {
+        const bool trigger = axis >= vandrel::kFirstTriggerAxis;
+        for (const int raw : raws) {
+            if (trigger && raw < 0) continue;
+            const double value = raw < 0 ? raw / 32768.0 : raw / 32767.0;
+            ASSERT_TRUE(pads().script_axis(0, axis, value));
+            engine.update();
+            ASSERT_EQ(pads().raw_axis(0, axis), value) << "axis " << axis << " raw " << raw;
+        }
+    }
 }
 
 }  // namespace

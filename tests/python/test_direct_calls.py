@@ -50,7 +50,9 @@ def frame(engine):
 
 def keyword_call(method, args):
     """The same call with its last argument given by keyword, which the direct path never takes."""
-    names = list(inspect.signature(method).parameters)
+    # vandrel's parameter names are the core's; its rectangle calls have a second form, which
+    # leaves their signature as (*args, **kwargs).
+    names = list(inspect.signature(getattr(core.Vandrel, method.__name__)).parameters)[1:]
     *front, last = args
     return method(*front, **{names[len(front)]: last})
 

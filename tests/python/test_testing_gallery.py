@@ -57,6 +57,9 @@ DRIVES = {
     "docs/tutorial/step6_score.py": (arrows(2, ("RIGHT", 40), ("DOWN", 40)), 90, 89, None),
     "docs/tutorial/step7_scenes.py": (arrows(2, ("ENTER", 1), ("RIGHT", 30)), 50, 49, None),
     "docs/tutorial/step8_high_score.py": (arrows(2, ("ENTER", 1), ("RIGHT", 30)), 50, 49, None),
+    # Flown with a pad: the stick down, then the d-pad right until a hedge stops the bee.
+    "docs/tutorial/step9_bigger_garden.py": (
+        Plan().move_stick(2, "left", 0, 1).move_stick(60, "left", 0, 0).press_pad(60, "RIGHT"), 110, 109, None),
 }
 
 

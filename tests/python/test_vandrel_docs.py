@@ -12,7 +12,7 @@ import pytest
 
 import _pyselvane as core
 import vandrel as vd
-from signature_text import split_params
+from signature_text import RECT_FORMS, split_params
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 TYPED_LINE = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\) -> (.*)$", re.MULTILINE)
@@ -102,6 +102,9 @@ def test_typed_lines_are_the_cores_with_wide_types(name, ours, theirs):
                             if colour else WIDENED[kind]))
         expected.append((widened, result))
     assert expected, f"the core's {name} has no typed line"
+    if name in RECT_FORMS:
+        params, result = RECT_FORMS[name]
+        expected.append(([param[:2] for param in params], result))
     assert typed_lines(ours) == expected
 
 

@@ -7,7 +7,7 @@ import pytest
 
 import vandrel as vd
 from vandrel import _vandrel as native
-from vandrel.testing import Plan, run_game, start_game
+from vandrel.testing import Plan, record_game, replay, run_game, start_game
 from vandrel.testing.pads import pad_button_code
 from vandrel.testing.plan import expand
 
@@ -122,7 +122,7 @@ PAD_GAME = """
                     print("frame", round(v.get_time() * 60), "pad", pad, "pressed", name)
         x += 2 * v.get_pad_axis(vd.PAD_LEFT_X)
         v.clear("black")
-        v.fill_rect(round(x), 20, 4, 4, "red")
+        v.fill_rect(round(x), 20 + round(10 * v.get_pad_axis(vd.PAD_RIGHT_TRIGGER)), 4, 4, "red")
         v.wait_frame(60)
 """
 
@@ -155,6 +155,32 @@ def test_the_controller_presses_pads(tmp_path):
         assert [l for l in game.stdout().splitlines() if l.startswith("frame")] == [
             "frame 2 pad 0 pressed A", "frame 6 pad 0 pressed A"]
         assert game.frame().find(0xFFFF0000).x == 24
+
+
+def test_a_recorded_pad_session_replays_to_the_same_frames(tmp_path):
+    game = write_pad_game(tmp_path)
+    # Two pads from the start; a tap; a button let go and pressed again on one frame; stick and
+    # trigger values that fall between the device's steps.
+    plan = (Plan().connect_pad(0, 1).tap_pad(2, "A").press_pad(4, "START", 1).release_pad(6, "START", 1)
+            .press_pad(6, "START", 1).release_pad(9, "START", 1).move_stick(8, "left", 0.7071, -0.3)
+            .set_trigger(9, "right", 0.333).move_stick(14, "left", 0, 0))
+    played = run_game(game, plan, frames=20)
+    path = tmp_path / "pads.txt"
+    recorded = record_game(game, path, frames=20, plan=plan, realtime=False)
+    assert played.ok and recorded.ok, recorded.stderr
+    assert recorded.stdout == played.stdout and recorded.last_frame == played.last_frame
+    assert played.stdout.count("pressed START") == 2
+
+    body = [line for line in path.read_text().splitlines() if not line.startswith("#")]
+    x, y, trigger = round(0.7071 * 32767) / 32767, round(-0.3 * 32768) / 32768, round(0.333 * 32767) / 32767
+    for line in ("0 pad_connect 0", "0 pad_connect 1", "2 pad_down A 0", "3 pad_up A 0",
+                 f"8 stick left {x} {y} 0", f"9 trigger right {trigger} 0", "14 stick left 0.0 0.0 0"):
+        assert line in body
+    assert body.index("6 pad_up START 1") < body.index("6 pad_down START 1")
+
+    again = replay(game, path, screenshots=[10])
+    assert again.matches_recording and again.stdout == played.stdout
+    assert again.screenshots[10] == run_game(game, plan, frames=20, screenshots=[10]).screenshots[10]
 
 
 PLATFORMER = pathlib.Path(__file__).resolve().parents[2] / "examples" / "13_platformer.py"

@@ -83,6 +83,83 @@ def test_a_rect_unpacks_into_the_testing_helpers():
     assert vd.point_in_rect(9, 9, *a) and not vd.point_in_rect(10, 9, *a)
 
 
+# Each rectangle call with one rectangle gives what the four-number call gives with its parts
+# rounded (halves away from zero), whichever form the rectangle takes.
+RECTANGLES = [vd.Rect(3.5, -2.5, 20.4, 10.5), (3.5, -2.5, 20.4, 10.5), [4, -3, 20, 11]]
+PARTS = (4, -3, 20, 11)
+
+
+@pytest.mark.parametrize("rect", RECTANGLES, ids=["Rect", "tuple", "list"])
+@pytest.mark.parametrize("call", [
+    lambda g, s, r: g.fill_rect(*r, (255, 0, 0, 128)),
+    lambda g, s, r: g.draw_rect(*r, "yellow"),
+    lambda g, s, r: (g.set_clip(*r), g.fill_circle(10, 4, 9, "red")),
+    lambda g, s, r: g.draw_sprite_scaled(s, *r, vd.SPRITE_FLIP_H),
+    lambda g, s, r: g.button(*r, "Go", "green"),
+    lambda g, s, r: g.toggle_button(*r, "On", True, "green"),
+    lambda g, s, r: g.image_button(*r, s, "gray"),
+    lambda g, s, r: g.progress_bar(*r, 3, 7, "red"),
+    lambda g, s, r: g.label(*r, "Hi", "white", "black"),
+    lambda g, s, r: g.list_box(*r, ["one", "two"], 1, 0),
+    lambda g, s, r: g.tab_panel(*r, ["a", "b"], 0),
+], ids=["fill_rect", "draw_rect", "set_clip", "draw_sprite_scaled", "button", "toggle_button",
+        "image_button", "progress_bar", "label", "list_box", "tab_panel"])
+def test_calls_take_one_rectangle(game, rect, call):
+    sprite = game.create_sprite(4, 4)
+    for x in range(2):
+        for y in range(4):
+            game.set_sprite_pixel(sprite, x, y, "white")
+    game.clear("blue")
+    blank = native._frame_bytes(game)[2]
+    answer = call(game, sprite, PARTS)
+    by_parts = native._frame_bytes(game)[2]
+    game.clear_clip()
+    game.clear("blue")
+    assert call(game, sprite, [rect]) == answer
+    assert native._frame_bytes(game)[2] == by_parts != blank
+
+
+@pytest.mark.parametrize("rect", RECTANGLES, ids=["Rect", "tuple", "list"])
+def test_the_tests_take_one_rectangle(rect):
+    for other in [(0, 0, 4, 4), (0, 0, 5, 4), (23, 7, 1, 1), (24, 7, 1, 1), (10, -10, 1, 7), (10, -10, 1, 8)]:
+        assert vd.rect_overlap(rect, other) == vd.rect_overlap(*PARTS, *other), other
+        assert vd.rect_overlap(other, rect) == vd.rect_overlap(*other, *PARTS), other
+    for point in [(4, -3), (3, -3), (23, 7), (24, 7), (23, 8), (10.4, 0)]:
+        assert vd.point_in_rect(*point, rect) == vd.point_in_rect(*point, *PARTS), point
+
+
+def test_the_clip_goes_back_as_one_rectangle(game):
+    game.set_clip(5, 6, 30, 20)
+    saved = game.get_clip()
+    game.set_clip(vd.Rect(0, 0, 8, 8))
+    assert game.get_clip() == (0, 0, 8, 8)
+    game.set_clip(saved)
+    assert game.get_clip() == (5, 6, 30, 20)
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda g: g.fill_rect((1, 2, 3), "red"), TypeError,
+     r"fill_rect\(\): argument 'rect' must be a vd.Rect or four numbers \(x, y, w, h\) in a tuple or list, "
+     r"got \(1, 2, 3\) .*; usage: fill_rect\(rect, color\)"),
+    (lambda g: g.draw_rect((1, 2, 3, "wide"), "red"), TypeError, r"argument 'rect' part h must be a number"),
+    (lambda g: g.set_clip([1, 2, float("nan"), 4]), ValueError, r"argument 'rect' part w"),
+    (lambda g: g.fill_rect(vd.Rect(1, 2, 3, 4)), TypeError, r"missing argument 'color'; usage: fill_rect\(rect"),
+    (lambda g: g.fill_rect(vd.Rect(1, 2, 3, 4), "no colour"), ValueError, r"argument 'color'"),
+    (lambda g: vd.rect_overlap((0, 0, 1, 1)), TypeError, r"missing argument 'rect2'"),
+    (lambda g: vd.point_in_rect(1, 2, "rect"), TypeError, r"argument 'rect' must be a vd.Rect"),
+    (lambda g: g.image_button((0, 0, 8, 8), 999, "gray"), ValueError, r"argument 'sprite_id' is 999, which names no"),
+    (lambda g: g.draw_sprite_scaled(999, vd.Rect(0, 0, 8, 8)), ValueError, r"argument 'id' is 999, which names no"),
+    # A call of numbers is the four-number form, explained as the core's is.
+    (lambda g: g.fill_rect(1, 2), TypeError, r"missing argument 'w'; usage: fill_rect\(x, y, w, h, color\)"),
+    (lambda g: g.set_clip(5), TypeError, r"missing argument 'y'; usage: set_clip\(x, y, w, h\)"),
+    (lambda g: vd.rect_overlap(1, 2), TypeError, r"missing argument 'w1'"),
+    (lambda g: vd.point_in_rect(1, 2, 3), TypeError, r"missing argument 'y'"),
+])
+def test_refused_rectangles(game, call, error, message):
+    with pytest.raises(error, match=message):
+        call(game)
+
+
 # ---- Collisions with the map ---------------------------------------------------------------
 
 @pytest.fixture

@@ -8,7 +8,7 @@ import pytest
 
 import _pyselvane as core
 import vandrel as vd
-from signature_text import split_params
+from signature_text import RECT_FORMS, split_params
 
 REQUIRED = "<no default>"
 CORE_SIGNATURE = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\) -> ", re.MULTILINE)
@@ -57,14 +57,23 @@ def test_every_constant_has_the_core_value():
     assert {name: getattr(vd, name) for name in constants} == {name: getattr(core, name) for name in constants}
 
 
+def added_forms(name):
+    """The overloads vandrel adds after the core's: a rectangle call's form with one rectangle."""
+    if name not in RECT_FORMS:
+        return []
+    return [[(param[0], param[2] if len(param) > 2 else REQUIRED) for param in RECT_FORMS[name][0]]]
+
+
 @pytest.mark.parametrize("name", [n for n in public(core) if callable(getattr(core, n)) and n != "Vandrel"])
 def test_function_has_the_core_parameters(name):
-    assert vandrel_signatures(getattr(vd, name)) == core_signatures(getattr(core, name))
+    assert vandrel_signatures(getattr(vd, name)) == core_signatures(getattr(core, name)) + added_forms(name)
 
 
 @pytest.mark.parametrize("name", public(core.Vandrel))
 def test_method_has_the_core_parameters(name):
-    assert vandrel_signatures(getattr(vd.Vandrel, name)) == core_signatures(getattr(core.Vandrel, name))
+    assert vandrel_signatures(getattr(vd.Vandrel, name)) == (core_signatures(getattr(core.Vandrel, name)) +
+                                                              added_forms(f"Vandrel.{name}"))
+
 
 
 def test_package_exports_what_it_documents():

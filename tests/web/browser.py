@@ -89,9 +89,10 @@ class Browser:
             raise BrowserError(f"{method}: {answer['error']}")
         return answer.get("result", {})
 
-    def open(self, url):
-        """Opens a tab on url and talks to it from now on. The tab opened before is closed: a game
-        left running there would slow the one under test."""
+    def open(self, url, before=None):
+        """Opens a tab on url and talks to it from now on; the script `before`, if given, runs in
+        every page of the tab before the page's own. The tab opened before is closed: a game left
+        running there would slow the one under test."""
         if self.session:
             self.send("Target.closeTarget", {"targetId": self.target}, session=False)
             self.session = None
@@ -101,6 +102,8 @@ class Browser:
                                  session=False)["sessionId"]
         self.send("Page.enable")
         self.send("Runtime.enable")
+        if before:
+            self.send("Page.addScriptToEvaluateOnNewDocument", {"source": before})
         self.send("Page.navigate", {"url": url})
 
     def evaluate(self, expression, await_promise=False):

@@ -43,6 +43,21 @@ def pytest_collection_modifyitems(config, items):
             item.add_marker(pytest.mark.skip(reason=reason))
 
 
+def assert_same_pixels(width, height, rgba, picture, what=""):
+    """Fails unless the canvas (game.pixels()) shows the desktop's picture exactly (alpha aside),
+    saying how many pixels differ, where, and the first difference."""
+    assert (width, height) == (picture.width, picture.height)
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
+    if wrong:
+        xs, ys = [i % width for i in wrong], [i // width for i in wrong]
+        first = wrong[0] * 3
+        pytest.fail(f"{what}{len(wrong)} of {width * height} pixels differ, within x {min(xs)}..{max(xs)}, y "
+                    f"{min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in the browser, "
+                    f"{tuple(picture.rgb[first:first + 3])} on the desktop")
+
+
 @pytest.fixture(scope="session")
 def runtime():
     return pathlib.Path(os.environ["VANDREL_WEB_RUNTIME"])
@@ -58,10 +73,10 @@ def browser():
 class WebGame:
     """One built game open in the browser's tab, with real input and the page's counters."""
 
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, before=None):
         self.browser = browser
         self.url = url
-        self.browser.open(url)
+        self.browser.open(url, before)
         self.browser.wait_for("window.vandrelPage !== undefined")
 
     def reload(self):
@@ -161,35 +176,31 @@ def firefox():
 
 
 def _game_opener(browser, runtime, tmp_path):
-    """opener(script, query="") builds the game's web folder, serves it and opens it in browser;
-    the servers it started are in opener.servers."""
+    """Yields opener(script, query="", before=None), which builds the game's web folder, serves it
+    and opens it in `browser`; `before` is a script the page runs first (a test's stand-in for a
+    browser part). The servers stop after the test."""
     from vandrel import web
+    servers = []
 
-    def opener(script, query="", out=None):
+    def opener(script, query="", out=None, before=None):
         folder = web.build(script, out or tmp_path / "site", runtime)
         server, address = web.serve(folder)
-        opener.servers.append(server)
-        return WebGame(browser, address + "index.html" + query)
+        servers.append(server)
+        return WebGame(browser, address + "index.html" + query, before)
 
-    opener.servers = []
-    return opener
+    yield opener
+    for server in servers:
+        server.shutdown()
+        server.server_close()
 
 
 @pytest.fixture
 def open_game(browser, runtime, tmp_path):
-    """open_game(script, query="") builds the game's web folder, serves it and opens it."""
-    opener = _game_opener(browser, runtime, tmp_path)
-    yield opener
-    for server in opener.servers:
-        server.shutdown()
-        server.server_close()
+    """open_game(script, query="", before=None): see _game_opener."""
+    yield from _game_opener(browser, runtime, tmp_path)
 
 
 @pytest.fixture
 def open_game_in_firefox(firefox, runtime, tmp_path):
     """open_game, in Firefox."""
-    opener = _game_opener(firefox, runtime, tmp_path)
-    yield opener
-    for server in opener.servers:
-        server.shutdown()
-        server.server_close()
+    yield from _game_opener(firefox, runtime, tmp_path)

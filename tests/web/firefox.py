@@ -107,7 +107,9 @@ class Firefox:
                 return message["result"]
 
     # ---- what WebGame calls -------------------------------------------------------------------
-    def open(self, url):
+    def open(self, url, before=None):
+        if before:
+            raise FirefoxError("scripts run before the page are not offered for Firefox here")
         self.send("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
 
     def evaluate(self, expression, await_promise=False):

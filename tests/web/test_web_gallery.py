@@ -1,8 +1,8 @@
 """The gallery in the browser shows the desktop's pixels: each example runs frame by frame in
 headless Chromium (the page opened with ?step) under real key and mouse events, and again in
 headless Firefox where Debian's firefox-esr is installed; its canvas is compared with the
-desktop's picture of the same frame under the same input, planned through vandrel.testing. Both run in the engine's test mode with the same seed, so time and random
-numbers agree."""
+desktop's picture of the same frame under the same input, planned through vandrel.testing. Both
+run in the engine's test mode with the same seed, so time and random numbers agree."""
 import os
 import shutil
 import subprocess
@@ -10,7 +10,7 @@ import sys
 import time
 
 import pytest
-from conftest import DOM_BUTTONS, HERE, WebGame
+from conftest import DOM_BUTTONS, HERE, WebGame, assert_same_pixels
 
 from vandrel import web
 from vandrel.testing import Plan, run_game
@@ -40,12 +40,6 @@ sys.argv = [{script!r}]
 runpy.run_path({script!r}, run_name="__main__")
 '''
 
-# TrueType text: the desktop's SDL2_ttf places glyphs with HarfBuzz, which the browser build does
-# not have yet; antialiased edges differ by one level.
-NO_HARFBUZZ = pytest.mark.xfail(strict=True, reason="no HarfBuzz in the browser build yet")
-# play_music answers False in the browser until music has an output there.
-NO_MUSIC = pytest.mark.xfail(strict=True, reason="no music output in the browser build yet")
-
 CASES = [
     ("01_hello_window.py", Plan(), [0, 30, 61]),
     ("02_shapes.py", Plan(), [0, 20]),
@@ -54,7 +48,7 @@ CASES = [
     # The hero walks right, then up, under a pointer that picks a grid cell.
     ("04_sprites_and_tiles.py", Plan().down(2, "RIGHT").move_mouse(5, 200, 150).up(15, "RIGHT").down(20, "UP")
      .up(30, "UP").move_mouse(32, 420, 330), [1, 10, 25, 35]),
-    pytest.param("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14], marks=NO_HARFBUZZ),
+    ("05_high_scores.py", Plan().type_text(3, "AB").tap(9, "ENTER"), [2, 8, 14]),
     # Every widget of the settings screen: tabs, spinner, radio box, colour picker, text field,
     # slider drag, toggle, dropdown, list box wheel, checkbox, image button and its menu.
     ("06_settings.py", Plan().click(2, 340, 22).click(6, 176, 90).click(8, 28, 164).click(10, 95, 210)
@@ -66,9 +60,10 @@ CASES = [
     # on the keypad move the volume bar; D plays the drum sample.
     ("07_synthesizer.py", Plan().tap(2, "ADD").tap(4, "SUBTRACT").tap(6, "SUBTRACT").tap(8, "D").tap(10, "5"),
      [7, 11]),
-    # The list box, the loop checkbox and the volume slider; Play is the case after it.
+    # The list box, the loop checkbox and the volume slider.
     ("08_music_player.py", Plan().click(2, 60, 73).click(5, 264, 127).drag(8, 450, 153, 380, 153), [4, 7, 22]),
-    pytest.param("08_music_player.py", Plan().click(2, 60, 93).click(5, 303, 57), [7, 20], marks=NO_MUSIC,
+    # Pick a tune and play it: the time and the dancing bars follow the music's own clock.
+    pytest.param("08_music_player.py", Plan().click(2, 60, 93).click(5, 303, 57), [7, 20],
                  id="08_music_player.py-play"),
     ("09_star_catcher.py", Plan().tap(2, "ENTER").down(4, "LEFT").up(30, "LEFT"), [3, 20, 45]),
     ("10_pong.py", Plan().tap(2, "SPACE").down(3, "UP").up(25, "UP"), [1, 15, 40]),
@@ -82,8 +77,7 @@ CASES = [
     # the level into the game's folder and load it back.
     ("15_level_editor.py", Plan().click(2, 688, 164).drag(4, 100, 100, 300, 100).drag(17, 20, 370, 200, 370,
      button="right").hold(30, "RIGHT", 10).click(42, 720, 323).click(46, 720, 359), [3, 16, 29, 41, 45, 49]),
-    pytest.param("16_text_adventure.py", Plan().type_text(2, "LOOK").tap(12, "ENTER"), [1, 10, 15],
-                 marks=NO_HARFBUZZ),
+    ("16_text_adventure.py", Plan().type_text(2, "LOOK").tap(12, "ENTER"), [1, 10, 15]),
     ("17_tiled_level.py", Plan().down(2, "RIGHT").tap(10, "SPACE").up(40, "RIGHT").tap(50, "UP"), [1, 20, 45, 60]),
 ]
 
@@ -139,17 +133,7 @@ def compare_with_desktop(open_game, tmp_path, example, plan, frames):
         if frame in frames:
             game.wait_frames(frame + 1)
             width, height, rgba = game.pixels()
-            picture = desktop.screenshots[frame]
-            assert (width, height) == (picture.width, picture.height)
-            rgb = bytearray(width * height * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
-            wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != picture.rgb[i:i + 3]]
-            if wrong:
-                xs, ys = [i % width for i in wrong], [i // width for i in wrong]
-                first = wrong[0] * 3
-                pytest.fail(f"frame {frame}: {len(wrong)} of {width * height} pixels differ, within x {min(xs)}.."
-                            f"{max(xs)}, y {min(ys)}..{max(ys)}; the first shows {tuple(rgb[first:first + 3])} in"
-                            f" the browser, {tuple(picture.rgb[first:first + 3])} on the desktop")
+            assert_same_pixels(width, height, rgba, desktop.screenshots[frame], f"frame {frame}: ")
 
 
 @pytest.mark.parametrize("example", sorted(p.name for p in EXAMPLES.glob("[0-9][0-9]_*.py")))

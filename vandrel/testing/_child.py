@@ -21,7 +21,7 @@ import zlib
 from multiprocessing.connection import Connection
 
 from vandrel.testing.frame import Frame
-from vandrel.testing.pads import apply_pad
+from vandrel.testing.pads import apply_pad, pad_changes, pad_state
 from vandrel.testing.plan import BUTTON_NAMES, KEY_NAMES, Plan
 
 
@@ -76,12 +76,15 @@ class _Harness:
         self.next_due = None                   # real time of the next frame when pacing for a player
         self.recording = [] if config.get("record") else None
         self.seen = None                       # input state at the last update, when recording
+        self.seen_pads = {}                    # the pads at the last update, when recording
         self.last_sign = time.monotonic()      # when the test last heard from this process
 
     # -- the game's engine ------------------------------------------------------------------------
     def adopt(self, engine, hooks):
         self.engine, self.hooks = engine, hooks
         hooks._test_mode(engine, True)
+        if self.recording is not None:
+            hooks._record_real_pads(engine)
 
     def picture(self, engine):
         """(width, height, B G R A bytes) of the engine's frame; None once it was closed."""
@@ -139,6 +142,9 @@ class _Harness:
         if wheel:
             entries.append((frame, "wheel", int(wheel / 120)))
         self.seen = (keys, buttons, pointer)
+        pads = pad_state(self.hooks, engine)
+        entries += pad_changes(frame, pads, self.seen_pads)
+        self.seen_pads = pads
 
     def pace(self, fps):
         """Waits for the next frame in real time (the engine's test clock does not sleep)."""

@@ -12,6 +12,12 @@ Plan entries (the pad number is optional and 0 by default):
     (12, "pad_tap", "START", 1)      down on frame 12, up on frame 13, on pad 1
     (20, "stick", "left", 1.0, 0)    the left stick pushed right; (x, y) from -1 to 1, y down
     (30, "trigger", "right", 0.5)    the right trigger half pressed; 0 to 1
+    (0, "pad_connect", 1)            pads 0 and 1 plugged in, nothing held
+
+A recording (vandrel.testing.record) writes the player's pads in these entries: a pad's connection
+when it first shows, its buttons as downs and ups, its sticks and triggers as read before the dead
+zone, so the replay's virtual pads hand the game the very same values. A replayed pad is named as
+every virtual pad is, and one unplugged during the session stays connected in the replay.
 
 Buttons are named as the PAD_* constants without the prefix, in any case: A, B, X, Y, BACK, GUIDE,
 START, LEFT_STICK, RIGHT_STICK, LEFT_SHOULDER, RIGHT_SHOULDER, UP, DOWN, LEFT, RIGHT.
@@ -23,7 +29,8 @@ PAD_BUTTONS = {name: code for code, name in enumerate(
      "RIGHT_SHOULDER", "UP", "DOWN", "LEFT", "RIGHT"))}
 STICKS = {"left": (0, 1), "right": (2, 3)}
 TRIGGERS = {"left": 4, "right": 5}
-PAD_ACTIONS = ("pad_down", "pad_up", "pad_tap", "stick", "trigger")
+PAD_ACTIONS = ("pad_down", "pad_up", "pad_tap", "stick", "trigger", "pad_connect")
+BUTTON_OF_CODE = list(PAD_BUTTONS)
 MAX_PADS = 8
 
 
@@ -66,8 +73,8 @@ def _side(value, table, what):
 
 
 def expand_pad(action, args, start):
-    """The low-level events of one pad action from frame `start`: ("pad", pad, button, down) and
-    ("axis", pad, axis, value)."""
+    """The low-level events of one pad action from frame `start`: ("pad", pad, button, down),
+    ("axis", pad, axis, value) and ("pad_connect", pad)."""
     def need(count, optional=1):
         if not count <= len(args) <= count + optional:
             raise ValueError(f"'{action}' takes {count} to {count + optional} arguments, got {len(args)}")
@@ -78,6 +85,9 @@ def expand_pad(action, args, start):
         if action == "pad_tap":
             return [(start, ("pad", pad, button, True)), (start + 1, ("pad", pad, button, False))]
         return [(start, ("pad", pad, button, action == "pad_down"))]
+    if action == "pad_connect":
+        need(0)
+        return [(start, ("pad_connect", _pad_number(args, 0)))]
     if action == "stick":
         need(3)
         x_axis, y_axis = STICKS[_side(args[0], STICKS, "stick")]
@@ -97,9 +107,41 @@ def apply_pad(hooks, engine, event):
         hooks._script_pad_button(engine, event[1], event[2], event[3])
     elif event[0] == "axis":
         hooks._script_pad_axis(engine, event[1], event[2], event[3])
+    elif event[0] == "pad_connect":
+        hooks._script_pad_connect(engine, event[1])
     else:
         return False
     return True
+
+
+def pad_changes(frame, pads, old):
+    """The entries that take the pads from `old` to `pads` on `frame`; both map a pad's number to
+    (buttons down, buttons let go and pressed again since the last update, axes before the dead
+    zone)."""
+    entries = []
+    for number, (down, bounced, axes) in sorted(pads.items()):
+        if number in old:
+            old_down, _, old_axes = old[number]
+        else:
+            entries.append((frame, "pad_connect", number))
+            old_down, old_axes = set(), (0.0,) * len(axes)
+        # As for keys: a button down at both updates but pressed again is written as an up and a
+        # down on the same frame, which replays as the same two edges.
+        again = bounced & old_down
+        entries += [(frame, "pad_up", BUTTON_OF_CODE[b], number) for b in sorted((old_down - down) | again)]
+        entries += [(frame, "pad_down", BUTTON_OF_CODE[b], number) for b in sorted((down - old_down) | again)]
+        for side, (x, y) in STICKS.items():
+            if (axes[x], axes[y]) != (old_axes[x], old_axes[y]):
+                entries.append((frame, "stick", side, axes[x], axes[y], number))
+        for side, axis in TRIGGERS.items():
+            if axes[axis] != old_axes[axis]:
+                entries.append((frame, "trigger", side, axes[axis], number))
+    return entries
+
+
+def pad_state(hooks, engine):
+    """The engine's pads in the form pad_changes takes."""
+    return {number: (set(down), set(bounced), axes) for number, down, bounced, axes in hooks._pad_state(engine)}
 
 
 class PadPlanSteps:
@@ -120,6 +162,9 @@ class PadPlanSteps:
     def set_trigger(self, frame, trigger, amount, pad=0):
         return self.add(frame, "trigger", trigger, amount, pad)
 
+    def connect_pad(self, frame, pad=0):
+        return self.add(frame, "pad_connect", pad)
+
 
 class PadControls:
     """The pad methods of GameController (mixed in): each takes effect at the next step."""
@@ -138,3 +183,6 @@ class PadControls:
 
     def set_trigger(self, trigger, amount, pad=0):
         return self._queue("trigger", trigger, amount, pad, instant=True)
+
+    def connect_pad(self, pad=0):
+        return self._queue("pad_connect", pad, instant=True)

@@ -16,8 +16,8 @@ An entry is a tuple (frame, action, arguments...):
     (80, "drag", 10, 10, 200, 10)    press at the start, move in 10 steps, release; steps optional
     (90, "wheel", -2)                notches, positive away from the user
 
-Gamepads have their own entries ("pad_down", "pad_up", "pad_tap", "stick", "trigger"): see
-vandrel.testing.pads.
+Gamepads have their own entries ("pad_down", "pad_up", "pad_tap", "stick", "trigger",
+"pad_connect"): see vandrel.testing.pads.
 
 The same entries, one per line, are the text form that recordings use ("12 tap SPACE"). A
 recording's header line ("# vandrel input recording: frames 312 seed 7") gives the plan loaded

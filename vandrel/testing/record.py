@@ -8,7 +8,10 @@ with a header that gives the frame count and the random seed, and a checksum of 
     14 down UP
     31 up UP
     40 mouse_down left
+    52 pad_down A 0
     # end: frames 312 picture crc32 5a1f03c2
+
+Gamepads are recorded too (vandrel.testing.pads says how) and replayed on virtual pads.
 
 The session itself runs in test mode (the game sees exactly 1/fps per frame and seeded random
 numbers) while the toolkit paces it in real time for the player, so the replay shows the same

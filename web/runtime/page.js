@@ -12,17 +12,44 @@
   const status = document.getElementById("status");
   const config = JSON.parse(document.getElementById("game").textContent);
 
+  // Session storage may be refused (a sandboxed frame); then isolation is simply not retried.
+  const ISOLATION_TRIED = "vandrel-isolation-tried";
+  const recall = (key) => { try { return sessionStorage.getItem(key) !== null; } catch (e) { return true; } };
+  const remember = (key) => { try { sessionStorage.setItem(key, "1"); } catch (e) { /* not kept */ } };
+  const forget = (key) => { try { sessionStorage.removeItem(key); } catch (e) { /* not kept */ } };
+
   const page = window.vandrelPage = {framesShown: 0, firstFrameMs: null, exited: null, lines: [], audio: null};
   if (!window.crossOriginIsolated) {
-    status.textContent = "This page must be served with the headers Cross-Origin-Opener-Policy: same-origin " +
-                         "and Cross-Origin-Embedder-Policy: require-corp (python -m vandrel web --serve does).";
+    isolate();
     return;
+  }
+  forget(ISOLATION_TRIED);
+
+  // ---- Isolation on hosts that send no headers ------------------------------------------------
+  // The folder's service worker (headers-worker.js, beside index.html) adds the headers to every
+  // answer of the site; it takes effect from the next load, so the page reloads once it is active.
+  // Tried once per tab session: a page still not isolated after that says why instead of looping.
+  function isolate() {
+    const explain = "This page must be served with the headers Cross-Origin-Opener-Policy: same-origin and " +
+                    "Cross-Origin-Embedder-Policy: require-corp, or over https (or from 127.0.0.1) so that " +
+                    "its service worker can add them.";
+    if (!navigator.serviceWorker || !window.isSecureContext || recall(ISOLATION_TRIED)) {
+      status.textContent = explain;
+      return;
+    }
+    remember(ISOLATION_TRIED);
+    status.textContent = "Loading...";
+    navigator.serviceWorker.register(new URL("headers-worker.js", location.href).href)
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => location.reload())
+      .catch((error) => { status.textContent = `${explain} (${error})`; });
   }
 
   const input = new SharedArrayBuffer(S.INPUT_BYTES);
   const ctl = new Int32Array(input, 0, 64);
   const events = new Int32Array(input, S.EVENTS_BYTE, S.EVENT_SLOTS * 2);
   const keys = new Uint8Array(input, S.KEYS_BYTE, S.KEY_COUNT);
+  const padEvents = new Int32Array(input, S.PAD_EVENTS_BYTE, S.PAD_SLOTS * S.PAD_SLOT_INTS);
 
   function send(type, value) {
     const write = Atomics.load(ctl, S.EVENT_WRITE);
@@ -97,6 +124,75 @@
     e.preventDefault();
     if (e.deltaY !== 0) send(S.WHEEL, e.deltaY < 0 ? 1 : -1);
   }, {passive: false});
+
+  // ---- Gamepads -------------------------------------------------------------------------------
+  // The Gamepad API is the page's only (a worker has none), and it is read by asking: a hundred
+  // times a second (more often than frames are shown, so that short taps are caught, and on a
+  // timer, which goes on where animation frames may pause) the pads are compared with what was
+  // sent before and the changes go to the game as pad events. Only pads in the browser's standard
+  // layout are reported; their buttons and axes are put in the engine's order (core/constants.h),
+  // the triggers as axes.
+  const padButtons = [[0, 0], [1, 1], [2, 2], [3, 3], [8, 4], [16, 5], [9, 6], [10, 7], [11, 8], [4, 9],
+                      [5, 10], [12, 11], [13, 12], [14, 13], [15, 14]];  // [standard button, engine button]
+  const padTriggers = [[6, 4], [7, 5]];  // [standard button, engine axis]
+  const padNames = new TextEncoder();
+  const padName = new Uint8Array(S.PAD_NAME_BYTES - 1);  // whole characters only, cut to fit
+  const knownPads = new Map();  // the browser's gamepad index -> what the game was told of it
+  let nextPad = 1;  // device ids are never reused, as the engine expects
+
+  function sendPad(type, device, index, value, name) {
+    const write = Atomics.load(ctl, S.PAD_WRITE);
+    if (write - Atomics.load(ctl, S.PAD_READ) >= S.PAD_SLOTS) return false;  // the game is not reading
+    const at = (write % S.PAD_SLOTS) * S.PAD_SLOT_INTS;
+    padEvents.set([type, device, index, value, 0], at);
+    if (name) {
+      const length = padNames.encodeInto(name, padName).written;
+      new Uint8Array(input, S.PAD_EVENTS_BYTE + (at + 5) * 4, length).set(padName.subarray(0, length));
+      padEvents[at + 4] = length;
+    }
+    Atomics.store(ctl, S.PAD_WRITE, write + 1);
+    return true;
+  }
+  // Sticks -1..1 to -32768..32767, triggers 0..1 to 0..32767, so that both ends read as 1.
+  const stick = (v) => Math.max(-32768, Math.min(32767, Math.round(v < 0 ? v * 32768 : v * 32767)));
+  const trigger = (v) => Math.max(0, Math.min(32767, Math.round(v * 32767)));
+
+  function readPads() {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+    const present = new Set();
+    for (const pad of pads) {
+      if (!pad || !pad.connected || pad.mapping !== "standard") continue;
+      let known = knownPads.get(pad.index);
+      if (known && known.id !== pad.id) {  // another pad took the same place
+        sendPad(S.PAD_DISCONNECTED, known.device, 0, 0);
+        known = null;
+      }
+      if (!known) {
+        known = {device: nextPad++, id: pad.id, buttons: new Array(15).fill(false), axes: new Array(6).fill(0)};
+        knownPads.set(pad.index, known);
+        sendPad(S.PAD_CONNECTED, known.device, 0, 0, pad.id);
+      }
+      present.add(pad.index);
+      for (const [from, to] of padButtons) {
+        const down = !dialogOpen && !!(pad.buttons[from] && pad.buttons[from].pressed);
+        if (down !== known.buttons[to] && sendPad(down ? S.PAD_BUTTON_DOWN : S.PAD_BUTTON_UP, known.device, to, 0))
+          known.buttons[to] = down;
+      }
+      const axes = [0, 1, 2, 3].map(i => stick(pad.axes[i] || 0))
+        .concat(padTriggers.map(([from]) => trigger(pad.buttons[from] ? pad.buttons[from].value : 0)));
+      axes.forEach((value, axis) => {
+        if (dialogOpen) value = 0;
+        if (value !== known.axes[axis] && sendPad(S.PAD_AXIS, known.device, axis, value)) known.axes[axis] = value;
+      });
+    }
+    for (const [index, known] of knownPads) {
+      if (present.has(index)) continue;
+      if (sendPad(S.PAD_DISCONNECTED, known.device, 0, 0)) knownPads.delete(index);
+    }
+    Atomics.add(ctl, S.PAD_POLLS, 1);
+  }
+  window.addEventListener("gamepadconnected", readPads);
+  window.addEventListener("gamepaddisconnected", readPads);
 
   // ---- Frames ---------------------------------------------------------------------------------
   function fit() {
@@ -198,6 +294,21 @@
     cursor.onerror = () => resolve(found);
   }));
 
+  // ---- Downloads: files the game offers the player (screenshots) -----------------------------
+  page.downloads = [];
+  const pictureTypes = {png: "image/png", bmp: "image/bmp"};
+  function download(m) {
+    page.downloads.push({name: m.name, size: m.bytes.byteLength});
+    const type = pictureTypes[m.name.split(".").pop().toLowerCase()] || "application/octet-stream";
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([m.bytes], {type}));
+    link.download = m.name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
   function say(line, error) {
     page.lines.push(line);
     (error ? console.error : console.log)(line);
@@ -213,6 +324,7 @@
   };
   page.input = input;
 
+  setInterval(readPads, 10);
   const worker = new Worker(config.runtime + "/worker.js");
   worker.onmessage = (message) => {
     const m = message.data;
@@ -239,6 +351,7 @@
         break;
       case "dialog": dialog(m); break;
       case "keep": keep(m); break;
+      case "download": download(m); break;
       case "out": say(m.line, false); break;
       case "err": say(m.line, true); break;
       case "exit":

@@ -5,7 +5,7 @@
 importScripts("shared.js");
 
 const S = VANDREL_SHARED;
-let ctl, events, keys, mouse = new Int32Array(3);
+let ctl, events, keys, padEvents, mouse = new Int32Array(3);
 let windows = new Map(), nextWindow = 1;
 let sound = null, lastDrain = 0;
 
@@ -65,6 +65,18 @@ self.vandrelHost = {
     Atomics.store(ctl, S.EVENT_READ, read + 1);
     return event;
   },
+  // The next gamepad change the page sent: [type, device, index, value] and, for a connection, the
+  // pad's name in UTF-8.
+  nextPadEvent() {
+    const read = Atomics.load(ctl, S.PAD_READ);
+    if (read === Atomics.load(ctl, S.PAD_WRITE)) return null;
+    const at = (read % S.PAD_SLOTS) * S.PAD_SLOT_INTS;
+    const fields = padEvents.slice(at, at + 4);
+    const length = Math.max(0, Math.min(padEvents[at + 4], S.PAD_NAME_BYTES - 1));
+    const name = new Uint8Array(padEvents.buffer, S.PAD_EVENTS_BYTE + (at + 5) * 4, length).slice();
+    Atomics.store(ctl, S.PAD_READ, read + 1);
+    return {fields, name};
+  },
   keyboard() { return keys; },
   mouse() {
     mouse[0] = Atomics.load(ctl, S.MOUSE_X);
@@ -113,6 +125,16 @@ self.vandrelHost = {
     }
     header[3] = recorded;
     Atomics.store(header, 0, write + samples.length);
+  },
+
+  // A file the player should get (a screenshot): the page offers it as a download.
+  offerFile(path) {
+    try {
+      const bytes = FS.readFile(path);
+      post({type: "download", name: PATH.basename(path), bytes}, [bytes.buffer]);
+    } catch (error) {
+      post({type: "err", line: `offering ${path}: ${error}`});
+    }
   },
 
   messageBox(title, text, yesNo) {
@@ -172,6 +194,7 @@ self.onmessage = (message) => {
   ctl = new Int32Array(input, 0, 64);
   events = new Int32Array(input, S.EVENTS_BYTE, S.EVENT_SLOTS * 2);
   keys = new Uint8Array(input, S.KEYS_BYTE, S.KEY_COUNT);
+  padEvents = new Int32Array(input, S.PAD_EVENTS_BYTE, S.PAD_SLOTS * S.PAD_SLOT_INTS);
 
   self.Module = {
     arguments: [script],

@@ -216,6 +216,11 @@ void sleep_ms(uint32_t ms) {
 
 // The audio output is in audio.cpp.
 
+// ---- Files for the player ----------------------------------------------------------------------
+
+// The file is on the player's disk already.
+void offer_file(const char*) {}
+
 // ---- Message boxes -----------------------------------------------------------------------------
 
 int message_box(Window* parent, const char* title, const char* text, bool yes_no, bool cursor_hidden) {

@@ -2,15 +2,15 @@
 // canvas, the keyboard and mouse, the sound output and the dialogs. The two share memory
 // (SharedArrayBuffers set up by the worker's host script, runtime/worker.js, as `vandrelHost`):
 // frames and sound go out through it, input comes back through it, and a blocked worker waits on
-// it with Atomics.wait. Everything here runs on the script's thread, so the audio device has no
-// thread of its own: the mixer is called whenever the script polls events or sleeps, to keep the
-// page's sound buffer filled ahead of its playing position.
+// it with Atomics.wait. Everything here runs on the script's thread; the sound output is SDL2_mixer's
+// on a device of the back-end's own (audio_device.cpp), filled whenever the script polls events,
+// presents or sleeps.
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
+#include "platform/web/audio_device.h"
 
 // clang-format off
 EM_JS(int, host_create_window, (const char* title, int width, int height), {
@@ -46,12 +46,7 @@ EM_JS(uint32_t, host_mouse, (int* x, int* y), {
     return mouse[2];
 });
 EM_JS(void, host_sleep, (double ms), { vandrelHost.sleep(ms); });
-EM_JS(int, host_open_audio, (), { return vandrelHost.openAudio(); });
-EM_JS(void, host_close_audio, (), { vandrelHost.closeAudio(); });
-EM_JS(int, host_audio_room, (), { return vandrelHost.audioRoom(); });
-EM_JS(void, host_audio_write, (const int16_t* samples, int count), {
-    vandrelHost.audioWrite(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-});
+EM_JS(void, host_offer_file, (const char* path), { vandrelHost.offerFile(UTF8ToString(path)); });
 EM_JS(int, host_message_box, (const char* title, const char* text, int yes_no), {
     return vandrelHost.messageBox(UTF8ToString(title), UTF8ToString(text), yes_no != 0);
 });
@@ -68,33 +63,6 @@ struct Window {
 namespace {
 
 int video_users = 0;
-int audio_users = 0;
-
-// The one audio device: the callback mixes into `block`, which then goes to the page.
-struct AudioDevice {
-    AudioCallback callback = nullptr;
-    void* userdata = nullptr;
-    int locks = 0;  // the holder may take the lock again
-    bool mixing = false;
-    int16_t block[1024] = {};  // 512 stereo frames
-};
-AudioDevice audio;
-constexpr uint32_t kAudioDevice = 1;
-
-// Tops the page's buffer up. Never while the script holds the lock, and never inside the
-// callback itself.
-void pump_audio() {
-    if (!audio.callback || audio.locks > 0 || audio.mixing) return;
-    audio.mixing = true;
-    const int samples = int(sizeof audio.block / sizeof audio.block[0]);
-    while (host_audio_room() >= samples) {
-        // No music plays in the browser: each buffer starts as silence and the mixer adds onto it.
-        std::memset(audio.block, 0, sizeof audio.block);
-        mix_output(reinterpret_cast<uint8_t*>(audio.block), int(sizeof audio.block));
-        host_audio_write(audio.block, samples);
-    }
-    audio.mixing = false;
-}
 
 }  // namespace
 
@@ -180,13 +148,13 @@ void present(Window* window, const Color* pixels, int width, int height, const P
         host_present(window->id, reinterpret_cast<const uint8_t*>(out), width, height, placement.fill ? 1 : 0,
                      placement.x, placement.y, placement.w, placement.h, placement.bars);
     }
-    pump_audio();
+    web::pump_audio();
 }
 
 // ---- Events and input state --------------------------------------------------------------------
 
 bool poll_event(Window*, Event* event) {
-    pump_audio();
+    web::pump_audio();
     int value = 0;
     const int type = host_next_event(&value);
     if (type < 0) return false;
@@ -207,6 +175,8 @@ uint32_t mouse_state(int* x, int* y) {
     return host_mouse(x, y);
 }
 
+// Gamepads are in pads.cpp.
+
 // ---- Clock and sleeping ------------------------------------------------------------------------
 
 uint64_t counter() {
@@ -218,55 +188,14 @@ uint64_t counter_frequency() {
 }
 
 void sleep_ms(uint32_t ms) {
-    pump_audio();
+    web::pump_audio();
     if (ms > 0) host_sleep(double(ms));
 }
 
-// ---- Audio device ------------------------------------------------------------------------------
+// ---- Files for the player ----------------------------------------------------------------------
 
-bool acquire_audio() {
-    ++audio_users;
-    return true;
-}
-
-void release_audio() {
-    if (audio_users > 0) --audio_users;
-}
-
-uint32_t open_audio_device(AudioCallback callback, void* userdata) {
-    if (audio.callback || !host_open_audio()) return 0;
-    audio.callback = callback;
-    audio.userdata = userdata;
-    pump_audio();
-    return kAudioDevice;
-}
-
-void close_audio_device(uint32_t device, void* userdata) {
-    if (device != kAudioDevice || !audio.callback || audio.userdata != userdata) return;
-    host_close_audio();
-    audio = AudioDevice{};
-}
-
-void lock_audio_device(uint32_t device) {
-    if (device == kAudioDevice) ++audio.locks;
-}
-
-void unlock_audio_device(uint32_t device) {
-    if (device == kAudioDevice && audio.locks > 0) --audio.locks;
-}
-
-// Music has no output in the browser yet: play_music gets its documented failure.
-uint32_t open_music_output(int* decoders) {
-    *decoders = 0;
-    return 0;
-}
-
-void close_music_output() {}
-
-void set_music_volume(int) {}
-
-void mix_output(uint8_t* stream, int len) {
-    if (audio.callback) audio.callback(audio.userdata, stream, len);
+void offer_file(const char* path) {
+    host_offer_file(path);
 }
 
 // ---- Message boxes -----------------------------------------------------------------------------

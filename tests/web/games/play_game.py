@@ -1,8 +1,9 @@
 """A small game for the browser tests: it shows its input on screen and reports it on stdout.
 
 Keys: A paints the top-left square red while held; S saves the frame number; M asks a Yes/No
-question; B beeps; C raises an error (the crash screen). The left button paints the top-right
-square green; the pointer is a white 4 x 4 block; every change of input is printed as JSON.
+question; B beeps; C raises an error (the crash screen); P saves a PNG screenshot, X a BMP one.
+The left button paints the top-right square green; the pointer is a white 4 x 4 block; every
+change of input is printed as JSON.
 """
 import json
 
@@ -34,6 +35,10 @@ while not v.is_closed():
         print(json.dumps({"answer": answer}), flush=True)
     if v.is_key_pressed(vd.KEY_B):
         print(json.dumps({"beep": v.play_beep(440, 300)}), flush=True)
+    for key, name in ((vd.KEY_P, "shot.png"), (vd.KEY_X, "shot.bmp")):
+        if v.is_key_pressed(key):
+            v.screenshot(name)
+            print(json.dumps({"shot": name}), flush=True)
     if v.is_key_pressed(vd.KEY_C):
         raise ValueError("stopped on purpose")
 
