@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import time
 
+from browser import BrowserError, PageWaits
+
 FIREFOX = shutil.which("firefox-esr")
 
 # KeyboardEvent.code -> the WebDriver key value that produces it, for the keys that are not
@@ -25,7 +27,7 @@ _SPECIAL = {"Enter": "\ue007", "Escape": "\ue00c", "ArrowLeft": "\ue012", "Arrow
 _BUTTONS = {"left": 0, "middle": 1, "right": 2}
 
 
-class FirefoxError(RuntimeError):
+class FirefoxError(BrowserError):
     pass
 
 
@@ -35,7 +37,7 @@ def _free_port():
         return s.getsockname()[1]
 
 
-class Firefox:
+class Firefox(PageWaits):
     def __init__(self, timeout=60.0):
         self.timeout = timeout
         self.profile = tempfile.mkdtemp(prefix="vandrel-firefox-")
@@ -121,22 +123,6 @@ class Firefox:
             raise FirefoxError(f"{expression}: {result['exceptionDetails'].get('text')}")
         value = result["result"].get("value")
         return None if value is None else json.loads(value)
-
-    def wait_for(self, expression, timeout=None):
-        deadline = time.monotonic() + (timeout or self.timeout)
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise FirefoxError(f"timed out waiting for {expression}; page said: {self.page_lines()}")
-            time.sleep(0.05)
-
-    def page_lines(self):
-        try:
-            return self.evaluate("window.vandrelPage ? window.vandrelPage.lines.join('\\n') : ''")
-        except FirefoxError:
-            return "?"
 
     def key(self, code, key, key_code, down):
         value = _SPECIAL.get(code, key)
