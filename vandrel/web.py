@@ -129,6 +129,16 @@ def serve(folder, port=0):
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
+def serve_until_interrupted(folder, port=0):
+    """Serves ``folder`` as serve() does, saying where, until Ctrl+C."""
+    server, address = serve(folder, port)
+    print(f"serving on {address} (Ctrl+C stops)")
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        server.shutdown()
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python -m vandrel web", description=__doc__.split("\n\n")[0])
     parser.add_argument("script", help="the game's main .py file")
@@ -144,10 +154,5 @@ def main(argv=None):
         return 1
     print(f"wrote {out}")
     if args.serve:
-        server, address = serve(out, args.port)
-        print(f"serving on {address} (Ctrl+C stops)")
-        try:
-            threading.Event().wait()
-        except KeyboardInterrupt:
-            server.shutdown()
+        serve_until_interrupted(out, args.port)
     return 0

@@ -32,3 +32,8 @@ target_link_libraries(GIF::GIF INTERFACE web_gif)
 # behind a processor test compiles to WebAssembly SIMD through emscripten's SSE2 headers.
 add_compile_options(-sUSE_SDL=0 -msimd128 -msse2 -fexceptions)
 add_link_options(-sUSE_SDL=0 -fexceptions)
+# Link-time optimisation across the engine and both modules, so that the bindings' thin wrappers
+# can fold into the engine calls they make: a slightly smaller module, and a few per cent off a
+# sprite-heavy frame in Chromium where the machine was quiet enough to tell.
+add_compile_options(-flto)
+add_link_options(-flto)

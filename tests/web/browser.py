@@ -19,7 +19,28 @@ class BrowserError(RuntimeError):
     pass
 
 
-class Browser:
+class PageWaits:
+    """What a driver with evaluate() and a timeout does the same way in every browser."""
+
+    def wait_for(self, expression, timeout=None):
+        """Polls a JavaScript expression until it is truthy; answers its value."""
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise BrowserError(f"timed out waiting for {expression}; page said: {self.page_lines()}")
+            time.sleep(0.05)
+
+    def page_lines(self):
+        try:
+            return self.evaluate("window.vandrelPage ? window.vandrelPage.lines.join('\\n') : ''")
+        except BrowserError:
+            return "?"
+
+
+class Browser(PageWaits):
     def __init__(self, timeout=60.0):
         self.timeout = timeout
         self.profile = tempfile.mkdtemp(prefix="vandrel-chromium-")
@@ -91,8 +112,13 @@ class Browser:
 
     def open(self, url, before=None):
         """Opens a tab on url and talks to it from now on; the script `before`, if given, runs in
-        every page of the tab before the page's own."""
+        every page of the tab before the page's own. The tab opened before is closed: a game left
+        running there would slow the one under test."""
+        if self.session:
+            self.send("Target.closeTarget", {"targetId": self.target}, session=False)
+            self.session = None
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.target = target
         self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
         self.send("Page.enable")
@@ -108,23 +134,6 @@ class Browser:
         if "exceptionDetails" in result:
             raise BrowserError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
-
-    def wait_for(self, expression, timeout=None):
-        """Polls a JavaScript expression until it is truthy; answers its value."""
-        deadline = time.monotonic() + (timeout or self.timeout)
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise BrowserError(f"timed out waiting for {expression}; page said: {self.page_lines()}")
-            time.sleep(0.05)
-
-    def page_lines(self):
-        try:
-            return self.evaluate("window.vandrelPage ? window.vandrelPage.lines.join('\\n') : ''")
-        except BrowserError:
-            return "?"
 
     # ---- Real input ---------------------------------------------------------------------------
     def key(self, code, key, key_code, down):

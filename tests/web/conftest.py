@@ -25,7 +25,7 @@ DOM_KEYS = {32: ("Space", " ", 32), 13: ("Enter", "Enter", 13), 27: ("Escape", "
             37: ("ArrowLeft", "ArrowLeft", 37), 38: ("ArrowUp", "ArrowUp", 38),
             39: ("ArrowRight", "ArrowRight", 39), 40: ("ArrowDown", "ArrowDown", 40),
             16: ("ShiftLeft", "Shift", 16), 17: ("ControlLeft", "Control", 17), 8: ("Backspace", "Backspace", 8),
-            9: ("Tab", "Tab", 9)}
+            9: ("Tab", "Tab", 9), 109: ("NumpadSubtract", "-", 109), 110: ("NumpadAdd", "+", 107)}
 DOM_KEYS.update({ord(c): (f"Key{c}", c.lower(), ord(c)) for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
 DOM_KEYS.update({ord(c): (f"Digit{c}", c, ord(c)) for c in "0123456789"})
 DOM_BUTTONS = {0: ("left", 1), 1: ("right", 2), 2: ("middle", 4)}
@@ -164,10 +164,21 @@ class WebGame:
         self.browser.evaluate(f"window.vandrelPage.step({frames})")
 
 
-@pytest.fixture
-def open_game(browser, runtime, tmp_path):
-    """open_game(script, query="", before=None) builds the game's web folder, serves it and opens
-    it; `before` is a script the page runs first (a test's stand-in for a browser part)."""
+@pytest.fixture(scope="session")
+def firefox():
+    """Debian's firefox-esr, headless; the tests that take it are skipped where it is missing."""
+    from firefox import FIREFOX, Firefox
+    if FIREFOX is None:
+        pytest.skip("Debian's firefox-esr is needed for the Firefox tests")
+    f = Firefox(timeout=TIMEOUT)
+    yield f
+    f.close()
+
+
+def _game_opener(browser, runtime, tmp_path):
+    """Yields opener(script, query="", before=None), which builds the game's web folder, serves it
+    and opens it in `browser`; `before` is a script the page runs first (a test's stand-in for a
+    browser part). The servers stop after the test."""
     from vandrel import web
     servers = []
 
@@ -181,3 +192,15 @@ def open_game(browser, runtime, tmp_path):
     for server in servers:
         server.shutdown()
         server.server_close()
+
+
+@pytest.fixture
+def open_game(browser, runtime, tmp_path):
+    """open_game(script, query="", before=None): see _game_opener."""
+    yield from _game_opener(browser, runtime, tmp_path)
+
+
+@pytest.fixture
+def open_game_in_firefox(firefox, runtime, tmp_path):
+    """open_game, in Firefox."""
+    yield from _game_opener(firefox, runtime, tmp_path)
