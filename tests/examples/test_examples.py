@@ -81,9 +81,11 @@ def test_there_is_a_gallery_and_a_tutorial():
 
 
 def linked(page):
-    """The targets of the Markdown links and images on a page, relative to the page's folder."""
+    """The targets of the Markdown links and images on a page, relative to the page's folder
+    (web addresses, such as the gallery's pages on a local server, are not files)."""
     text = page.read_text()
-    return {(page.parent / target).resolve() for target in re.findall(r"\]\(([^)\s#]+)\)", text)}
+    return {(page.parent / target).resolve() for target in re.findall(r"\]\(([^)\s#]+)\)", text)
+            if not re.match(r"[a-z]+://", target)}
 
 
 @pytest.mark.parametrize("page, scripts, picture_of", [
