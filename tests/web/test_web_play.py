@@ -204,6 +204,8 @@ def test_a_host_without_the_headers_gets_them_from_the_service_worker(browser, r
             time.sleep(0.1)
         else:
             raise AssertionError(f"the page never became isolated: {browser.evaluate('document.body.innerText')}")
+        # Isolated means the second load has begun; its page script may not have run yet.
+        browser.wait_for("window.vandrelPage !== undefined")
         game.wait_line(lambda line: line.get("started"), what="start of the game")
         game.wait_frames(3)
         assert game.pixel(80, 60) == BLUE
