@@ -38,8 +38,9 @@ test_packages=(
   # The fresh-root check of .ci/run builds a pristine Debian root.
   debootstrap
   # The browser build (scripts/build_web.sh: Debian's emscripten compiles the libraries' source
-  # packages, which dpkg-source unpacks from .tar.xz) and its tests in headless Chromium.
-  emscripten dpkg-dev xz-utils chromium
+  # packages, which dpkg-source unpacks from .tar.xz) and its tests in headless Chromium and
+  # Firefox (without firefox-esr the Firefox comparisons are skipped).
+  emscripten dpkg-dev xz-utils chromium firefox-esr
 )
 
 case "${1:-demo}" in
