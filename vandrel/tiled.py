@@ -895,6 +895,17 @@ class _Loader:
             if raw & _ROTATE_HEX:
                 self.fail(f"the layer '{layer.name}' rotates a tile the hexagonal way, which orthogonal maps do not")
 
+    def chunk_bounds(self, where, chunk):
+        """An infinite layer's chunk's x, y, width and height (an XML element's attributes or a JSON
+        object's members: both answer get)."""
+        cx = _number(self.path, chunk.get("x"), "a chunk's x", int)
+        cy = _number(self.path, chunk.get("y"), "a chunk's y", int)
+        cw = _number(self.path, chunk.get("width"), "a chunk's width", int)
+        ch = _number(self.path, chunk.get("height"), "a chunk's height", int)
+        if cw <= 0 or ch <= 0 or abs(cx) > 1 << 24 or abs(cy) > 1 << 24:
+            self.fail(f"{where} has a chunk of impossible size or place")
+        return cx, cy, cw, ch
+
     def assemble_chunks(self, layer, chunks):
         """Joins an infinite layer's chunks [(x, y, w, h, gids)] into one grid over their bounds."""
         if not chunks:
@@ -1043,12 +1054,7 @@ class _XmlLoader(_Loader):
         if self.map.infinite:
             chunks = []
             for chunk in data.findall("chunk"):
-                cx = _number(self.path, chunk.get("x"), "a chunk's x", int)
-                cy = _number(self.path, chunk.get("y"), "a chunk's y", int)
-                cw = _number(self.path, chunk.get("width"), "a chunk's width", int)
-                ch = _number(self.path, chunk.get("height"), "a chunk's height", int)
-                if cw <= 0 or ch <= 0 or abs(cx) > 1 << 24 or abs(cy) > 1 << 24:
-                    self.fail(f"{where} has a chunk of impossible size or place")
+                cx, cy, cw, ch = self.chunk_bounds(where, chunk)
                 chunks.append((cx, cy, cw, ch, self.cells(where, encoding, compression, chunk, cw * ch)))
             self.assemble_chunks(layer, chunks)
             return
@@ -1240,12 +1246,7 @@ class _JsonLoader(_Loader):
         if self.map.infinite:
             chunks = []
             for chunk in self.list_of(entry.get("chunks", []), "chunks"):
-                cx = _number(self.path, chunk.get("x"), "a chunk's x", int)
-                cy = _number(self.path, chunk.get("y"), "a chunk's y", int)
-                cw = _number(self.path, chunk.get("width"), "a chunk's width", int)
-                ch = _number(self.path, chunk.get("height"), "a chunk's height", int)
-                if cw <= 0 or ch <= 0 or abs(cx) > 1 << 24 or abs(cy) > 1 << 24:
-                    self.fail(f"{where} has a chunk of impossible size or place")
+                cx, cy, cw, ch = self.chunk_bounds(where, chunk)
                 chunks.append((cx, cy, cw, ch, self.cells(where, encoding, compression, chunk.get("data"), cw * ch)))
             self.assemble_chunks(layer, chunks)
             return
