@@ -11,14 +11,6 @@ from vandrel._vandrel import _frame_bytes, _script_mouse_button, _script_mouse_m
 TTF = "DejaVuSans"
 
 
-@pytest.fixture
-def game():
-    engine = vd.Vandrel()
-    assert engine.open(64, 48, "test") == 0
-    yield engine
-    engine.close()
-
-
 def frame(game):
     return _frame_bytes(game)[2]
 
